@@ -1,0 +1,62 @@
+#pragma once
+// Every file the program writes goes through AtomicFile: the data goes to a
+// temporary file in the target's folder and replaces the target only when
+// every write, the flush to disk and the close succeeded. A crash or a full
+// disk leaves either the old file or the complete new one, never a mix.
+//
+//   AtomicFile f(path);
+//   f.Write(header);
+//   f.Printf("%10.3lf\r\n", x);
+//   if (!f.Commit()) ... "Kann Datei nicht schreiben !"
+//
+// Writes after a failure are ignored, so checking Commit() alone is enough.
+// Destroying the object without a successful Commit() removes the temporary
+// file and leaves the target as it was.
+//
+// A new file gets the user's default mode (0666 less the umask), an existing
+// one keeps its mode. A symbolic link as target is replaced by the file.
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace kuvo {
+
+class AtomicFile {
+public:
+    explicit AtomicFile(std::string path);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // False once anything failed (including creating the temporary file).
+    bool Ok() const { return file_ != nullptr && error_ == 0; }
+
+    bool Write(std::string_view data);
+    bool Write(const void* data, std::size_t size);
+    // printf-style with a format written in the code, never one taken from
+    // data. Numbers follow the process's LC_NUMERIC, which must stay "C".
+    bool Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // Flushes to disk and renames over the target. True when the target now
+    // holds exactly what was written.
+    bool Commit();
+    // Drops what was written; the target is not touched.
+    void Discard();
+
+    // errno of the first failure, 0 when none.
+    int Error() const { return error_; }
+    const std::string& Path() const { return path_; }
+
+private:
+    void Fail(int err);
+
+    std::string path_;
+    std::string tempPath_;
+    std::string folder_;
+    std::FILE* file_ = nullptr;
+    int error_ = 0;
+    bool finished_ = false;
+};
+
+}  // namespace kuvo

@@ -1,0 +1,12 @@
+#pragma once
+// The one place where the core's code page 1252 texts meet UTF-8 (the GUI,
+// XML files). Unmappable characters and invalid UTF-8 bytes become '?'.
+#include <string>
+#include <string_view>
+
+namespace kuvo {
+
+std::string Cp1252ToUtf8(std::string_view cp1252);
+std::string Utf8ToCp1252(std::string_view utf8);
+
+}  // namespace kuvo

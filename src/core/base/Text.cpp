@@ -1,0 +1,167 @@
+#include "base/Text.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <istream>
+
+namespace kuvo {
+namespace {
+
+// One reader for both kinds of input; Source supplies Get() and Peek(), which
+// return the next byte as 0..255 or EOF.
+template <class Source>
+std::string ReadLineFrom(Source& src) {
+    std::string line;
+    for (;;) {
+        const int c = src.Get();
+        if (c == EOF) return line;
+        if (c == '\n') return line.empty() ? std::string(" ") : line;
+        if (c <= 31 && c != '\t') continue;
+        line.push_back(static_cast<char>(c));
+        if (c == '>' && line.size() > 1000) return line;
+        if (line.size() >= kMaxLineLength) {
+            // A line end right at the cut belongs to this piece; without this
+            // the caller would see an extra empty line.
+            while (src.Peek() == '\r') src.Get();
+            if (src.Peek() == '\n') src.Get();
+            return line;
+        }
+    }
+}
+
+struct FileSource {
+    std::FILE* f;
+    int Get() { return getc_unlocked(f); }
+    int Peek() {
+        const int c = getc_unlocked(f);
+        if (c != EOF) ungetc(c, f);
+        return c;
+    }
+};
+
+struct StreamSource {
+    std::istream& in;
+    std::streambuf* buf;
+    int Get() { return Result(buf->sbumpc()); }
+    int Peek() { return Result(buf->sgetc()); }
+    int Result(std::streambuf::int_type c) {
+        if (std::streambuf::traits_type::eq_int_type(c, std::streambuf::traits_type::eof())) {
+            in.setstate(std::ios::eofbit);
+            return EOF;
+        }
+        return static_cast<unsigned char>(std::streambuf::traits_type::to_char_type(c));
+    }
+};
+
+// Calls visit(field) for each field until it returns false.
+template <class Visit>
+void ForEachField(std::string_view text, char sep, Visit&& visit) {
+    if (text.empty()) return;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(sep, start);
+        if (end == std::string_view::npos) {
+            visit(text.substr(start));
+            return;
+        }
+        if (!visit(text.substr(start, end - start))) return;
+        start = end + 1;
+        if (sep == ' ')
+            while (start < text.size() && text[start] == ' ') ++start;
+    }
+}
+
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::string ReadLine(std::FILE* file) {
+    if (!file) return {};
+    flockfile(file);
+    FileSource src{file};
+    std::string line = ReadLineFrom(src);
+    funlockfile(file);
+    return line;
+}
+
+std::string ReadLine(std::istream& in) {
+    std::streambuf* buf = in.rdbuf();
+    if (!buf) return {};
+    StreamSource src{in, buf};
+    return ReadLineFrom(src);
+}
+
+int FieldCount(std::string_view text, char separator) {
+    int count = 0;
+    ForEachField(text, separator, [&](std::string_view) {
+        ++count;
+        return count < INT_MAX;
+    });
+    return count;
+}
+
+std::string GetField(std::string_view text, char separator, int n) {
+    std::string result;
+    if (n < 0) return result;
+    int i = 0;
+    ForEachField(text, separator, [&](std::string_view field) {
+        if (i++ < n) return true;
+        result.assign(field);
+        return false;
+    });
+    return result;
+}
+
+int MonthNumber(std::string_view text) {
+    static constexpr std::string_view kMonths = " JAN FEB MRZ APR MAI JUN JUL AUG SEP OKT NOV DEZ";
+    std::string upper(text);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const std::size_t p = kMonths.find(upper);
+    if (p == std::string_view::npos) return 0;
+    return static_cast<int>((p + 3) / 4);
+}
+
+double Angle360(double degrees) {
+    if (!std::isfinite(degrees)) return 0.0;
+    double a = degrees - 360.0 * std::floor(degrees / 360.0);
+    // Rounding can land on 360 (tiny negative input) or, for huge input whose
+    // units digit is already lost, anywhere; keep the promised range.
+    if (!(a >= 0.0 && a < 360.0)) a = 0.0;
+    return a;
+}
+
+long long LeadingInt(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i) {
+        const int d = text[i] - '0';
+        value = value > (LLONG_MAX - d) / 10 ? LLONG_MAX : value * 10 + d;
+    }
+    return negative ? -value : value;
+}
+
+double LeadingDouble(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    // from_chars would also take "inf", "nan" and a second sign.
+    const bool number = i < text.size() &&
+                        (IsDigit(text[i]) ||
+                         (text[i] == '.' && i + 1 < text.size() && IsDigit(text[i + 1])));
+    if (!number) return 0.0;
+    double value = 0.0;
+    const auto [ptr, ec] =
+        std::from_chars(text.data() + i, text.data() + text.size(), value, std::chars_format::general);
+    (void)ptr;
+    if (ec != std::errc()) return 0.0;
+    return negative ? -value : value;
+}
+
+}  // namespace kuvo

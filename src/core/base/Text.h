@@ -1,0 +1,46 @@
+#pragma once
+// Text helpers shared by every reader: the line reader, the field splitter,
+// German month abbreviations, angle reduction and locale-independent number
+// reading. Texts are code page 1252 bytes.
+#include <cstdio>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace kuvo {
+
+// Longest line ReadLine returns; the rest of a longer line comes with the
+// next call. Keeps a file without line feeds from becoming one huge line.
+constexpr std::size_t kMaxLineLength = 64 * 1024;
+
+// The next line of the file without its line end. Bytes above 31 and tabs are
+// kept, other control bytes (CR among them) dropped. A line that is empty at
+// its line feed comes back as " "; "" means end of file, so callers read
+// until they get an empty text. A line of more than 1000 bytes also ends
+// after a '>' (markup written without line breaks).
+std::string ReadLine(std::FILE* file);
+std::string ReadLine(std::istream& in);
+
+// Fields are the pieces between separators. With ' ' as separator, blanks
+// directly after a separator are skipped, so runs of blanks count as one;
+// a leading separator still gives an empty first field. "" has 0 fields.
+// Stateless: safe from any thread.
+int FieldCount(std::string_view text, char separator);
+// Field n counted from 0; "" when n is not below FieldCount.
+std::string GetField(std::string_view text, char separator, int n);
+
+// 1 for "JAN" ... 12 for "DEZ" (German, any letter case), 0 otherwise.
+int MonthNumber(std::string_view text);
+
+// The angle in degrees reduced to 0 <= a < 360; 0 for NaN and infinities.
+double Angle360(double degrees);
+
+// atoi / atof without the C locale and without reading past the text: leading
+// blanks and tabs skipped, reading stops at the first character that does not
+// belong to the number, no number gives 0. LeadingInt saturates instead of
+// overflowing; LeadingDouble reads decimal text only (no "inf", "nan" or hex)
+// and gives 0 for values outside the double range, so its result is finite.
+long long LeadingInt(std::string_view text);
+double LeadingDouble(std::string_view text);
+
+}  // namespace kuvo

@@ -1,0 +1,337 @@
+// Extents, areas, perimeters, line lengths and the tolerance check of a
+// project's current range. Projected coordinates are measured in the plane
+// and corrected for the projection's scale; geographic ones on the WGS84
+// ellipsoid.
+#include <algorithm>
+#include <cmath>
+
+#include "geodesy/Trans.h"
+#include "model/Flaeche.h"
+#include "model/PointTypes.h"
+
+namespace kuvo {
+
+namespace {
+
+const double kDeg = std::atan(1.0) / 45.0;
+constexpr double kWgsA = 6378137.0;
+constexpr double kUtmScale = 0.9996;
+
+// Radii and the meridian arc come from the one ellipsoid implementation.
+const CTrans& Wgs84() {
+    static const CTrans t(2);
+    return t;
+}
+
+constexpr ToleranceRule kRules[kToleranceRuleCount] = {
+    {0.52f, 0.52, 12, 1, 1e14f, 0, 1},        {-1.5f, 1.5, 10, 2, 10000, 0, 0},
+    {1.25f, 1.25, 5, 1, 1e14f, 0, 1},         {2.5f, 1.25, 9999, 0, 10000, 200, 0},
+    {-1.25f, 1.25, 10, 2, 10000, 0, 1},       {-1.8f, 1.25, 10, 2, 10000, 0, 0},
+};
+
+bool IsRingType(int t) { return t == kTypeAreaPoint || t == kTypeSubtraction || t == kTypeNewArea; }
+
+// Distance of the extent's centre from the Gauss-Krüger central meridian.
+double DistanceFromMeridian(double minX, double maxX) {
+    const double c = (minX + maxX) / 2;
+    return c - 500000 - 1000000 * std::trunc(c / 1000000);
+}
+
+}  // namespace
+
+const ToleranceRule& ToleranceRuleOf(int mode) {
+    if (mode < 0 || mode >= kToleranceRuleCount) mode = 2;
+    return kRules[mode];
+}
+
+void CFlaeche::SetToleranceRule(int mode) {
+    const ToleranceRule& r = ToleranceRuleOf(mode);
+    tolFactor = r.factor;
+    tolMaxPercent = r.maxPercent;
+    tolMinPercent = r.minPercent;
+    tolMaxArea = r.maxArea;
+    tolMinArea = r.minArea;
+    tolWithSubtraction = r.withSubtraction;
+}
+
+int CFlaeche::ComputeExtent(int kindMask) {
+    const double old[6] = {minX, maxX, minY, maxY, minH, maxH};
+    const double oldCx = centreX, oldCy = centreY;
+    minX = minY = minH = kEmptyMin;
+    maxX = maxY = maxH = kEmptyMax;
+    if (count == 0) return 0;
+
+    double sx = 0, sy = 0;
+    int n = 0;
+    const int first = std::max(0, rangeFirst), last = std::min(count - 1, rangeLast);
+    for (int i = first; i <= last; ++i) {
+        const oPunkt& p = points[static_cast<std::size_t>(i)];
+        const int kind = PointKindOf(p.type);
+        if (kind < 0 || !(kindMask & (1 << kind))) continue;
+        Widen(p);
+        sx += p.x;
+        sy += p.y;
+        ++n;
+    }
+    if (n == 0) {
+        minX = old[0], maxX = old[1], minY = old[2], maxY = old[3], minH = old[4], maxH = old[5];
+        centreX = oldCx, centreY = oldCy;
+        return 0;
+    }
+    if (n == 1) {
+        const double w = koorType == kGeographic ? 0.00046 : 5.0;
+        minX -= w, maxX += w, minY -= w, maxY += w;
+    }
+    centreX = sx / n;
+    centreY = sy / n;
+    return n;
+}
+
+double CFlaeche::ComputeArea() {
+    subtractionCount = 0;
+    if (rangeFirst == 0) {
+        if (WholeProjectIsRange()) areaCount = 0;
+        if (rangeLast == 0 && count > 0) areaCount = 1;
+    }
+    if (minY == maxY) minY -= 0.5, maxY += 0.5;
+    if (minX == maxX) minX -= 0.5, maxX += 0.5;
+    if (minH == maxH) minH -= 0.5, maxH += 0.5;
+
+    area = 0;
+    const double m = DistanceFromMeridian(minX, maxX);
+    const CTrans& wgs = Wgs84();
+    const bool geographic = koorType == kGeographic;
+    const double g0 = geographic ? wgs.MeridianArc(minY) : 0;
+    const int first = std::max(0, rangeFirst), last = std::min(count - 1, rangeLast);
+    if (last - first < 2) return area;
+
+    // Twice-signed trapezoid sums; the geographic form integrates strips of
+    // the ellipsoid between the parallel of minY and the edge.
+    auto edge = [&](const oPunkt& a, const oPunkt& b) {
+        if (!geographic) return (b.x - a.x) * (b.y + a.y) / 2;
+        const double phi = kDeg * (a.y + b.y) / 2;
+        return (b.x - a.x) * kDeg * wgs.NormalRadius(phi) * std::cos(phi) * (wgs.MeridianArc(phi / kDeg) - g0);
+    };
+
+    const bool whole = WholeProjectIsRange();
+    double total = 0, sum = 0;
+    int firstV = -1, lastV = -1;
+    // Every ring is closed, also a run of area points without a start point
+    // (the oldest files have only such runs); otherwise its area would depend
+    // on where the coordinate origin lies.
+    auto close = [&] {
+        if (firstV < 0) return;
+        sum += edge(points[static_cast<std::size_t>(lastV)], points[static_cast<std::size_t>(firstV)]);
+        total += std::fabs(sum);
+        sum = 0;
+        firstV = lastV = -1;
+    };
+    for (int i = first; i <= last; ++i) {
+        const int t = TypeAt(i);
+        if (t == kTypeNewArea) {
+            close();
+            firstV = lastV = i;
+            if (whole) ++areaCount;
+        } else if (t == kTypeAreaPoint) {
+            if (firstV < 0) {
+                firstV = lastV = i;
+            } else {
+                sum += edge(points[static_cast<std::size_t>(lastV)], points[static_cast<std::size_t>(i)]);
+                lastV = i;
+            }
+        }
+    }
+    close();
+
+    // Subtraction areas: runs of type-8 points, closed by the copy of their
+    // first vertex that the insertion adds.
+    double subTotal = 0, holeSum = 0;
+    bool holeOpen = false;
+    auto closeHole = [&] {
+        subTotal += std::fabs(holeSum);
+        holeSum = 0;
+        holeOpen = false;
+    };
+    for (int j = first; j <= last; ++j) {
+        const int s = (j + 1 == last) ? j : j + 1;
+        if (s >= count) {  // a type-8 point ends the project: nothing follows it
+            break;
+        }
+        const oPunkt& pj = points[static_cast<std::size_t>(j)];
+        const oPunkt& ps = points[static_cast<std::size_t>(s)];
+        if (pj.type == kTypeSubtraction && ps.type == kTypeSubtraction) {
+            if (!holeOpen) {
+                holeOpen = true;
+                ++subtractionCount;
+            }
+            // Geographic holes are measured like the areas themselves, in m².
+            holeSum += geographic ? edge(pj, ps) : (pj.x - ps.x) * (pj.y + ps.y);
+        }
+        if ((pj.type == kTypeSubtraction && (ps.type == kTypeAreaPoint || ps.type == kTypeSingle)) ||
+            j == last - 1)
+            closeHole();
+    }
+    if (holeOpen) closeHole();
+
+    area = total - (geographic ? subTotal : subTotal / 2);
+    if (koorType == kGaussKrueger)
+        area *= 1 - (m / kWgsA) * (m / kWgsA);
+    else if (koorType == kUtm)
+        area /= kUtmScale * kUtmScale;
+    return area;
+}
+
+namespace {
+double SegmentLength(const oPunkt& a, const oPunkt& b, bool geographic) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    if (!geographic) return std::sqrt(dx * dx + dy * dy);
+    const CTrans& wgs = Wgs84();
+    const double phi = kDeg * (a.y + b.y) / 2;
+    const double north = dy * kDeg * wgs.MeridianRadius(phi);
+    const double east = dx * kDeg * wgs.NormalRadius(phi) * std::cos(phi);
+    return std::sqrt(north * north + east * east);
+}
+}  // namespace
+
+double CFlaeche::ComputePerimeter() {
+    SetToleranceRule(tolMode);
+    perimeter = 0;
+    double subPerimeter = 0;
+    const int first = std::max(0, rangeFirst), last = std::min(count - 1, rangeLast);
+    const bool geographic = koorType == kGeographic;
+    if (last - first >= 2) {
+        auto next = [&](int j) { return j >= last ? first : j + 1; };
+        bool wrapped = false;
+        for (int i = first; i <= last && !wrapped; ++i) {
+            const int t = TypeAt(i);
+            if (!IsRingType(t)) continue;
+            // b decides whether the edge is taken; the wrap accepts the first
+            // point of the range whatever its type.
+            int b = i;
+            do {
+                if (b >= last) {
+                    b = first;
+                    wrapped = true;
+                    break;
+                }
+                ++b;
+            } while (!IsRingType(TypeAt(b)));
+            const int tb = TypeAt(b);
+            if ((t == kTypeAreaPoint && tb == kTypeSubtraction) || (t == kTypeSubtraction && tb == kTypeAreaPoint))
+                continue;
+            // The edge itself ends at the next ring point, past the wrap.
+            int e = b;
+            for (int guard = first; !IsRingType(TypeAt(e)) && guard <= last; ++guard) e = next(e);
+            const double len = SegmentLength(points[static_cast<std::size_t>(i)], points[static_cast<std::size_t>(e)],
+                                             geographic);
+            (t == kTypeSubtraction ? subPerimeter : perimeter) += len;
+        }
+    }
+    if (koorType == kUtm) perimeter /= kUtmScale;
+    if (tolWithSubtraction) perimeter += subPerimeter;
+    return perimeter;
+}
+
+double CFlaeche::ComputeLineLength() {
+    const bool whole = WholeProjectIsRange();
+    if (rangeFirst == 0) {
+        if (whole) lineCount = 0;
+        if (rangeLast == 0 && count > 0) lineCount = 1;
+    }
+    const int first = std::max(0, rangeFirst), last = std::min(count - 1, rangeLast);
+    if (last - first + 1 < 2) return 0;
+    const bool geographic = koorType == kGeographic;
+
+    double total = 0, running = 0;
+    int prev = -1;
+    for (int i = first; i <= last; ++i) {
+        const int t = TypeAt(i);
+        if (t == kTypeNewLine) {
+            total += running;
+            running = 0;
+            prev = i;
+            if (whole) ++lineCount;
+        } else if (t == kTypeLine) {
+            if (prev >= 0)
+                running += SegmentLength(points[static_cast<std::size_t>(prev)], points[static_cast<std::size_t>(i)],
+                                         geographic);
+            prev = i;
+        }
+    }
+    total += running;
+
+    if (koorType == kGaussKrueger) {
+        // A Gauss-Krüger length is stretched by about 1 + m²/2a² at a
+        // distance m from the central meridian.
+        const double m = DistanceFromMeridian(minX, maxX);
+        total *= 1 - (m * m) / (2 * kWgsA * kWgsA);
+    } else if (koorType == kUtm) {
+        total /= kUtmScale;
+    }
+    return total;
+}
+
+bool CFlaeche::Recompute(int level) {
+    if (level >= 2) ComputeExtent(kMaskUsual);
+    if (level >= 1) {
+        ComputeArea();
+        SetToleranceRule(tolMode);
+        ComputePerimeter();
+        ComputeLineLength();
+    }
+    if (count > 2 && area > 0) {
+        SetToleranceRule(tolMode);
+        tolCode = ToleranceRuleOf(tolMode).code;
+        double p = perimeter * tolFactor / area * 100;
+        if (p > tolMaxPercent) p = tolMaxPercent;
+        if (p < tolMinPercent) p = tolMinPercent;
+        const double h = area * p * 0.01;
+        if (h > tolMaxArea) p = tolMaxArea / area * 100;
+        if (h < tolMinArea) p = tolMinArea / area * 100;
+        tolPercent = p;
+        tolArea = area * p * 0.01;
+        inTolerance = soll > 0 && soll < 9.9e11 && tolArea > std::fabs(area - soll);
+    } else {
+        tolArea = tolPercent = 0;
+        inTolerance = false;
+    }
+    return inTolerance;
+}
+
+bool CFlaeche::PointInRange(double x, double y, int first, int last) const {
+    first = std::max(0, first);
+    last = std::min(count - 1, last);
+    if (last < first) return false;
+    int crossings = 0;
+    const oPunkt* start = nullptr;
+    const oPunkt* prev = nullptr;
+    auto test = [&](const oPunkt& a, const oPunkt& b) {
+        if ((a.x <= x && x < b.x) || (b.x <= x && x < a.x)) {
+            if (y > a.y + (x - a.x) / (b.x - a.x) * (b.y - a.y)) ++crossings;
+        }
+    };
+    for (int i = first; i <= last; ++i) {
+        const oPunkt& p = points[static_cast<std::size_t>(i)];
+        if (p.type != kTypeAreaPoint && p.type != kTypeNewArea) continue;
+        if (prev) test(*prev, p);
+        else start = &p;
+        prev = &p;
+    }
+    if (prev && start) test(*prev, *start);
+    return crossings % 2 == 1;
+}
+
+int CFlaeche::FindArea(double x, double y) {
+    if (areaCount < 1) return 0;
+    int found = 0;
+    for (int n = 1; n <= areaCount; ++n) {
+        SelectArea(n);
+        ComputeExtent(kMaskUsual);
+        if (x >= minX && x <= maxX && y >= minY && y <= maxY && PointInRange(x, y, rangeFirst, rangeLast)) found = n;
+    }
+    SelectArea(0);
+    ComputeExtent(kMaskUsual);
+    return found;
+}
+
+}  // namespace kuvo

@@ -1,0 +1,223 @@
+#include "model/Flaeche.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "base/Status.h"
+#include "geodesy/Trans.h"
+#include "model/PointTypes.h"
+
+namespace kuvo {
+
+CFlaeche::CFlaeche() { ApplyResetValues(); }
+
+void CFlaeche::ApplyResetValues() {
+    perimeter = soll = area = tolArea = 0;
+    tolPercent = 5.0;
+    if (koorType == kGeographic) {
+        minX = -180, maxX = 180, minY = -85, maxY = 85;
+    } else {
+        minX = minY = kEmptyMin;
+        maxX = maxY = kEmptyMax;
+    }
+    minH = kEmptyMin;
+    maxH = kEmptyMax;
+    meridian = kAutoMeridian;
+    titel.clear(), datum.clear(), betrieb.clear(), flur.clear(), regNr.clear(), schlag.clear();
+    tolCode = 1.25f;
+    version = 3.0f;
+    rechnerNr = 0;
+    rechner = 32;
+    tolMode = 2;
+    SetToleranceRule(tolMode);
+    diffStart = 0;
+}
+
+void CFlaeche::Reset() {
+    points.clear();
+    count = singleCount = rangeSingles = rangeLinePoints = rangeCount = 0;
+    areaCount = lineCount = rangeFirst = rangeLast = 0;
+    ApplyResetValues();
+}
+
+void CFlaeche::Widen(const oPunkt& p) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+    maxH = std::max(maxH, static_cast<double>(p.height));
+    if (p.HasHeight()) minH = std::min(minH, static_cast<double>(p.height));
+}
+
+int CFlaeche::AddPoint(const oPunkt& record, int index) {
+    if (meridian == kAutoMeridian) {
+        // The zone sits in the millions of x; a point far outside any zone
+        // (or NaN) leaves the meridian to the next point.
+        const double zone = std::trunc(record.x / 1000000.0);
+        if (koorType == kGeographic)
+            meridian = 0;
+        else if (std::isfinite(zone) && std::fabs(zone) < 1000) {
+            if (koorType == kGaussKrueger)
+                meridian = static_cast<int>(3 * zone);
+            else if (koorType == kUtm)
+                meridian = static_cast<int>(6 * zone - 183);
+        }
+    }
+    oPunkt p = record;
+    if (p.mode == 0) p.epochs = 0;
+
+    if (index == -1 && selectedArea != 0) index = rangeLast;
+    if (index < 0 || index > count) {
+        points.push_back(p);
+    } else {
+        points.insert(points.begin() + index, p);
+    }
+
+    ++count;
+    ++rangeCount;
+    ++rangeLinePoints;
+    if (count > 1) ++rangeLast;
+    if (count % 1000 == 0) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%d Punkte geladen", count);
+        ShowStatus(text);
+    }
+    if (p.type == kTypeSingle) {
+        ++singleCount;
+        ++rangeSingles;
+    }
+    Widen(p);
+    return count;
+}
+
+bool CFlaeche::RemovePoint(int index) {
+    if (index < 0 || index >= count) return false;
+    const bool single = points[static_cast<std::size_t>(index)].type == kTypeSingle;
+    points.erase(points.begin() + index);
+    --count;
+    --rangeCount;
+    --rangeLinePoints;
+    --rangeLast;
+    if (single) {
+        --singleCount;
+        --rangeSingles;
+    }
+    return true;
+}
+
+int CFlaeche::GetPoint(int index, oPunkt& out) const {
+    if (index < 0 || index >= count) return 0;
+    out = points[static_cast<std::size_t>(index)];
+    return 1;
+}
+
+void CFlaeche::SelectArea(int n) {
+    areaName.clear();
+    n = std::min(n, areaCount);
+    if (n > 0) {
+        int counter = 0, first = -1, last = -1, singles = 0;
+        for (int i = 0; i < count; ++i) {
+            const int t = TypeAt(i);
+            if (t == kTypeNewArea && ++counter == n) first = i;
+            if (counter == n) {
+                if (t == kTypeAreaPoint) last = i;
+                if (t >= 1 && t <= 7) ++singles;
+            }
+        }
+        rangeFirst = first < 0 ? 0 : first;
+        rangeLast = last < 0 ? count - 1 : last;
+        rangeSingles = singles;
+        selectedArea = n;
+        rangeCount = rangeLast - rangeFirst + 1;
+    } else {
+        rangeFirst = 0;
+        rangeLast = count - 1;
+        rangeCount = count;
+        rangeSingles = singleCount;
+        selectedArea = 0;
+    }
+    if (rangeFirst >= 0 && rangeFirst < count) areaName = points[static_cast<std::size_t>(rangeFirst)].name.str();
+}
+
+void CFlaeche::SelectLine(int n) {
+    lineName.clear();
+    n = std::min(n, lineCount);
+    if (n > 0) {
+        int counter = 0, first = -1, last = -1, linePoints = 0;
+        for (int i = 0; i < count; ++i) {
+            const int t = TypeAt(i);
+            if (t == kTypeNewLine && ++counter == n) first = i;
+            if (counter == n) {
+                if (t == kTypeLine) last = i;
+                if (t == kTypeLine || t == kTypeNewLine) ++linePoints;
+            }
+        }
+        rangeFirst = first < 0 ? 0 : first;
+        rangeLast = last < 0 ? count - 1 : last;
+        rangeLinePoints = linePoints;
+        rangeCount = rangeLast - rangeFirst + 1;
+    } else {
+        rangeFirst = 0;
+        rangeLast = count - 1;
+        rangeCount = count;
+        rangeLinePoints = count;
+    }
+    if (rangeFirst >= 0 && rangeFirst < count) lineName = points[static_cast<std::size_t>(rangeFirst)].name.str();
+}
+
+void CFlaeche::Copy(const CFlaeche& source) {
+    if (&source == this) return;
+    Reset();
+    areaCount = source.areaCount;
+    lineCount = source.lineCount;
+    diffStart = source.diffStart;
+    tolFactor = source.tolFactor;
+    inTolerance = source.inTolerance;
+    tolArea = source.tolArea;
+    tolPercent = source.tolPercent;
+    minX = source.minX, maxX = source.maxX, minY = source.minY, maxY = source.maxY;
+    minH = source.minH, maxH = source.maxH;
+    perimeter = source.perimeter;
+    soll = source.soll;
+    area = source.area;
+    meridian = source.meridian;
+    koorType = source.koorType;
+    version = source.version;
+    tolCode = source.tolCode;
+    rechnerNr = source.rechnerNr;
+    rechner = source.rechner;
+    titel = source.titel, datum = source.datum, betrieb = source.betrieb;
+    flur = source.flur, regNr = source.regNr, schlag = source.schlag;
+    // Without the rule an undo would quietly fall back to the default rule.
+    tolMode = source.tolMode;
+    SetToleranceRule(tolMode);
+
+    selectedArea = 0;
+    points.reserve(source.points.size());
+    for (const oPunkt& p : source.points) AddPoint(p);
+    SelectArea(0);
+}
+
+int CFlaeche::TransformAll(int srcKind, int srcMeridian, int dstKind, int dstMeridian) {
+    CTrans from(0, srcMeridian);
+    CTrans to(0, dstMeridian);
+    int m = dstMeridian;
+    for (oPunkt& p : points) {
+        double lat = p.y, lon = p.x, h = p.height;
+        if (srcKind != kGeographic) from.ToWgs84(srcKind, srcMeridian, p.x, p.y, p.height, lat, lon, h);
+        double x = lon, y = lat, hOut = h;
+        if (dstKind != kGeographic) {
+            to.FromWgs84(dstKind, m, lat, lon, h, x, y, hOut);
+            m = to.meridian;
+        }
+        p.x = x;
+        p.y = y;
+        // The datum shift would turn the "no height" marker into a plausible
+        // height of about -9950 m; unknown stays unknown.
+        if (p.HasHeight()) p.height = static_cast<float>(hOut);
+    }
+    return m;
+}
+
+}  // namespace kuvo

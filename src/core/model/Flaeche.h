@@ -1,0 +1,103 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "model/Punkt.h"
+
+namespace kuvo {
+
+// Kind masks for ComputeExtent: bit n counts points of kind n.
+constexpr int kMaskSingle = 1, kMaskLine = 2, kMaskArea = 4, kMaskText = 8;
+constexpr int kMaskUsual = kMaskSingle | kMaskLine | kMaskArea;
+
+constexpr double kEmptyMin = 9e15;
+constexpr double kEmptyMax = -9e15;
+
+// A project: one ordered sequence of points plus its metadata. Areas
+// (type 16 then type 0), their subtraction areas (type 8) and lines (type 19
+// then type 18) are runs inside the sequence. Most computations work over the
+// current range, which is one selected area or line or the whole project.
+class CFlaeche {
+public:
+    CFlaeche();
+    virtual ~CFlaeche() = default;
+    CFlaeche(const CFlaeche&) = default;
+    CFlaeche& operator=(const CFlaeche&) = default;
+
+    // Appends; with an area selected (and index -1) inserts before the last
+    // point of the range instead. Returns the new count.
+    int AddPoint(const oPunkt& p, int index = -1);
+    bool RemovePoint(int index);
+    int GetPoint(int index, oPunkt& out) const;
+    void SelectArea(int n);
+    void SelectLine(int n);
+    void Reset();
+    virtual void Copy(const CFlaeche& source);
+
+    // Converts every point through WGS84; kind 0 on either side skips that
+    // step. Returns the target meridian actually used (an automatic target
+    // meridian is fixed by the first point). The caller sets koorType/meridian.
+    int TransformAll(int srcKind, int srcMeridian, int dstKind, int dstMeridian);
+
+    // Computations over the current range.
+    int ComputeExtent(int kindMask);
+    double ComputeArea();
+    double ComputePerimeter();
+    double ComputeLineLength();
+    void SetToleranceRule(int mode);
+    bool Recompute(int level);
+    bool PointInRange(double x, double y, int first, int last) const;
+    int FindArea(double x, double y);
+
+    int selectedArea = 0;
+    std::string areaName, lineName;
+    int areaCount = 0;
+    int subtractionCount = 0;
+    int lineCount = 0;
+    double tolFactor = 1.25;
+    bool inTolerance = false;
+    double tolArea = 0;
+    double tolPercent = 5.0;
+    double centreX = 0, centreY = 0;
+    double minX = kEmptyMin, maxX = kEmptyMax, minY = kEmptyMin, maxY = kEmptyMax;
+    double minH = kEmptyMin, maxH = kEmptyMax;
+    std::string titel, datum, betrieb, flur, regNr, schlag;  // code page 1252
+    float version = 3.0f;
+    float tolCode = 1.25f;
+    int rechnerNr = 0;
+    int rechner = 32;
+    float tolMaxPercent = 5, tolMinPercent = 1, tolMaxArea = 1e14f, tolMinArea = 0;
+    int tolWithSubtraction = 1;
+    int tolMode = 2;
+    std::vector<oPunkt> points;
+    double perimeter = 0;
+    double soll = 0;
+    double area = 0;
+    int count = 0;
+    int singleCount = 0;
+    int diffStart = 0;
+    int rangeCount = 0;
+    int rangeLinePoints = 0;
+    int rangeSingles = 0;
+    int rangeFirst = 0, rangeLast = 0;
+    int meridian = -999;
+    int koorType = 1;
+
+private:
+    void ApplyResetValues();
+    void Widen(const oPunkt& p);
+    bool WholeProjectIsRange() const { return rangeFirst == 0 && count == rangeLast + 1; }
+    int TypeAt(int i) const { return points[static_cast<std::size_t>(i)].type; }
+};
+
+// Tolerance rules: code as stored in files and the bounds of each rule.
+struct ToleranceRule {
+    float code;
+    double factor;
+    float maxPercent, minPercent, maxArea, minArea;
+    int withSubtraction;
+};
+constexpr int kToleranceRuleCount = 6;
+const ToleranceRule& ToleranceRuleOf(int mode);  // unknown modes give rule 2
+
+}  // namespace kuvo
