@@ -1,0 +1,37 @@
+#include <benchmark/benchmark.h>
+
+#include "generators.h"
+
+namespace {
+
+// 1,000,000 points: 2,000 areas of 100 vertices, the rest recorded lines.
+void BM_RecomputeProject(benchmark::State& state) {
+    kuvo::CFlaeche f = kuvo::bench::MakeProject(1000000, 2000, 100);
+    for (auto _ : state) benchmark::DoNotOptimize(f.Recompute(2));
+    state.SetItemsProcessed(state.iterations() * f.count);
+}
+BENCHMARK(BM_RecomputeProject)->Unit(benchmark::kMillisecond);
+
+// The same project in geographic coordinates, measured on the ellipsoid.
+void BM_RecomputeGeographicProject(benchmark::State& state) {
+    kuvo::CFlaeche f = kuvo::bench::MakeProject(1000000, 2000, 100);
+    f.TransformAll(1, f.meridian, 0, 0);
+    f.koorType = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(f.Recompute(2));
+    state.SetItemsProcessed(state.iterations() * f.count);
+}
+BENCHMARK(BM_RecomputeGeographicProject)->Unit(benchmark::kMillisecond);
+
+// The undo copy taken before every edit.
+void BM_CopyProject(benchmark::State& state) {
+    const kuvo::CFlaeche f = kuvo::bench::MakeProject(1000000, 2000, 100);
+    kuvo::CFlaeche undo;
+    for (auto _ : state) {
+        undo.Copy(f);
+        benchmark::DoNotOptimize(undo.count);
+    }
+    state.SetItemsProcessed(state.iterations() * f.count);
+}
+BENCHMARK(BM_CopyProject)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,39 @@
+#include "generators.h"
+
+#include <cmath>
+
+#include "model/PointTypes.h"
+
+namespace kuvo::bench {
+
+CFlaeche MakeProject(int total, int areas, int pointsPerArea) {
+    CFlaeche f;
+    f.points.reserve(static_cast<std::size_t>(total));
+    oPunkt p;
+    p.height = 100;
+    p.sats = 9;
+    p.name = "P";
+    const double kPi = std::acos(-1.0);
+    int n = 0;
+    for (int a = 0; a < areas && n < total; ++a) {
+        const double cx = 3500000 + (a % 100) * 300.0, cy = 5800000 + (a / 100) * 300.0;
+        for (int i = 0; i < pointsPerArea && n < total; ++i, ++n) {
+            const double t = 2 * kPi * i / pointsPerArea;
+            p.x = cx + 100 * std::cos(t);
+            p.y = cy + 100 * std::sin(t);
+            p.type = i == 0 ? kTypeNewArea : kTypeAreaPoint;
+            f.AddPoint(p);
+        }
+    }
+    // The rest: lines recorded at one position per second, 3600 per line.
+    for (int i = 0; n < total; ++i, ++n) {
+        p.x = 3400000 + (i % 3600) * 1.5;
+        p.y = 5700000 + (i / 3600) * 10.0;
+        p.type = i % 3600 == 0 ? kTypeNewLine : kTypeLine;
+        f.AddPoint(p);
+    }
+    f.Recompute(2);
+    return f;
+}
+
+}  // namespace kuvo::bench

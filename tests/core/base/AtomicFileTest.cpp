@@ -1,0 +1,170 @@
+#include "base/AtomicFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "TestFiles.h"
+
+namespace kuvo {
+namespace {
+
+using basetest::FolderEntries;
+using basetest::ReadBytes;
+using basetest::ScopedFileSizeLimit;
+using basetest::TempDir;
+using basetest::WriteBytes;
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : old_(umask(mask)) {}
+    ~ScopedUmask() { umask(old_); }
+
+private:
+    mode_t old_;
+};
+
+TEST(AtomicFile, ReplacesTheFileOnlyWhenCommitted) {
+    TempDir dir;
+    const std::string path = dir.File("punkte.prj");
+    WriteBytes(path, "old");
+    {
+        AtomicFile f(path);
+        EXPECT_TRUE(f.Write("new "));
+        EXPECT_TRUE(f.Printf("%d;%.3f\r\n", 7, 1.5));
+        EXPECT_EQ(ReadBytes(path), "old");  // nothing visible before the commit
+        EXPECT_TRUE(f.Commit());
+        EXPECT_EQ(f.Error(), 0);
+    }
+    EXPECT_EQ(ReadBytes(path), "new 7;1.500\r\n");
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"punkte.prj"});
+}
+
+TEST(AtomicFile, LeavesTheOldFileWhenNotCommitted) {
+    TempDir dir;
+    const std::string path = dir.File("a.txt");
+    WriteBytes(path, "old");
+    {
+        AtomicFile f(path);
+        f.Write("half written");
+    }
+    {
+        AtomicFile f(path);
+        f.Write("discarded");
+        f.Discard();
+        EXPECT_FALSE(f.Commit());
+    }
+    EXPECT_EQ(ReadBytes(path), "old");
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"a.txt"});
+}
+
+TEST(AtomicFile, KeepsTheOldFileWhenTheDiskRunsFull) {
+    TempDir dir;
+    const std::string path = dir.File("big.prj");
+    WriteBytes(path, "the old project");
+    bool committed = true;
+    int error = 0;
+    {
+        const std::string chunk(64 * 1024, 'x');
+        ScopedFileSizeLimit limit(100 * 1024);
+        AtomicFile f(path);
+        for (int i = 0; i < 8; ++i) f.Write(chunk);
+        committed = f.Commit();
+        error = f.Error();
+    }
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(ReadBytes(path), "the old project");
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"big.prj"});
+}
+
+TEST(AtomicFile, ReportsAFolderItCannotWriteInto) {
+    TempDir dir;
+    const std::string path = dir.File("a.txt");
+    WriteBytes(path, "old");
+    chmod(dir.Path().c_str(), 0555);
+    if (access(dir.Path().c_str(), W_OK) == 0) {
+        chmod(dir.Path().c_str(), 0755);
+        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    }
+    AtomicFile f(path);
+    EXPECT_FALSE(f.Ok());
+    EXPECT_FALSE(f.Write("new"));
+    EXPECT_FALSE(f.Commit());
+    EXPECT_EQ(f.Error(), EACCES);
+    chmod(dir.Path().c_str(), 0755);
+    EXPECT_EQ(ReadBytes(path), "old");
+}
+
+TEST(AtomicFile, ReportsTargetsItCannotReplace) {
+    TempDir dir;
+    {
+        AtomicFile f(dir.File("missing/a.txt"));
+        EXPECT_FALSE(f.Write("x"));
+        EXPECT_FALSE(f.Commit());
+        EXPECT_EQ(f.Error(), ENOENT);
+    }
+    // A folder in the way fails only at the rename; the temporary file goes.
+    const std::string folder = dir.File("taken");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    WriteBytes(folder + "/inside", "keep");
+    {
+        AtomicFile f(folder);
+        EXPECT_TRUE(f.Write("x"));
+        EXPECT_FALSE(f.Commit());
+    }
+    EXPECT_EQ(ReadBytes(folder + "/inside"), "keep");
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"taken"});
+}
+
+TEST(AtomicFile, GivesNewFilesTheUsersDefaultModeAndKeepsExistingModes) {
+    TempDir dir;
+    struct Case {
+        mode_t umask;
+        mode_t expected;
+    };
+    for (const Case c : {Case{022, 0644}, Case{077, 0600}, Case{002, 0664}}) {
+        ScopedUmask mask(c.umask);
+        const std::string path = dir.File("new" + std::to_string(c.umask));
+        AtomicFile f(path);
+        f.Write("x");
+        ASSERT_TRUE(f.Commit());
+        EXPECT_EQ(ModeOf(path), c.expected) << "umask " << std::oct << c.umask;
+    }
+
+    const std::string existing = dir.File("existing");
+    WriteBytes(existing, "old");
+    chmod(existing.c_str(), 0640);
+    AtomicFile f(existing);
+    f.Write("new");
+    ASSERT_TRUE(f.Commit());
+    EXPECT_EQ(ModeOf(existing), 0640u);
+}
+
+TEST(AtomicFile, WritesIntoTheCurrentFolderForABareName) {
+    TempDir dir;
+    const std::string cwd = std::filesystem::current_path().string();
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+    bool ok;
+    {
+        AtomicFile f("plain.txt");
+        f.Write("x");
+        ok = f.Commit();
+    }
+    ASSERT_EQ(chdir(cwd.c_str()), 0);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(ReadBytes(dir.File("plain.txt")), "x");
+}
+
+}  // namespace
+}  // namespace kuvo

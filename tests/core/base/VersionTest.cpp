@@ -1,0 +1,29 @@
+#include "base/Version.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kuvo {
+namespace {
+
+TEST(VersionText, HidesTheBuildNumberOfReleases) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"1.8.5.0", "1.8.5"},
+        {"1.8.5.49", "1.8.5"},
+        {"1.8.5.3", "1.8.5.3"},
+        {"2.10.0.50", "2.10.0.50"},
+        {"1.8", "1.8.0"},
+        {"", "0.00"},
+    };
+    for (const auto& [file, text] : cases) EXPECT_EQ(VersionTextFrom(file), text) << file;
+}
+
+TEST(VersionText, ComesFromTheBuild) {
+    EXPECT_EQ(VersionText(), VersionTextFrom(KUVO_TEST_FILE_VERSION));
+    EXPECT_EQ(BuildDate().size(), 8u);  // "dd.mm.yy"
+}
+
+}  // namespace
+}  // namespace kuvo
