@@ -39,6 +39,12 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
         Fail(EISDIR);
         return;
     }
+    // Writing in place would fail on a write-protected file; replacing it
+    // must not get round that.
+    if (access(path_.c_str(), F_OK) == 0 && access(path_.c_str(), W_OK) != 0) {
+        Fail(LastError());
+        return;
+    }
     // Hidden and in the same folder, so the final rename cannot cross file systems.
     tempPath_ = folder_ + "/." + name + ".XXXXXX";
     std::vector<char> templ(tempPath_.begin(), tempPath_.end());

@@ -14,7 +14,8 @@
 // file and leaves the target as it was.
 //
 // A new file gets the user's default mode (0666 less the umask), an existing
-// one keeps its mode. A symbolic link as target is replaced by the file.
+// one keeps its mode; a write-protected one is not replaced. A symbolic link
+// as target is replaced by the file.
 #include <cstddef>
 #include <cstdio>
 #include <string>

@@ -15,11 +15,14 @@ namespace {
 // Beyond this every derived calendar field still fits an int (years ~ 3e8).
 constexpr double kMaxJulian = 1e11;
 
-int WeekdayOf(double jd) { return static_cast<int>(Mod(jd + 0.5, 7.0)); }
-
-int ClampToInt(long long v) {
-    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+// The remainder of the day number by 7, taken exactly: Mod(jd + 0.5, 7)
+// comes out as 3.9999... for some Fridays and would truncate to Thursday.
+int WeekdayOf(double jd) {
+    const int w = static_cast<int>(std::fmod(std::floor(jd + 0.5), 7.0));
+    return w < 0 ? w + 7 : w;
 }
+
+int ClampToInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
 // The number at column pos, 0 when the text is shorter.
 int IntAt(std::string_view text, std::size_t pos) {
@@ -45,8 +48,8 @@ double ToJulian(int day, int month, int year, double hours, int* weekday) {
     const bool julianCalendar =
         year < 1582 || (year == 1582 && (month < 10 || (month == 10 && day < 5)));
     const long long b = julianCalendar ? -2 : y / 400 - y / 100;
-    const double jd = std::trunc((m + 1) * 30.6001) + std::trunc(y * 365.25) + b + 1720996.5 +
-                      day + hours / 24.0;
+    const double jd =
+        std::trunc((m + 1) * 30.6001) + std::trunc(y * 365.25) + b + 1720996.5 + day + hours / 24.0;
     if (weekday) *weekday = std::isfinite(jd) && std::fabs(jd) < kMaxJulian ? WeekdayOf(jd) : 0;
     return jd;
 }
@@ -82,11 +85,19 @@ double NowJulian() {
 }
 
 std::string FormatDateTime(double jd) {
-    const oDateTime d = FromJulian(jd);
-    const int hour = static_cast<int>(d.hours);
-    const double minutes = (d.hours - hour) * 60.0;
-    const int minute = static_cast<int>(minutes);
-    const int second = static_cast<int>((minutes - minute) * 60.0);
+    oDateTime d = FromJulian(jd);
+    // A Julian Date in days carries about 40 us of rounding noise, so a time
+    // read as 12:00:00 comes back as 11:59:59.99996. Round to 0.1 ms before
+    // the seconds are cut, or every save and reload would lose a second.
+    long long t = std::llround(d.hours * 3600e4);
+    if (t < 0) t = 0;
+    if (t >= 864000000LL) {  // rounded up to midnight: the next day
+        d = FromJulian(std::trunc(jd + 0.5) + 0.5);
+        t = 0;
+    }
+    const int hour = static_cast<int>(t / 36000000);
+    const int minute = static_cast<int>(t / 600000 % 60);
+    const int second = static_cast<int>(t / 10000 % 60);
     char buf[80];
     std::snprintf(buf, sizeof buf, "%02d.%02d.%04d_%02d:%02d:%02d", d.day, d.month, d.year, hour,
                   minute, second);

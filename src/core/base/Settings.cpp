@@ -87,7 +87,8 @@ std::uint32_t Colour(std::string_view v, std::uint32_t fallback) {
     return c >= 0 && c <= kMaxColour ? static_cast<std::uint32_t>(c) : fallback;
 }
 
-using Apply = void (*)(Target&, std::string_view value);
+using Value = std::string_view;  // the rest of the line after the key
+using Apply = void (*)(Target&, Value);
 struct Key {
     std::string_view prefix;
     Apply apply;
@@ -95,69 +96,68 @@ struct Key {
 
 // Order matters: the first prefix that matches takes the line.
 const Key kKeys[] = {
-    {"Fill=", [](Target& t, std::string_view v) { t.s.Fill = Flag(v); }},
-    {"Besch=", [](Target& t, std::string_view v) { t.s.Besch = Flag(v); }},
-    {"Titel=", [](Target& t, std::string_view v) { t.s.Titel = v; }},
-    {"Area=", [](Target& t, std::string_view v) { t.s.Area = Flag(v); }},
-    {"ShowSymbols=", [](Target& t, std::string_view v) { t.s.ShowSymbols = Flag(v); }},
-    {"Linie=", [](Target& t, std::string_view v) { t.s.Linie = Flag(v); }},
-    {"Punkte=", [](Target& t, std::string_view v) { t.s.Punkte = Flag(v); }},
-    {"Laengen=", [](Target& t, std::string_view v) { t.s.Laengen = Flag(v); }},
-    {"Gitter=", [](Target& t, std::string_view v) { t.s.Gitter = Flag(v); }},
-    {"Layer?=", [](Target& t, std::string_view v) { t.s.LayerShown = Flag(v); }},
-    {"AktDir=", [](Target& t, std::string_view v) { t.s.AktDir = v; }},
-    {"ColText=", [](Target& t, std::string_view v) { t.s.ColText = Colour(v, kDefaults.ColText); }},
-    {"HeightText=", [](Target& t, std::string_view v) { t.s.HeightText = Clamped(v, kMinSize, kMaxSize); }},
+    {"Fill=", [](Target& t, Value v) { t.s.Fill = Flag(v); }},
+    {"Besch=", [](Target& t, Value v) { t.s.Besch = Flag(v); }},
+    {"Titel=", [](Target& t, Value v) { t.s.Titel = v; }},
+    {"Area=", [](Target& t, Value v) { t.s.Area = Flag(v); }},
+    {"ShowSymbols=", [](Target& t, Value v) { t.s.ShowSymbols = Flag(v); }},
+    {"Linie=", [](Target& t, Value v) { t.s.Linie = Flag(v); }},
+    {"Punkte=", [](Target& t, Value v) { t.s.Punkte = Flag(v); }},
+    {"Laengen=", [](Target& t, Value v) { t.s.Laengen = Flag(v); }},
+    {"Gitter=", [](Target& t, Value v) { t.s.Gitter = Flag(v); }},
+    {"Layer?=", [](Target& t, Value v) { t.s.LayerShown = Flag(v); }},
+    {"AktDir=", [](Target& t, Value v) { t.s.AktDir = v; }},
+    {"ColText=", [](Target& t, Value v) { t.s.ColText = Colour(v, kDefaults.ColText); }},
+    {"HeightText=", [](Target& t, Value v) { t.s.HeightText = Clamped(v, kMinSize, kMaxSize); }},
     {"HeightSymbol=",
-     [](Target& t, std::string_view v) { t.s.HeightSymbol = Clamped(v, kMinSize, kMaxSize); }},
+     [](Target& t, Value v) { t.s.HeightSymbol = Clamped(v, kMinSize, kMaxSize); }},
     {"LineBright=",
-     [](Target& t, std::string_view v) { t.s.LineBright = Clamped(v, kMinLineWidth, kMaxLineWidth); }},
+     [](Target& t, Value v) { t.s.LineBright = Clamped(v, kMinLineWidth, kMaxLineWidth); }},
     {"defPkt=",
-     [](Target& t, std::string_view v) { t.s.defPkt = IndexOr(v, 0, kMaxPointType, kDefaults.defPkt); }},
+     [](Target& t, Value v) { t.s.defPkt = IndexOr(v, 0, kMaxPointType, kDefaults.defPkt); }},
     {"Masstab=",
-     [](Target& t, std::string_view v) { t.s.Masstab = IndexOr(v, 0, kMaxScaleIndex, kDefaults.Masstab); }},
+     [](Target& t, Value v) { t.s.Masstab = IndexOr(v, 0, kMaxScaleIndex, kDefaults.Masstab); }},
     {"StartMasstab=",
-     [](Target& t, std::string_view v) {
+     [](Target& t, Value v) {
          t.s.StartMasstab = IndexOr(v, 0, kMaxScaleIndex, kDefaults.StartMasstab);
      }},
-    {"ViewCode=", [](Target& t, std::string_view v) { t.s.ViewCode = Int(v); }},
-    {"ColFlaeche=",
-     [](Target& t, std::string_view v) { t.s.ColFlaeche = Colour(v, kDefaults.ColFlaeche); }},
-    {"ColLine=", [](Target& t, std::string_view v) { t.s.ColLine = Colour(v, kDefaults.ColLine); }},
-    {"Refresh=", [](Target& t, std::string_view v) { t.s.Refresh = Flag(v); }},
+    {"ViewCode=", [](Target& t, Value v) { t.s.ViewCode = Int(v); }},
+    {"ColFlaeche=", [](Target& t, Value v) { t.s.ColFlaeche = Colour(v, kDefaults.ColFlaeche); }},
+    {"ColLine=", [](Target& t, Value v) { t.s.ColLine = Colour(v, kDefaults.ColLine); }},
+    {"Refresh=", [](Target& t, Value v) { t.s.Refresh = Flag(v); }},
     {"RefreshZeit=",
-     [](Target& t, std::string_view v) { t.s.RefreshZeit = Clamped(v, 1, kMaxRefreshSeconds); }},
-    {"AktExtension=", [](Target& t, std::string_view v) { t.s.AktExtension = v; }},
-    {"Layer=", [](Target& t, std::string_view v) { t.s.Layer = v; }},
-    {"OSMPath=", [](Target& t, std::string_view v) { t.s.OSMPath = v; }},
+     [](Target& t, Value v) { t.s.RefreshZeit = Clamped(v, 1, kMaxRefreshSeconds); }},
+    {"AktExtension=", [](Target& t, Value v) { t.s.AktExtension = v; }},
+    {"Layer=", [](Target& t, Value v) { t.s.Layer = v; }},
+    {"OSMPath=", [](Target& t, Value v) { t.s.OSMPath = v; }},
     {"OSMServer=",
-     [](Target& t, std::string_view v) { t.s.OSMServer = IndexOr(v, 0, INT_MAX, kDefaults.OSMServer); }},
-    {"OSMOnline=", [](Target& t, std::string_view v) { t.s.OSMOnline = Flag(v); }},
-    {"COMPort=", [](Target& t, std::string_view v) { t.s.COMPort = Int(v); }},
+     [](Target& t, Value v) { t.s.OSMServer = IndexOr(v, 0, INT_MAX, kDefaults.OSMServer); }},
+    {"OSMOnline=", [](Target& t, Value v) { t.s.OSMOnline = Flag(v); }},
+    {"COMPort=", [](Target& t, Value v) { t.s.COMPort = Int(v); }},
     {"COMBaud=",
-     [](Target& t, std::string_view v) {
+     [](Target& t, Value v) {
          const long long baud = LeadingInt(v);
          t.s.COMBaud = baud > 0 && baud <= LONG_MAX ? static_cast<long>(baud) : kDefaults.COMBaud;
      }},
     {"KoordSystem=",
-     [](Target& t, std::string_view v) { t.s.KoordSystem = IndexOr(v, 0, 2, kDefaults.KoordSystem); }},
-    {"ZentralMeridian=", [](Target& t, std::string_view v) { t.s.ZentralMeridian = Int(v); }},
-    {"PosX=", [](Target& t, std::string_view v) { t.p.PosX = Int(v); }},
-    {"PosY=", [](Target& t, std::string_view v) { t.p.PosY = Int(v); }},
-    {"PosCx=", [](Target& t, std::string_view v) { t.p.PosCx = Int(v); }},
-    {"PosCy=", [](Target& t, std::string_view v) { t.p.PosCy = Int(v); }},
-    {"PosUse=", [](Target& t, std::string_view v) { t.p.PosUse = Flag(v); }},
-    {"LayerOrder=", [](Target& t, std::string_view v) { t.s.LayerOrder = Int(v); }},
+     [](Target& t, Value v) { t.s.KoordSystem = IndexOr(v, 0, 2, kDefaults.KoordSystem); }},
+    {"ZentralMeridian=", [](Target& t, Value v) { t.s.ZentralMeridian = Int(v); }},
+    {"PosX=", [](Target& t, Value v) { t.p.PosX = Int(v); }},
+    {"PosY=", [](Target& t, Value v) { t.p.PosY = Int(v); }},
+    {"PosCx=", [](Target& t, Value v) { t.p.PosCx = Int(v); }},
+    {"PosCy=", [](Target& t, Value v) { t.p.PosCy = Int(v); }},
+    {"PosUse=", [](Target& t, Value v) { t.p.PosUse = Flag(v); }},
+    {"LayerOrder=", [](Target& t, Value v) { t.s.LayerOrder = Int(v); }},
     {"DiffFaktor=",
-     [](Target& t, std::string_view v) {
+     [](Target& t, Value v) {
          const double f = LeadingDouble(v);  // always finite
          t.s.DiffFaktor = f > 0.0 ? f : kDefaults.DiffFaktor;
      }},
-    {"ShowMass=", [](Target& t, std::string_view v) { t.s.ShowMass = Flag(v); }},
-    {"ShowLegende=", [](Target& t, std::string_view v) { t.s.ShowLegende = Flag(v); }},
-    {"FreeText=", [](Target& t, std::string_view v) { t.s.FreeText = Flag(v); }},
-    {"FlVario=", [](Target& t, std::string_view v) { t.s.FlVario = Flag(v); }},
-    {"Editor=", [](Target& t, std::string_view v) { t.s.Editor = v; }},
+    {"ShowMass=", [](Target& t, Value v) { t.s.ShowMass = Flag(v); }},
+    {"ShowLegende=", [](Target& t, Value v) { t.s.ShowLegende = Flag(v); }},
+    {"FreeText=", [](Target& t, Value v) { t.s.FreeText = Flag(v); }},
+    {"FlVario=", [](Target& t, Value v) { t.s.FlVario = Flag(v); }},
+    {"Editor=", [](Target& t, Value v) { t.s.Editor = v; }},
     // No "Export=": the file carries it, but a version other than 4.2 would
     // mislabel every project written afterwards.
 };
@@ -188,7 +188,8 @@ public:
     // "%.2f", independent of the locale the GUI may have set.
     void Fixed2(std::string_view key, double value) {
         char buf[400];
-        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
+        const auto [end, ec] =
+            std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
         Text(key, ec == std::errc() ? std::string_view(buf, end - buf) : std::string_view("0.00"));
     }
     const std::string& Result() const { return out_; }
@@ -261,7 +262,7 @@ std::string SettingsFolder() {
     std::string folder;
     if (const char* dir = Env("KUVO_CONFIG_DIR"))
         folder = WithoutTrailingSlashes(dir);
-    else if (const char* xdg = Env("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')  // relative ones are invalid
+    else if (const char* xdg = Env("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')  // never relative
         folder = WithoutTrailingSlashes(xdg) + "/Kuvo";
     else
         folder = WithoutTrailingSlashes(HomeFolder()) + "/.config/Kuvo";

@@ -39,21 +39,21 @@ struct oSettings {
     int HeightSymbol = 16;    // symbol size, pixels
     int LineBright = 2;       // line width, pixels
     std::uint32_t ColLayer = Rgb(140, 140, 140);  // layer pen; not stored
-    int defPkt = 1;           // point type of points set from the map
+    int defPkt = 1;                               // point type of points set from the map
     std::uint32_t ColFlaeche = 255;
     std::uint32_t ColLine = 0;
     std::uint32_t ColText = 3662135;
-    float Export = 4.2f;      // project file version; written, never read back
-    std::string AktDir;       // folder of the last file opened or saved
+    float Export = 4.2f;  // project file version; written, never read back
+    std::string AktDir;   // folder of the last file opened or saved
     std::string AktExtension = "gpx";
-    std::string Layer;        // path of the background layer file
+    std::string Layer;  // path of the background layer file
     std::string Titel = "Karte";
-    std::string Editor;       // see DefaultSettings()
+    std::string Editor;          // see DefaultSettings()
     double DiffFaktor = 1000.0;  // magnification of difference vectors
-    std::string OSMPath;      // tile cache folder, see DefaultSettings()
-    int OSMServer = 6;        // selected tile server
-    bool OSMOnline = false;   // fetch every tile instead of using the cache
-    int COMPort = -1;         // serial port number, -1 none
+    std::string OSMPath;         // tile cache folder, see DefaultSettings()
+    int OSMServer = 6;           // selected tile server
+    bool OSMOnline = false;      // fetch every tile instead of using the cache
+    int COMPort = -1;            // serial port number, -1 none
     long COMBaud = 4800;
 
     bool operator==(const oSettings&) const = default;

@@ -152,13 +152,13 @@ double LeadingDouble(std::string_view text) {
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
     // from_chars would also take "inf", "nan" and a second sign.
-    const bool number = i < text.size() &&
-                        (IsDigit(text[i]) ||
-                         (text[i] == '.' && i + 1 < text.size() && IsDigit(text[i + 1])));
+    const bool number =
+        i < text.size() &&
+        (IsDigit(text[i]) || (text[i] == '.' && i + 1 < text.size() && IsDigit(text[i + 1])));
     if (!number) return 0.0;
     double value = 0.0;
-    const auto [ptr, ec] =
-        std::from_chars(text.data() + i, text.data() + text.size(), value, std::chars_format::general);
+    const auto [ptr, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value,
+                                           std::chars_format::general);
     (void)ptr;
     if (ec != std::errc()) return 0.0;
     return negative ? -value : value;

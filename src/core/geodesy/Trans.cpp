@@ -41,64 +41,37 @@ inline Cplx& operator+=(Cplx& x, Cplx y) {
     x.im += y.im;
     return x;
 }
-inline bool IsZero(Cplx x) { return x.re == 0 && x.im == 0; }
-inline bool IsZero(double x) { return x == 0; }
 
-// Polynomial in two variables (s, t) that keeps only the terms of total degree
-// 0 to 5. The projection series are defined with exactly this cut-off, so
-// products drop everything of degree 6 and above instead of carrying it.
+// The series below are polynomials in two small quantities (h and l, or dX
+// and y) from which all terms of total degree 6 and above are dropped.
+// Scaling both quantities by a common factor s turns every term of total
+// degree d into a term of s^d, so working with polynomials in s cut after s^5
+// and evaluating them at s = 1 keeps exactly the terms of degree 0 to 5.
 constexpr int kMaxDegree = 5;
 
 template <class T>
 struct TruncPoly {
-    T c[kMaxDegree + 1][kMaxDegree + 1]{};  // c[i][j] multiplies s^i t^j, i + j <= 5
+    T c[kMaxDegree + 1]{};  // c[d]: sum of the terms of total degree d
 };
 
 template <class T>
 TruncPoly<T> operator*(const TruncPoly<T>& p, const TruncPoly<T>& q) {
     TruncPoly<T> r;
-    for (int i1 = 0; i1 <= kMaxDegree; ++i1) {
-        for (int j1 = 0; i1 + j1 <= kMaxDegree; ++j1) {
-            const T x = p.c[i1][j1];
-            if (IsZero(x)) continue;
-            const int room = kMaxDegree - i1 - j1;
-            for (int i2 = 0; i2 <= room; ++i2)
-                for (int j2 = 0; i2 + j2 <= room; ++j2) r.c[i1 + i2][j1 + j2] += x * q.c[i2][j2];
-        }
-    }
+    for (int i = 0; i <= kMaxDegree; ++i)
+        for (int j = 0; i + j <= kMaxDegree; ++j) r.c[i + j] += p.c[i] * q.c[j];
     return r;
 }
 
-// r += p * s
+// k[0]*p + k[1]*p^2 + ... + k[4]*p^5 without the terms of degree 6 and above,
+// evaluated at s = 1
 template <class T>
-void AddScaled(TruncPoly<T>& r, const TruncPoly<T>& p, double s) {
-    for (int i = 0; i <= kMaxDegree; ++i)
-        for (int j = 0; i + j <= kMaxDegree; ++j) r.c[i][j] += p.c[i][j] * s;
-}
-
-// sum of k[n-1] * p^n for n = 1..5, cut after degree 5
-template <class T>
-TruncPoly<T> PowerSeries(const TruncPoly<T>& p, const double (&k)[5]) {
-    TruncPoly<T> sum;
+T PowerSeries(const TruncPoly<T>& p, const double (&k)[5]) {
+    T sum{};
     TruncPoly<T> power = p;
     for (int n = 0; n < 5; ++n) {
         if (n > 0) power = power * p;
-        AddScaled(sum, power, k[n]);
+        for (int d = 0; d <= kMaxDegree; ++d) sum += power.c[d] * k[n];
     }
-    return sum;
-}
-
-template <class T>
-T Eval(const TruncPoly<T>& p, double s, double t) {
-    double sp[kMaxDegree + 1], tp[kMaxDegree + 1];
-    sp[0] = tp[0] = 1;
-    for (int k = 1; k <= kMaxDegree; ++k) {
-        sp[k] = sp[k - 1] * s;
-        tp[k] = tp[k - 1] * t;
-    }
-    T sum{};
-    for (int i = 0; i <= kMaxDegree; ++i)
-        for (int j = 0; i + j <= kMaxDegree; ++j) sum += p.c[i][j] * (sp[i] * tp[j]);
     return sum;
 }
 
@@ -196,9 +169,13 @@ void TmForward(const CTrans& tr, double lat, double lon, double centralMeridian,
 
     // w = q(h) + i*l with q the isometric latitude difference
     TruncPoly<Cplx> w;
-    for (int k = 0; k < 5; ++k) w.c[k + 1][0] = {d[k], 0};
-    w.c[0][1] = {0, 1};
-    const Cplx xy = Eval(PowerSeries(w, bk), h, l);
+    w.c[1] = {d[0] * h, l};
+    double hk = h;
+    for (int k = 1; k < 5; ++k) {
+        hk *= h;
+        w.c[k + 1] = {d[k] * hk, 0};
+    }
+    const Cplx xy = PowerSeries(w, bk);
 
     north = tr.MeridianArc(phi0) + xy.re;
     east = xy.im;
@@ -256,10 +233,14 @@ void CTrans::GkToGeo(double rechts, double hoch, double& lat, double& lon) const
         t * (5 + 6 * t2 + n2 - 4 * n4) / (24 * N4 * c),
         (5 + 28 * t2 + 24 * t2 * t2) / (120 * N5 * c),
     };
-    TruncPoly<Cplx> z;
-    z.c[1][0] = {1, 0};
-    z.c[0][1] = {0, 1};
-    const TruncPoly<Cplx> P = PowerSeries(z, fk);
+    // P = sum F_k z^k with z = dX + i*y has only terms of degree 1 to 5.
+    const Cplx z{dX, y};
+    TruncPoly<Cplx> P;
+    Cplx zk{1, 0};
+    for (int k = 0; k < 5; ++k) {
+        zk = zk * z;
+        P.c[k + 1] = zk * fk[k];
+    }
 
     const double ck[5] = {
         (1 + n2) * c,
@@ -269,10 +250,12 @@ void CTrans::GkToGeo(double rechts, double hoch, double& lat, double& lon) const
         c5 * (5 - 18 * t2 + t2 * t2) / 120,
     };
     TruncPoly<double> q;
-    for (int i = 0; i <= kMaxDegree; ++i)
-        for (int j = 0; i + j <= kMaxDegree; ++j) q.c[i][j] = P.c[i][j].re;
-    const double dPhi = Eval(PowerSeries(q, ck), dX, y);
-    const double l = Eval(P, dX, y).im;
+    double l = 0;
+    for (int d = 1; d <= kMaxDegree; ++d) {
+        q.c[d] = P.c[d].re;
+        l += P.c[d].im;
+    }
+    const double dPhi = PowerSeries(q, ck);
 
     lat = (phi0 * rho + dPhi) / rho;
     lon = L0 + l / rho;

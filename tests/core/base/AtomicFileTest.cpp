@@ -106,6 +106,21 @@ TEST(AtomicFile, ReportsAFolderItCannotWriteInto) {
     EXPECT_EQ(ReadBytes(path), "old");
 }
 
+TEST(AtomicFile, LeavesWriteProtectedFilesAlone) {
+    TempDir dir;
+    const std::string path = dir.File("a.txt");
+    WriteBytes(path, "old");
+    chmod(path.c_str(), 0444);
+    if (access(path.c_str(), W_OK) == 0)
+        GTEST_SKIP() << "running with rights that ignore file permissions";
+    AtomicFile f(path);
+    EXPECT_FALSE(f.Write("new"));
+    EXPECT_FALSE(f.Commit());
+    EXPECT_EQ(f.Error(), EACCES);
+    EXPECT_EQ(ReadBytes(path), "old");
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"a.txt"});
+}
+
 TEST(AtomicFile, ReportsTargetsItCannotReplace) {
     TempDir dir;
     {

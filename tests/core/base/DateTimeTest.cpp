@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -68,7 +70,7 @@ TEST(JulianDate, FormatsPointTimes) {
 }
 
 TEST(JulianDate, NowIsTheSystemTimeInUtc) {
-    const auto julianOf = [](std::time_t t) { return 2440587.5 + static_cast<double>(t) / 86400.0; };
+    const auto julianOf = [](std::time_t t) { return 2440587.5 + t / 86400.0; };
     const std::time_t before = std::time(nullptr);
     const double now = NowJulian();
     const std::time_t after = std::time(nullptr);
@@ -116,6 +118,19 @@ TEST(JulianDate, ReadsDateTimeTextsIncludingShortOnes) {
 TEST(JulianDate, ReadsBackWhatItFormats) {
     const double jd = ToJulian(31, 12, 1999, HoursOf(23, 59, 58.5));
     EXPECT_EQ(FormatDateTime(ParseDateTime(FormatDateTime(jd), kDayFirst)), "31.12.1999_23:59:58");
+    EXPECT_EQ(FormatDateTime(ToJulian(31, 12, 1999, HoursOf(23, 59, 59.99999))), "01.01.2000_00:00:00");
+}
+
+TEST(JulianDate, EverySecondOfADaySurvivesARoundTrip) {
+    // A point time shown and read back (the point dialog does this on OK)
+    // must not lose a second to the rounding noise of the Julian Date.
+    int lost = 0;
+    for (int s = 0; s < 86400; ++s) {
+        char text[32];
+        std::snprintf(text, sizeof text, "15.03.2021_%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+        if (FormatDateTime(ParseDateTime(text, kDayFirst)) != text) ++lost;
+    }
+    EXPECT_EQ(lost, 0);
 }
 
 TEST(JulianDate, SurvivesAbsurdNumbersInDateTexts) {

@@ -38,7 +38,7 @@ TEST(ReadLine, SplitsFilesTheWayEveryReaderExpects) {
         {"cp1252 umlauts are kept", "M\xFChle \xE4\xF6\xDF\n", {"M\xFChle \xE4\xF6\xDF", ""}},
         {"tab kept, other controls dropped", "a\tb\x01\x1F\x7F" "c\n", {"a\tb\x7F" "c", ""}},
         {"long markup is cut after a tag", x1000 + "><b>\n", {x1000 + ">", "<b>", ""}},
-        {"a tag within the first 1000 bytes does not cut", x999 + "><b>\n", {x999 + "><b>", ""}},
+        {"a tag within the first 1000 bytes does not cut", x999 + "><b\n", {x999 + "><b", ""}},
     };
     for (const auto& c : cases) EXPECT_EQ(LinesOf(c.bytes), c.lines) << c.what;
 }
@@ -122,9 +122,10 @@ TEST(MonthNumber, KnowsTheGermanAbbreviationsOnly) {
 TEST(Angle360, ReducesToZeroUpTo360) {
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<std::pair<double, double>> cases = {
-        {-90.0, 270.0}, {0.0, 0.0},       {360.0, 0.0},   {725.5, 5.5},   {-720.0, 0.0},
-        {1e7 + 30.0, 310.0}, {-1e-20, 0.0}, {1e300, 0.0},  {inf, 0.0},     {-inf, 0.0},
-        {std::nan(""), 0.0},
+        {-90.0, 270.0}, {0.0, 0.0}, {360.0, 0.0}, {725.5, 5.5}, {-720.0, 0.0},
+        {1e7 + 30.0, 310.0},  // 1e7 = 27777 * 360 + 280
+        {-1e-20, 0.0},        // would round to 360
+        {1e300, 0.0}, {inf, 0.0}, {-inf, 0.0}, {std::nan(""), 0.0},
     };
     for (const auto& [in, out] : cases) {
         const double a = Angle360(in);

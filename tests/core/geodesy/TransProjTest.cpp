@@ -62,7 +62,7 @@ std::optional<std::vector<std::vector<double>>> RunPipe(const std::string& comma
     std::fclose(in);
 
     std::optional<std::vector<std::vector<double>>> result;
-    if (FILE* out = popen((command + " < " + path).c_str(), "r")) {
+    if (FILE* out = popen((command + " < '" + path + "'").c_str(), "r")) {
         std::vector<std::vector<double>> values;
         std::vector<double> row(valuesOut);
         bool ok = true;

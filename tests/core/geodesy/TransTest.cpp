@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <limits>
-#include <string>
 
 namespace kuvo {
 namespace {
@@ -519,14 +518,14 @@ TEST(TransSystem, UnknownCodeOnWriteGivesNaN) {
 // Distance and azimuth
 
 TEST(TransDistance, DistanceAndAzimuthFromFiftyNineEast) {
-    // Distances agree with PROJ geod to the millimetre.
+    // Distances and azimuths agree with PROJ geod (89.61697375 degrees east).
     const struct {
         double lat2, lon2, distance, azimuth;
     } cases[] = {
         {51.0, 9.0, 111238.681, 0.0},
         {49.0, 9.0, 111219.409, kPi},
-        {50.0, 10.0, 71695.220, 1.564111},
-        {50.0, 8.0, 71695.220, -1.564111},  // due west: just above -pi/2
+        {50.0, 10.0, 71695.220, 1.5641112587},
+        {50.0, 8.0, 71695.220, -1.5641112587},  // due west: just above -pi/2
         {50.0, 9.0, 0.0, 0.0},              // same point: no 0/0
     };
     for (const auto& c : cases) {
@@ -535,7 +534,7 @@ TEST(TransDistance, DistanceAndAzimuthFromFiftyNineEast) {
         double d = kNaN, az = kNaN;
         EXPECT_EQ(t.DistanceAzimuth(50.0, 9.0, c.lat2, c.lon2, d, az), 1);
         EXPECT_NEAR(d, c.distance, 2e-3);
-        EXPECT_NEAR(az, c.azimuth, 1e-6);
+        EXPECT_NEAR(az, c.azimuth, 1e-9);
         EXPECT_STREQ(t.ellipsoidName, "WGS84");
     }
 }
