@@ -1,0 +1,10 @@
+#include "model/Ui.h"
+
+namespace kuvo {
+
+oAppFlags& AppFlags() {
+    static oAppFlags flags;
+    return flags;
+}
+
+}  // namespace kuvo

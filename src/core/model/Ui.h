@@ -1,0 +1,57 @@
+#pragma once
+#include <string>
+
+namespace kuvo {
+
+// Everything the document logic needs from the user and the screen. The Qt
+// program implements it with real dialogs, tests with scripted answers and
+// the batch program with fixed, non-interactive ones. Texts are code page
+// 1252, as everywhere in the core.
+class IKuvoUi {
+public:
+    virtual ~IKuvoUi() = default;
+
+    // Query with buttons separated by "|"; returns the 1-based button, 0 for
+    // "Abbrechen" or Esc. An empty title means "Abfrage?".
+    virtual int Ask(const std::string& text, const std::string& buttons, bool offerCancel = false,
+                    const std::string& title = std::string()) = 0;
+    // Message that closes itself after `seconds` (0: stays until closed).
+    virtual void ShowMessage(const std::string& text, int seconds = 0) = 0;
+    virtual void SetStatus(const std::string& text) = 0;
+    // File choices with the filter strings of the file dialogs
+    // ("Name (*.ext)|*.ext|...|"). Return false when cancelled.
+    virtual bool ChooseOpenFile(const std::string& filter, const std::string& defaultName, std::string& path) = 0;
+    virtual bool ChooseSaveFile(const std::string& filter, const std::string& defaultName, std::string& path) = 0;
+    // Lets the window stay responsive during long loops.
+    virtual void ProcessPendingEvents() = 0;
+    // Repaints every view of every document (after bulk changes).
+    virtual void RefreshViews() = 0;
+    virtual void SetWaitCursor(bool on) = 0;
+    // Opens the file in the text editor and waits until it is closed.
+    // Returns false when the editor could not be started.
+    virtual bool RunEditor(const std::string& path) = 0;
+};
+
+// Answers nothing, asks nobody: the first button of every question, no
+// files chosen. For the batch program and as the default.
+class CSilentUi : public IKuvoUi {
+public:
+    int Ask(const std::string&, const std::string&, bool, const std::string&) override { return 1; }
+    void ShowMessage(const std::string&, int) override {}
+    void SetStatus(const std::string&) override {}
+    bool ChooseOpenFile(const std::string&, const std::string&, std::string&) override { return false; }
+    bool ChooseSaveFile(const std::string&, const std::string&, std::string&) override { return false; }
+    void ProcessPendingEvents() override {}
+    void RefreshViews() override {}
+    void SetWaitCursor(bool) override {}
+    bool RunEditor(const std::string&) override { return false; }
+};
+
+// Flags of the main window that long operations and timers look at.
+struct oAppFlags {
+    bool writing = false;        // a project file is being written: no reloads, no closing
+    bool cancelDrawing = false;  // Esc during a tile download
+};
+oAppFlags& AppFlags();
+
+}  // namespace kuvo
