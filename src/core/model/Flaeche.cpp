@@ -112,58 +112,60 @@ int CFlaeche::GetPoint(int index, oPunkt& out) const {
     return 1;
 }
 
+// The n-th run that starts at a point of type `start`: its first index and
+// the last point of type `part` inside it, or -1 when missing.
+struct Run {
+    int first = -1, last = -1, singles = 0, linePoints = 0;
+};
+
+static Run FindRun(const std::vector<oPunkt>& points, int n, int start, int part) {
+    Run r;
+    int counter = 0;
+    for (int i = 0; i < static_cast<int>(points.size()); ++i) {
+        const int t = points[static_cast<std::size_t>(i)].type;
+        if (t == start && ++counter == n) r.first = i;
+        if (counter != n) continue;
+        if (t == part) r.last = i;
+        if (t >= 1 && t <= 7) ++r.singles;
+        if (t == kTypeLine || t == kTypeNewLine) ++r.linePoints;
+    }
+    return r;
+}
+
 void CFlaeche::SelectArea(int n) {
     areaName.clear();
     n = std::min(n, areaCount);
     if (n > 0) {
-        int counter = 0, first = -1, last = -1, singles = 0;
-        for (int i = 0; i < count; ++i) {
-            const int t = TypeAt(i);
-            if (t == kTypeNewArea && ++counter == n) first = i;
-            if (counter == n) {
-                if (t == kTypeAreaPoint) last = i;
-                if (t >= 1 && t <= 7) ++singles;
-            }
-        }
-        rangeFirst = first < 0 ? 0 : first;
-        rangeLast = last < 0 ? count - 1 : last;
-        rangeSingles = singles;
+        const Run r = FindRun(points, n, kTypeNewArea, kTypeAreaPoint);
+        rangeFirst = r.first < 0 ? 0 : r.first;
+        rangeLast = r.last < 0 ? count - 1 : r.last;
+        rangeSingles = r.singles;
         selectedArea = n;
-        rangeCount = rangeLast - rangeFirst + 1;
     } else {
         rangeFirst = 0;
         rangeLast = count - 1;
-        rangeCount = count;
         rangeSingles = singleCount;
         selectedArea = 0;
     }
-    if (rangeFirst >= 0 && rangeFirst < count) areaName = points[static_cast<std::size_t>(rangeFirst)].name.str();
+    rangeCount = rangeLast - rangeFirst + 1;
+    if (rangeFirst < count) areaName = points[static_cast<std::size_t>(rangeFirst)].name.str();
 }
 
 void CFlaeche::SelectLine(int n) {
     lineName.clear();
     n = std::min(n, lineCount);
     if (n > 0) {
-        int counter = 0, first = -1, last = -1, linePoints = 0;
-        for (int i = 0; i < count; ++i) {
-            const int t = TypeAt(i);
-            if (t == kTypeNewLine && ++counter == n) first = i;
-            if (counter == n) {
-                if (t == kTypeLine) last = i;
-                if (t == kTypeLine || t == kTypeNewLine) ++linePoints;
-            }
-        }
-        rangeFirst = first < 0 ? 0 : first;
-        rangeLast = last < 0 ? count - 1 : last;
-        rangeLinePoints = linePoints;
-        rangeCount = rangeLast - rangeFirst + 1;
+        const Run r = FindRun(points, n, kTypeNewLine, kTypeLine);
+        rangeFirst = r.first < 0 ? 0 : r.first;
+        rangeLast = r.last < 0 ? count - 1 : r.last;
+        rangeLinePoints = r.linePoints;
     } else {
         rangeFirst = 0;
         rangeLast = count - 1;
-        rangeCount = count;
         rangeLinePoints = count;
     }
-    if (rangeFirst >= 0 && rangeFirst < count) lineName = points[static_cast<std::size_t>(rangeFirst)].name.str();
+    rangeCount = rangeLast - rangeFirst + 1;
+    if (rangeFirst < count) lineName = points[static_cast<std::size_t>(rangeFirst)].name.str();
 }
 
 void CFlaeche::Copy(const CFlaeche& source) {
