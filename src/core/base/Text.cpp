@@ -1,5 +1,6 @@
 #include "base/Text.h"
 
+#include <cstdarg>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -162,6 +163,40 @@ double LeadingDouble(std::string_view text) {
     (void)ptr;
     if (ec != std::errc()) return 0.0;
     return negative ? -value : value;
+}
+
+namespace {
+void AppendV(std::string& out, const char* format, va_list args) {
+    va_list again;
+    va_copy(again, args);
+    char small[160];
+    const int n = std::vsnprintf(small, sizeof small, format, args);
+    if (n >= 0 && static_cast<std::size_t>(n) < sizeof small) {
+        out.append(small, static_cast<std::size_t>(n));
+    } else if (n > 0) {
+        const std::size_t old = out.size();
+        out.resize(old + static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(&out[old], static_cast<std::size_t>(n) + 1, format, again);
+        out.resize(old + static_cast<std::size_t>(n));
+    }
+    va_end(again);
+}
+}  // namespace
+
+void AppendF(std::string& out, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    AppendV(out, format, args);
+    va_end(args);
+}
+
+std::string StrF(const char* format, ...) {
+    std::string out;
+    va_list args;
+    va_start(args, format);
+    AppendV(out, format, args);
+    va_end(args);
+    return out;
 }
 
 }  // namespace kuvo

@@ -9,6 +9,11 @@
 
 namespace kuvo {
 
+// printf into a string of any length. Numbers follow LC_NUMERIC, which the
+// program keeps at "C".
+[[gnu::format(printf, 2, 3)]] void AppendF(std::string& out, const char* format, ...);
+[[gnu::format(printf, 1, 2)]] std::string StrF(const char* format, ...);
+
 // Longest line ReadLine returns; the rest of a longer line comes with the
 // next call. Keeps a file without line feeds from becoming one huge line.
 constexpr std::size_t kMaxLineLength = 64 * 1024;

@@ -89,9 +89,13 @@ int CFlaeche::ComputeExtent(int kindMask) {
 
 double CFlaeche::ComputeArea() {
     subtractionCount = 0;
+    // A one-point project is the whole project, not one area: masking by it
+    // would remove every point.
     if (rangeFirst == 0) {
-        if (WholeProjectIsRange()) areaCount = 0;
-        if (rangeLast == 0 && count > 0) areaCount = 1;
+        if (WholeProjectIsRange())
+            areaCount = 0;
+        else if (rangeLast == 0)
+            areaCount = 1;
     }
     if (minY == maxY) minY -= 0.5, maxY += 0.5;
     if (minX == maxX) minX -= 0.5, maxX += 0.5;
@@ -181,7 +185,6 @@ double CFlaeche::ComputeArea() {
     return area;
 }
 
-namespace {
 double SegmentLength(const oPunkt& a, const oPunkt& b, bool geographic) {
     const double dx = b.x - a.x, dy = b.y - a.y;
     if (!geographic) return std::sqrt(dx * dx + dy * dy);
@@ -191,7 +194,6 @@ double SegmentLength(const oPunkt& a, const oPunkt& b, bool geographic) {
     const double east = dx * kDeg * wgs.NormalRadius(phi) * std::cos(phi);
     return std::sqrt(north * north + east * east);
 }
-}  // namespace
 
 double CFlaeche::ComputePerimeter() {
     SetToleranceRule(tolMode);
@@ -235,8 +237,10 @@ double CFlaeche::ComputePerimeter() {
 double CFlaeche::ComputeLineLength() {
     const bool whole = WholeProjectIsRange();
     if (rangeFirst == 0) {
-        if (whole) lineCount = 0;
-        if (rangeLast == 0 && count > 0) lineCount = 1;
+        if (whole)
+            lineCount = 0;
+        else if (rangeLast == 0)
+            lineCount = 1;
     }
     const int first = std::max(0, rangeFirst), last = std::min(count - 1, rangeLast);
     if (last - first + 1 < 2) return 0;

@@ -86,9 +86,14 @@ public:
 private:
     void ApplyResetValues();
     void Widen(const oPunkt& p);
-    bool WholeProjectIsRange() const { return rangeFirst == 0 && count == rangeLast + 1; }
+    bool WholeProjectIsRange() const { return rangeFirst == 0 && (count == rangeLast + 1 || count == 0); }
     int TypeAt(int i) const { return points[static_cast<std::size_t>(i)].type; }
 };
+
+// Length of the straight segment between two points: in the plane for
+// projected coordinates, on the WGS84 ellipsoid at the mean latitude for
+// geographic ones. No projection scale correction.
+double SegmentLength(const oPunkt& a, const oPunkt& b, bool geographic);
 
 // Tolerance rules: code as stored in files and the bounds of each rule.
 struct ToleranceRule {

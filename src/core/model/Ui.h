@@ -30,6 +30,9 @@ public:
     // Opens the file in the text editor and waits until it is closed.
     // Returns false when the editor could not be started.
     virtual bool RunEditor(const std::string& path) = 0;
+    // "Punkte löschen": the long name of the point type to act on and the
+    // type it becomes (-1 = delete). False when cancelled.
+    virtual bool ChoosePointTypeChange(std::string& sourceName, int& target) = 0;
 };
 
 // Answers nothing, asks nobody: the first button of every question, no
@@ -45,6 +48,7 @@ public:
     void RefreshViews() override {}
     void SetWaitCursor(bool) override {}
     bool RunEditor(const std::string&) override { return false; }
+    bool ChoosePointTypeChange(std::string&, int&) override { return false; }
 };
 
 // Flags of the main window that long operations and timers look at.

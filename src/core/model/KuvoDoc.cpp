@@ -1,0 +1,677 @@
+#include "model/KuvoDoc.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include "base/DateTime.h"
+#include "base/Text.h"
+#include "formats/Registry.h"
+#include "geodesy/Trans.h"
+#include "model/AppState.h"
+#include "model/PointTypes.h"
+#include "model/ProjectFile.h"
+
+namespace kuvo {
+
+namespace {
+
+// Messages stand in the middle of the message dialog, hence the leading
+// line breaks and blanks.
+const char* const kCannotOpen = "\n\n              Kann Datei nicht \xF6" "ffnen !";
+const char* const kNotKuvo = "\n\n              Keine Kuvo Datei !";
+const char* const kCannotWrite = "\n\n              Kann Datei nicht schreiben !";
+const char* const kNotPrj = "\n\n              Datei nicht im PRJ-Format !";
+const char* const kProjectFilter = "Kuvo Projektdatei (*.prj)|*.prj|Alle Dateien (*.*)|*.*||";
+constexpr int kDifferenceBits = 0x10 | 0x20;
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string StemOf(const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    const std::size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+// The reader's rule for a meridian that is not known: from the centre of the
+// x extent, rounded half away from zero.
+int MeridianFromExtent(int kind, double minX, double maxX) {
+    const double c = (minX + maxX) / 2;
+    auto round = [](double u) { return static_cast<int>(u < 0 ? std::trunc(u - 0.5) : std::trunc(u + 0.5)); };
+    const double u = (c - 500000) / 1000000;
+    if (!std::isfinite(u) || std::fabs(u) > 1000) return kAutoMeridian;
+    if (kind == kUtm) return 6 * round(u - 30) - 3;
+    if (kind == kGaussKrueger) return 3 * round(u);
+    return kAutoMeridian;
+}
+
+}  // namespace
+
+std::int64_t FileTime(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return 0;
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+CKuvoDoc::CKuvoDoc(IKuvoUi& u) : ui(u) {
+    ReadSettings(settings);
+    project.koorType = settings.KoordSystem;
+    project.meridian = settings.ZentralMeridian;
+    oAppState& app = App();
+    if (!app.firstProject)
+        app.firstProject = this;
+    else if (!app.secondProject)
+        app.secondProject = this;
+    if (!settings.Layer.empty() && settings.Layer.find("NO_LAYER") == std::string::npos) {
+        layer = std::make_unique<CLayer>();
+        layer->Load(settings.Layer);
+    }
+}
+
+CKuvoDoc::~CKuvoDoc() {
+    oAppState& app = App();
+    if (app.firstProject == this) app.firstProject = nullptr;
+    if (app.secondProject == this) app.secondProject = nullptr;
+}
+
+void CKuvoDoc::Repaint() {
+    if (view) view->Repaint();
+}
+
+void CKuvoDoc::TakeUndoSnapshot() { undo.Copy(project); }
+
+void CKuvoDoc::ProjectLayer(int kind) {
+    if (!layer) return;
+    if (kind != kGeographic) layer->meridian = project.meridian;
+    layer->layerKind = kind;
+    layer->Project();
+}
+
+bool CKuvoDoc::OnOpenDocument(const std::string& path) {
+    ui.SetStatus("Lese Datei...");
+    const std::string ext = ExtensionOf(path);
+    settings.AktDir = FolderOf(path);
+    settings.AktExtension = ext;
+    App().lastExtension = ext;
+
+    project.Reset();
+    filePath.clear(), fileFolder.clear(), fileExt.clear();
+    project.diffStart = project.count;
+    openWarning.clear();
+
+    int result;
+    bool layerChanged = false;
+    const FormatEntry* format = FindFormat(ext);
+    if (format && format->opens) {
+        // A format whose reader is not built yet cannot open the file.
+        result = format->import ? format->import(*this, path) : -1;
+        if (project.titel.empty()) project.titel = StemOf(path);
+    } else {
+        result = ReadProject(project, path, App().settings, layerChanged, &openWarning);
+        if (result == 1) {
+            settings = App().settings;
+            settings.KoordSystem = project.koorType;
+            settings.ZentralMeridian = project.meridian;
+            pendingConversion = true;
+            ApplyCoordinateSystem(project.koorType, project.meridian, settings.HeightText, settings.HeightSymbol,
+                                  settings.LineBright);
+            title = project.titel;
+        }
+    }
+
+    int appended = -1;
+    if (result > 0 && ext == "csv" && App().secondProject == this && App().firstProject &&
+        App().firstProject != this)
+        appended = AppendToFirstProject();
+
+    if (result == -1 || result == 0) {
+        ui.ShowMessage(kCannotOpen);
+        ui.SetStatus("Kann Datei nicht \xF6" "ffnen !");
+        return false;
+    }
+    if (result == -2) {
+        ui.ShowMessage(kNotKuvo);
+        ui.SetStatus("Keine Kuvo Datei !.");
+        return false;
+    }
+
+    ui.SetStatus("OK");
+    filePath = path;
+    fileFolder = FolderOf(path);
+    fileExt = ext;
+    pathName = path;
+    fileTime = 0;
+    if (title.empty()) title = project.titel;
+    project.ComputePerimeter();
+    project.ComputeArea();
+    project.ComputeExtent(kMaskUsual);
+    project.Recompute(0);
+    TakeUndoSnapshot();
+    if (ext != "prj") settings.ViewCode &= ~kDifferenceBits;
+
+    if (layerChanged) {
+        if (settings.Layer.find("NO_LAYER") != std::string::npos) {
+            layer.reset();
+            layerLoaded = false;
+        } else {
+            if (!layer) layer = std::make_unique<CLayer>();
+            layer->Load(settings.Layer);
+            layerLoaded = true;
+        }
+    }
+    if (layer) {
+        layer->meridian = project.meridian;
+        layer->layerKind = settings.KoordSystem;
+        layer->Project();
+    }
+
+    // A damaged file keeps the points before the damage; say so, or the
+    // next save would make the loss permanent without anyone noticing.
+    if (!openWarning.empty()) ui.ShowMessage("\n\n              " + openWarning);
+
+    if (appended >= 0) {
+        ui.ShowMessage(StrF("%d Punkte am Projekt '%s' angeh\xE4ngt!", appended,
+                              App().firstProject->pathName.c_str()));
+        modified = false;
+    }
+    return true;
+}
+
+int CKuvoDoc::AppendToFirstProject() {
+    CKuvoDoc& first = *App().firstProject;
+    // The points arrive in this document's system; the first project may
+    // be in another one.
+    CFlaeche incoming;
+    incoming.Copy(project);
+    if (incoming.koorType != first.project.koorType || incoming.meridian != first.project.meridian)
+        incoming.TransformAll(incoming.koorType, incoming.meridian, first.project.koorType, first.project.meridian);
+    first.TakeUndoSnapshot();
+    for (const oPunkt& p : incoming.points) first.project.AddPoint(p);
+    first.project.SelectArea(0);
+    first.project.Recompute(2);
+    first.SetModified();
+    ui.RefreshViews();
+    return project.count;
+}
+
+bool CKuvoDoc::OnSaveDocument(const std::string& path) {
+    std::string tail = path.size() >= 3 ? path.substr(path.size() - 3) : path;
+    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (tail != "prj") {
+        ui.ShowMessage(kNotPrj);
+        return false;
+    }
+    // Other versions would label a 4.2 layout wrongly and corrupt the point
+    // types when the file is read again.
+    if (WriteProject(project, path, 4.2f, settings, &ui) != 1) {
+        ui.ShowMessage(kCannotWrite);
+        return false;
+    }
+    pathName = path;
+    settings.AktDir = FolderOf(path);
+    modified = false;
+    ui.RefreshViews();
+    return true;
+}
+
+bool CKuvoDoc::SaveAs() {
+    std::string path;
+    if (!ui.ChooseSaveFile("Kuvo Projekte (*.prj)|*.prj|Layer (*.lay)|*.lay|GNSMART (*.dat)|*.dat|Alle Dateien (*.*)|*.*|",
+                           "*.prj", path))
+        return false;
+    const std::string ext = ExtensionOf(path);
+    settings.AktExtension = ext;
+    if (ext == "lay" || ext == "dat") {
+        const FormatEntry* format = FindFormat(ext);
+        if (!format || !format->exporter || format->exporter(*this, path) != 1) {
+            if (!format || !format->exporter) ui.ShowMessage(kCannotWrite);
+            return false;
+        }
+        return true;
+    }
+    return OnSaveDocument(path);
+}
+
+void CKuvoDoc::Undo() {
+    CFlaeche current;
+    current.Copy(project);
+    project.Copy(undo);
+    undo.Copy(current);
+    settings.KoordSystem = project.koorType;
+    settings.ZentralMeridian = project.meridian;
+    settings.ViewCode &= ~kDifferenceBits;
+    if (layer) ProjectLayer(settings.KoordSystem);
+    ui.RefreshViews();
+    modified = true;
+}
+
+void CKuvoDoc::AfterBulkDelete() {
+    // Counts and extents would otherwise describe points that are gone.
+    project.SelectArea(0);
+    project.diffStart = std::min(project.diffStart, project.count);
+    project.Recompute(2);
+    statistics = oPointStatistics{};
+    Repaint();
+    modified = true;
+}
+
+void CKuvoDoc::DeleteAllAreas() {
+    TakeUndoSnapshot();
+    for (int i = project.count - 1; i >= 0; --i) {
+        const int t = project.points[static_cast<std::size_t>(i)].type;
+        if (t == kTypeAreaPoint || t == kTypeSubtraction || t == kTypeNewArea) project.RemovePoint(i);
+    }
+    project.subtractionCount = 0;
+    AfterBulkDelete();
+    project.perimeter = project.area = 0;
+}
+
+void CKuvoDoc::DeleteAllLines() {
+    TakeUndoSnapshot();
+    for (int i = project.count - 1; i >= 0; --i) {
+        const int t = project.points[static_cast<std::size_t>(i)].type;
+        if (t == kTypeLine || t == kTypeNewLine) project.RemovePoint(i);
+    }
+    AfterBulkDelete();
+}
+
+void CKuvoDoc::DeleteAllPoints() {
+    TakeUndoSnapshot();
+    for (int i = project.count - 1; i >= 0; --i) {
+        const int t = project.points[static_cast<std::size_t>(i)].type;
+        if (t == kTypeSingle || t == kTypeBase || t > kTypeNewLine) project.RemovePoint(i);
+    }
+    AfterBulkDelete();
+}
+
+bool CKuvoDoc::ReadConverted(const std::string& path, CFlaeche& into) {
+    oSettings display = App().settings;  // the file's display settings are not taken here
+    bool layerChanged = false;
+    const int result = ReadProject(into, path, display, layerChanged);
+    if (result != 1) {
+        ui.ShowMessage(result == -2 ? kNotKuvo : kCannotOpen);
+        return false;
+    }
+    if (into.koorType != settings.KoordSystem || into.meridian != settings.ZentralMeridian) {
+        const int m = into.TransformAll(into.koorType, into.meridian, settings.KoordSystem, settings.ZentralMeridian);
+        into.koorType = settings.KoordSystem;
+        into.meridian = m;
+        into.ComputeExtent(kMaskSingle | kMaskLine | kMaskArea);
+    }
+    return true;
+}
+
+bool CKuvoDoc::InsertSubtractionArea() {
+    std::string path;
+    if (!ui.ChooseOpenFile(kProjectFilter, "*.prj", path)) return false;
+    return InsertSubtractionArea(path);
+}
+
+bool CKuvoDoc::InsertSubtractionArea(const std::string& path) {
+    CFlaeche hole;
+    // An unreadable file must change nothing, not even the undo copy.
+    if (!ReadConverted(path, hole)) return false;
+    TakeUndoSnapshot();
+    if (hole.singleCount < hole.count &&
+        (project.minY > hole.minY || hole.maxY > project.maxY || project.minX > hole.minX || hole.maxX > project.maxX)) {
+        ui.ShowMessage(
+            "\n\n           Abzugsfl\xE4" "che liegt nicht\n           innerhalb der Ursprungsfl\xE4" "che !\n\n"
+            "           Operation nicht m\xF6glich !\n");
+        return false;
+    }
+    if (project.count < 1) return false;
+    const oPunkt last = project.points.back();
+    const oPunkt* firstVertex = nullptr;
+    for (const oPunkt& p : hole.points) {
+        if (p.type == kTypeAreaPoint) {
+            oPunkt v = p;
+            v.type = kTypeSubtraction;
+            project.AddPoint(v);
+            if (!firstVertex) firstVertex = &p;
+        } else if (p.type == kTypeSingle) {
+            project.AddPoint(p);
+        }
+    }
+    if (firstVertex) {
+        oPunkt close = *firstVertex;
+        close.type = kTypeSubtraction;
+        project.AddPoint(close);
+        // Only a hole needs the copy that brings the enclosing area's run
+        // past its vertices.
+        project.AddPoint(last);
+    }
+    project.Recompute(1);
+    Repaint();
+    modified = true;
+    return true;
+}
+
+void CKuvoDoc::DeleteSubtractionAreas() {
+    TakeUndoSnapshot();
+    bool haveAreaPoint = false;
+    oPunkt lastArea;
+    for (int i = 0; i < project.count;) {
+        const oPunkt& p = project.points[static_cast<std::size_t>(i)];
+        // Hole vertices go, and so does the copy of the enclosing area's last
+        // point that the insertion added after them.
+        if (p.type == kTypeSubtraction ||
+            (haveAreaPoint && p.x == lastArea.x && p.y == lastArea.y && p.code == lastArea.code)) {
+            project.RemovePoint(i);
+            continue;
+        }
+        if (p.type == kTypeAreaPoint) {
+            lastArea = p;
+            haveAreaPoint = true;
+        }
+        ++i;
+    }
+    project.subtractionCount = 0;
+    project.Recompute(1);
+    Repaint();
+    modified = true;
+}
+
+bool CKuvoDoc::AddProjectFile() {
+    std::string path;
+    if (!ui.ChooseOpenFile(kProjectFilter, "*.prj", path)) return false;
+    return AddProjectFile(path);
+}
+
+bool CKuvoDoc::AddProjectFile(const std::string& path) {
+    CFlaeche other;
+    if (!ReadConverted(path, other)) return false;
+    TakeUndoSnapshot();
+    for (const oPunkt& p : other.points) project.AddPoint(p);
+    project.Recompute(1);
+    Repaint();
+    modified = true;
+    return true;
+}
+
+void CKuvoDoc::ApplyCoordinateSystem(int k, int m, int heightText, int heightSymbol, int lineBright) {
+    settings.HeightText = heightText;
+    settings.HeightSymbol = heightSymbol;
+    settings.LineBright = lineBright;
+    if (k != project.koorType || m != project.meridian) {
+        if (project.koorType == kGeographic && m == kAutoMeridian) m = MeridianFromExtent(k, project.minX, project.maxX);
+        // An automatic target meridian is fixed by the first point for the
+        // conversion but stays automatic in the project.
+        project.TransformAll(k, m, project.koorType, project.meridian);
+        ProjectLayer(project.koorType);
+    }
+    project.Recompute(2);
+    settings.KoordSystem = project.koorType;
+    settings.ZentralMeridian = project.meridian;
+    StoreAppSettings(settings);
+    if (view) {
+        view->ResetDifferenceState();
+        if (settings.ViewCode & kDifferenceBits) LinkComparisonSet(project);
+    }
+}
+
+// --- reload ------------------------------------------------------------------
+
+bool CKuvoDoc::ReloadDocument() {
+    // F5 must not empty a project that is being written or read.
+    if (App().reloading || AppFlags().writing) return false;
+    App().reloading = true;
+    AppFlags().writing = true;
+    const bool ok = Reload();
+    App().reloading = false;
+    AppFlags().writing = false;
+    return ok;
+}
+
+bool CKuvoDoc::ViewReload() {
+    if (App().reloading || AppFlags().writing) return false;
+    AppFlags().writing = true;
+    App().reloading = true;
+    const int before = project.count;
+    const bool ok = Reload();
+    if (view) {
+        view->HideTooltip();
+        view->AfterReload(before);
+    }
+    App().reloading = false;
+    AppFlags().writing = false;
+    return ok;
+}
+
+bool CKuvoDoc::Reload() {
+    if (layer && layer->vertices.empty() && !settings.Layer.empty()) {
+        layer->Load(settings.Layer);
+        layer->meridian = project.meridian;
+        layer->layerKind = settings.KoordSystem;
+        layer->Project();
+    }
+    if (filePath.empty() || fileFolder.empty() || fileExt.empty()) return false;
+    // Taken before reading, so a write during the read is seen next time.
+    const std::int64_t time = FileTime(filePath);
+    if (time == fileTime) return false;
+
+    ui.SetStatus("Lese Datei...");
+    const std::time_t started = std::time(nullptr);
+    TakeUndoSnapshot();
+
+    const int keep = project.diffStart;
+    if (keep < 1) {
+        project.points.clear();
+        project.subtractionCount = project.singleCount = project.count = 0;
+        project.rangeSingles = project.rangeCount = project.rangeFirst = project.rangeLast = 0;
+    } else {
+        while (project.count > keep) project.RemovePoint(project.count - 1);
+    }
+    project.selectedArea = 0;
+
+    bool ok = false;
+    if (fileExt == "prj") {
+        // Read apart, convert only the new points, then append: the kept
+        // comparison set is in the settings' system already.
+        CFlaeche read;
+        oSettings display = App().settings;
+        bool layerChanged = false;
+        if (ReadProject(read, filePath, display, layerChanged) == 1) {
+            App().settings = display;
+            if (read.koorType != settings.KoordSystem || read.meridian != settings.ZentralMeridian)
+                read.TransformAll(read.koorType, read.meridian, settings.KoordSystem, settings.ZentralMeridian);
+            project.koorType = settings.KoordSystem;
+            project.meridian = settings.ZentralMeridian;
+            for (const oPunkt& p : read.points) project.AddPoint(p);
+            if (keep < 1) {
+                project.titel = read.titel;
+                project.diffStart = read.diffStart;
+            }
+            project.SelectArea(0);
+            if (project.ComputeExtent(kMaskSingle | kMaskLine | kMaskArea) == 0 && layer && layer->ComputeExtent() > 0) {
+                project.minX = layer->minX, project.maxX = layer->maxX;
+                project.minY = layer->minY, project.maxY = layer->maxY;
+            }
+            project.Recompute(2);
+            ok = true;
+        }
+    } else if (const FormatEntry* format = FindFormat(fileExt); format && format->reloads && format->import) {
+        ok = format->import(*this, filePath) != 0;
+        project.SelectArea(0);
+        project.Recompute(2);
+    }
+
+    if (ok) {
+        std::tm local{};
+        const bool haveTime = localtime_r(&started, &local) != nullptr;
+        ui.SetStatus(StrF("%02d:%02d:%02d - Neu gelesen von %s", haveTime ? local.tm_hour : -1,
+                            haveTime ? local.tm_min : -1, haveTime ? local.tm_sec : -1, filePath.c_str()));
+        fileTime = time;
+    } else {
+        ui.SetStatus(StrF("Fehler beim Lesen von %s", filePath.c_str()));
+        project.Copy(undo);
+    }
+
+    if (view) view->HideTooltip();
+    ui.RefreshViews();
+    ui.ProcessPendingEvents();
+    if (view && project.count > 0) view->FlashPoint(project.count - 1);
+    return ok;
+}
+
+// --- edit operations -----------------------------------------------------------
+
+bool CKuvoDoc::CanMask() const {
+    const oAppState& app = App();
+    return app.firstProject && app.firstProject != this && app.secondProject;
+}
+
+void CKuvoDoc::MaskByFirstProject() {
+    if (!CanMask()) return;
+    CFlaeche& mask = App().firstProject->project;
+    if (mask.areaCount < 1) return;
+    ui.SetWaitCursor(true);
+    // Positions are compared in the mask's system; a project in another one
+    // would otherwise lose every point.
+    const bool convert = mask.koorType != project.koorType || mask.meridian != project.meridian;
+    CTrans from(0), to(0);
+    const int before = project.count;
+    std::string lastStatus;
+    for (int i = 0, examined = 0; i < project.count; ++examined) {
+        const oPunkt& p = project.points[static_cast<std::size_t>(i)];
+        double x = p.x, y = p.y;
+        if (convert) {
+            double lat = p.y, lon = p.x, h = 0, hOut;
+            if (project.koorType != kGeographic) from.ToWgs84(project.koorType, project.meridian, p.x, p.y, 0, lat, lon, h);
+            if (mask.koorType != kGeographic)
+                to.FromWgs84(mask.koorType, mask.meridian, lat, lon, h, x, y, hOut);
+            else
+                x = lon, y = lat;
+        }
+        if (mask.FindArea(x, y) == 0)
+            project.RemovePoint(i);
+        else
+            ++i;
+        const std::string status = StrF("%5.0lf %%", (examined + 1) * 100.0 / before);
+        if (status != lastStatus) ui.SetStatus(lastStatus = status);
+        if ((examined + 1) % 100 == 0) ui.ProcessPendingEvents();
+    }
+    project.ComputeExtent(kMaskUsual);
+    ui.SetWaitCursor(false);
+    modified = true;
+    Repaint();
+}
+
+void CKuvoDoc::StoreCentrePoint() {
+    statistics = ComputePointStatistics(project);
+    // No point to average: no "Mittelwert" at (0, 0).
+    if (statistics.statCount == 0) return;
+    TakeUndoSnapshot();
+    oPunkt p;
+    p.name = "Mittelwert";
+    p.x = statistics.meanX;
+    p.y = statistics.meanY;
+    p.height = static_cast<float>(statistics.meanH);
+    p.type = kTypeSingle;
+    p.solution = 2;
+    p.mode = 1;
+    p.epochs = 1;
+    p.time = NowJulian();
+    p.ref = -1;
+    project.AddPoint(p);
+    modified = true;
+    Repaint();
+}
+
+void CKuvoDoc::Anonymise() {
+    if (ui.Ask("Punktnamen l\xF6schen?", "Ja|Nein") != 1) return;
+    TakeUndoSnapshot();
+    int n = 0;
+    for (oPunkt& p : project.points)
+        if (PointKindOf(p.type) == kKindSingle) p.name = std::to_string(++n);
+    if (n > 0) {
+        Repaint();
+        modified = true;
+        ui.Ask(StrF("%d Punkte\ndurchnummeriert!", n), "OK", false, "Erfolgreich");
+    }
+}
+
+void CKuvoDoc::ThinLines() {
+    static const double kSpacings[] = {10, 50, 100, 500, 1000, 2000, 5000, 10000};
+    const int answer = ui.Ask("Ausd\xFCnnen aller Linien auf Abstand:", "10m|50m|100m|500m|1km|2km|5km|10km");
+    if (answer <= 0 || answer > 8) return;
+    ThinLines(kSpacings[answer - 1]);
+}
+
+void CKuvoDoc::ThinLines(double d) {
+    AppFlags().writing = true;
+    const bool geographic = project.koorType == kGeographic;
+    int anchor = -1, prev = -1;  // kept from one line to the next
+    for (int t = project.lineCount; t >= 0; --t) {
+        project.SelectLine(t);
+        if (project.ComputeLineLength() < d) continue;
+        double g = 0;
+        for (int w = project.rangeFirst; w <= project.rangeLast && w < project.count; ++w) {
+            const int type = project.points[static_cast<std::size_t>(w)].type;
+            if (type == kTypeNewLine) {
+                anchor = prev = w;
+            } else if (type == kTypeLine) {
+                // Indexes from an earlier pass may point past removed points.
+                if (prev >= w) prev = -1;
+                if (anchor >= w) anchor = -1;
+                if (prev >= 0)
+                    g += SegmentLength(project.points[static_cast<std::size_t>(prev)],
+                                       project.points[static_cast<std::size_t>(w)], geographic);
+                prev = w;
+                if (anchor < 0) anchor = w;
+                if (g > d || w == project.rangeLast) {
+                    const int between = w - anchor - 1;
+                    for (int k = 0; k < between; ++k) project.RemovePoint(anchor + 1);
+                    if (between > 0) w -= between;
+                    g = 0;
+                    anchor = prev = w;
+                }
+            }
+        }
+    }
+    project.SelectArea(0);
+    project.Recompute(2);
+    ui.RefreshViews();
+    AppFlags().writing = false;
+    modified = true;
+}
+
+void CKuvoDoc::ChangePointTypes() {
+    std::string source;
+    int target = -1;
+    if (!ui.ChoosePointTypeChange(source, target)) return;
+    ChangePointTypes(source, target);
+}
+
+int CKuvoDoc::ChangePointTypes(const std::string& source, int target) {
+    TakeUndoSnapshot();
+    int deleted = 0, changed = 0;
+    for (int i = project.count - 1; i >= 0; --i) {
+        oPunkt& p = project.points[static_cast<std::size_t>(i)];
+        if (PointTypeName(p.type) != source || source.empty()) continue;
+        if (target == -1) {
+            project.RemovePoint(i);
+            ++deleted;
+        } else {
+            p.type = target;
+            ++changed;
+        }
+    }
+    if (deleted + changed == 0) return 0;
+    statistics = oPointStatistics{};
+    Repaint();
+    modified = true;
+    if (deleted == 0)
+        ui.Ask(StrF("%d Punkte ge\xE4ndert!", changed), "OK", false, "Punkte \xE4ndern");
+    else
+        ui.Ask(StrF("%d Punkte gel\xF6scht!", deleted), "OK", false, "Punkte l\xF6schen");
+    return deleted + changed;
+}
+
+}  // namespace kuvo

@@ -1,0 +1,104 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/Settings.h"
+#include "measure/Statistics.h"
+#include "model/Flaeche.h"
+#include "model/Layer.h"
+#include "model/Ui.h"
+
+namespace kuvo {
+
+// What the document asks of its map view. A document has no view until the
+// first paint of one (and none at all in the batch program).
+class IDocView {
+public:
+    virtual ~IDocView() = default;
+    virtual void HideTooltip() = 0;
+    virtual void ResetDifferenceState() = 0;
+    virtual void FlashPoint(int index) = 0;
+    // After a reload: follow the followed point, or fit when points came in.
+    virtual void AfterReload(int previousCount) = 0;
+    virtual void Repaint() = 0;
+};
+
+// One open project: the project and its one-level undo copy, the document's
+// copy of the settings, the background layer and the names of its file.
+// Talks to the user only through its IKuvoUi.
+class CKuvoDoc {
+public:
+    explicit CKuvoDoc(IKuvoUi& ui);
+    virtual ~CKuvoDoc();
+    CKuvoDoc(const CKuvoDoc&) = delete;
+    CKuvoDoc& operator=(const CKuvoDoc&) = delete;
+
+    bool OnOpenDocument(const std::string& path);
+    bool OnSaveDocument(const std::string& path);
+    bool SaveAs();
+    void Undo();
+    void DeleteAllAreas();
+    void DeleteAllLines();
+    void DeleteAllPoints();
+    bool InsertSubtractionArea();  // asks for the file
+    bool InsertSubtractionArea(const std::string& path);
+    void DeleteSubtractionAreas();
+    bool AddProjectFile();  // asks for the file
+    bool AddProjectFile(const std::string& path);
+    void ApplyCoordinateSystem(int previousKind, int previousMeridian, int heightText, int heightSymbol,
+                               int lineBright);
+    void TakeUndoSnapshot();
+
+    // Re-reads the file when it changed, keeping the points before diffStart.
+    bool ReloadDocument();
+    // The view's reload (menu and timer): skipped while another reload or a
+    // write runs.
+    bool ViewReload();
+
+    // Edit operations of the "Spezial" menu.
+    bool CanMask() const;
+    void MaskByFirstProject();
+    void StoreCentrePoint();
+    void Anonymise();
+    void ThinLines();                  // asks for the spacing
+    void ThinLines(double spacing);
+    void ChangePointTypes();           // asks for the types
+    int ChangePointTypes(const std::string& sourceName, int target);
+
+    void SetModified(bool on = true) { modified = on; }
+    bool IsModified() const { return modified; }
+    IKuvoUi& Ui() { return ui; }
+
+    std::string pathName, filePath, fileFolder, fileExt;
+    CFlaeche project;
+    CFlaeche undo;
+    oSettings settings;
+    std::unique_ptr<CLayer> layer;
+    bool layerLoaded = false;
+    IDocView* view = nullptr;
+    oPointStatistics statistics{};  // the evaluation results shown by the view
+    bool showEllipses = false;
+    bool pendingConversion = false;
+    std::int64_t fileTime = 0;  // modification time of the file at the last read, ns
+    std::string title;          // window title, code page 1252
+    std::string openWarning;    // what a damaged file lost, when it was opened
+
+private:
+    // Reads a project file into a temporary project converted to the
+    // settings' system; reports and returns false when it cannot be read.
+    bool ReadConverted(const std::string& path, CFlaeche& into);
+    bool Reload();
+    int AppendToFirstProject();
+    void ProjectLayer(int kind);
+    void AfterBulkDelete();
+    void Repaint();
+
+    IKuvoUi& ui;
+    bool modified = false;
+};
+
+// Modification time of a file in nanoseconds, 0 when it cannot be read.
+std::int64_t FileTime(const std::string& path);
+
+}  // namespace kuvo

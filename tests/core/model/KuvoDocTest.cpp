@@ -1,0 +1,416 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "geodesy/Trans.h"
+#include "model/AppState.h"
+#include "model/KuvoDoc.h"
+#include "model/PointTypes.h"
+#include "model/ProjectFile.h"
+#include "support/Projects.h"
+
+namespace kuvo {
+namespace {
+
+using test::AddHole;
+using test::AddSquare;
+using test::Pt;
+
+// Answers questions from a script and remembers what the user was shown.
+class ScriptedUi : public IKuvoUi {
+public:
+    std::deque<int> answers;
+    std::deque<std::string> files;
+    std::vector<std::string> messages, statuses, questions;
+    std::string typeSource;
+    int typeTarget = -1;
+    int refreshes = 0;
+
+    int Ask(const std::string& text, const std::string& buttons, bool, const std::string& title) override {
+        questions.push_back(text + "|" + buttons + "|" + title);
+        if (answers.empty()) return 0;
+        const int a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void ShowMessage(const std::string& text, int) override { messages.push_back(text); }
+    void SetStatus(const std::string& text) override { statuses.push_back(text); }
+    bool ChooseOpenFile(const std::string&, const std::string&, std::string& path) override { return Next(path); }
+    bool ChooseSaveFile(const std::string&, const std::string&, std::string& path) override { return Next(path); }
+    void ProcessPendingEvents() override {}
+    void RefreshViews() override { ++refreshes; }
+    void SetWaitCursor(bool) override {}
+    bool RunEditor(const std::string&) override { return false; }
+    bool ChoosePointTypeChange(std::string& source, int& target) override {
+        source = typeSource;
+        target = typeTarget;
+        return !source.empty();
+    }
+
+private:
+    bool Next(std::string& path) {
+        if (files.empty()) return false;
+        path = files.front();
+        files.pop_front();
+        return true;
+    }
+};
+
+class Document : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/kuvo-doc-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        setenv("KUVO_CONFIG_DIR", (dir_ + "/config").c_str(), 1);
+        App() = oAppState{};
+        ReadSettings(App().settings);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir_);
+        App() = oAppState{};
+    }
+
+    // A Gauss-Krüger project file with one 100 m square, a line and a point.
+    std::string WriteSquareProject(const std::string& name, double x0 = 3500000, double side = 100) {
+        CFlaeche f;
+        AddSquare(f, x0, 5800000, side);
+        f.AddPoint(Pt(x0 - 500, 5800000, kTypeNewLine, "L"));
+        f.AddPoint(Pt(x0 - 400, 5800000, kTypeLine));
+        f.AddPoint(Pt(x0 + side / 2, 5800000 + side / 2, kTypeSingle, "E"));
+        f.titel = "Feld";
+        return Write(f, name);
+    }
+    std::string Write(CFlaeche& f, const std::string& name) {
+        const std::string path = dir_ + "/" + name;
+        EXPECT_EQ(WriteProject(f, path, 4.2f, App().settings), 1);
+        return path;
+    }
+    std::vector<double> Xs(const CFlaeche& f) {
+        std::vector<double> xs;
+        for (const oPunkt& p : f.points) xs.push_back(p.x);
+        return xs;
+    }
+
+    std::string dir_;
+    ScriptedUi ui_;
+};
+
+TEST_F(Document, OpensAProjectAndTakesItsSystemIntoTheSettings) {
+    CKuvoDoc doc(ui_);
+    ASSERT_TRUE(doc.OnOpenDocument(WriteSquareProject("feld.prj")));
+    EXPECT_EQ(doc.project.count, 7);
+    EXPECT_EQ(doc.project.areaCount, 1);
+    EXPECT_NEAR(doc.project.area, 10000, 1);
+    EXPECT_EQ(doc.settings.KoordSystem, kGaussKrueger);
+    EXPECT_EQ(doc.settings.ZentralMeridian, 9);
+    EXPECT_EQ(doc.fileExt, "prj");
+    EXPECT_EQ(doc.title, "Feld");
+    EXPECT_EQ(doc.project.points[0].x, 3500000);  // nothing converted
+    EXPECT_EQ(doc.undo.count, 7);
+    EXPECT_EQ(App().lastExtension, "prj");
+    // The settings file now holds the project's system.
+    oSettings stored;
+    ReadSettings(stored);
+    EXPECT_EQ(stored.KoordSystem, kGaussKrueger);
+}
+
+TEST_F(Document, FilesThatCannotBeOpenedAreReported) {
+    std::ofstream(dir_ + "/text.prj") << "nur Text";
+    struct Case {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {dir_ + "/missing.prj", "\n\n              Kann Datei nicht \xF6" "ffnen !"},
+        {dir_ + "/text.prj", "\n\n              Keine Kuvo Datei !"},
+        {dir_ + "/track.gpx", "\n\n              Kann Datei nicht \xF6" "ffnen !"},  // no reader yet
+    };
+    for (const Case& c : cases) {
+        ScriptedUi ui;
+        CKuvoDoc doc(ui);
+        EXPECT_FALSE(doc.OnOpenDocument(c.path)) << c.path;
+        ASSERT_EQ(ui.messages.size(), 1u) << c.path;
+        EXPECT_EQ(ui.messages[0], c.message);
+        EXPECT_EQ(doc.project.count, 0);
+    }
+}
+
+TEST_F(Document, SavesOnlyProjectFilesAndKeepsTheModifiedFlagOnFailure) {
+    CKuvoDoc doc(ui_);
+    ASSERT_TRUE(doc.OnOpenDocument(WriteSquareProject("feld.prj")));
+    doc.SetModified();
+    EXPECT_FALSE(doc.OnSaveDocument(dir_ + "/feld.txt"));
+    EXPECT_EQ(ui_.messages.back(), "\n\n              Datei nicht im PRJ-Format !");
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/feld.txt"));
+
+    EXPECT_FALSE(doc.OnSaveDocument(dir_ + "/no/such/folder/feld.prj"));
+    EXPECT_EQ(ui_.messages.back(), "\n\n              Kann Datei nicht schreiben !");
+    EXPECT_TRUE(doc.IsModified());
+
+    ui_.files = {dir_ + "/copy.PRJ"};
+    EXPECT_TRUE(doc.SaveAs());
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.pathName, dir_ + "/copy.PRJ");
+    EXPECT_EQ(doc.settings.AktExtension, "prj");
+}
+
+TEST_F(Document, UndoTwiceRestoresTheStateBeforeTheFirstUndo) {
+    CKuvoDoc doc(ui_);
+    ASSERT_TRUE(doc.OnOpenDocument(WriteSquareProject("feld.prj")));
+    doc.DeleteAllLines();
+    ASSERT_EQ(doc.project.count, 5);
+    doc.Undo();
+    EXPECT_EQ(doc.project.count, 7);
+    doc.Undo();
+    EXPECT_EQ(doc.project.count, 5);
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(Document, BulkDeletesRemoveTheirTypesAndRecount) {
+    struct Case {
+        void (CKuvoDoc::*op)();
+        int count, areas, lines;
+    } cases[] = {
+        {&CKuvoDoc::DeleteAllAreas, 3, 0, 1},
+        {&CKuvoDoc::DeleteAllLines, 5, 1, 0},
+        {&CKuvoDoc::DeleteAllPoints, 6, 1, 1},
+    };
+    const std::string path = WriteSquareProject("feld.prj");
+    for (const Case& c : cases) {
+        CKuvoDoc doc(ui_);
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        (doc.*c.op)();
+        EXPECT_EQ(doc.project.count, c.count);
+        EXPECT_EQ(doc.project.areaCount, c.areas);
+        EXPECT_EQ(doc.project.lineCount, c.lines);
+        EXPECT_EQ(doc.undo.count, 7);
+    }
+}
+
+TEST_F(Document, SubtractionAreaInsertedThenDeletedRestoresTheSequence) {
+    CKuvoDoc doc(ui_);
+    CFlaeche field;
+    AddSquare(field, 3500000, 5800000, 100);
+    ASSERT_TRUE(doc.OnOpenDocument(Write(field, "feld.prj")));
+    CFlaeche hole;
+    AddSquare(hole, 3500010, 5800010, 20, kTypeAreaPoint);
+    const std::string holePath = Write(hole, "loch.prj");
+
+    const std::vector<double> before = Xs(doc.project);
+    ASSERT_TRUE(doc.InsertSubtractionArea(holePath));
+    EXPECT_EQ(doc.project.count, 4 + 4 + 1 + 1);
+    EXPECT_EQ(doc.project.subtractionCount, 1);
+    EXPECT_NEAR(doc.project.area, 10000 - 400, 1);
+
+    doc.DeleteSubtractionAreas();
+    EXPECT_EQ(Xs(doc.project), before);
+    EXPECT_EQ(doc.project.subtractionCount, 0);
+    EXPECT_NEAR(doc.project.area, 10000, 1);
+}
+
+TEST_F(Document, SubtractionAreaOutsideTheFieldOrUnreadableChangesNothing) {
+    CKuvoDoc doc(ui_);
+    ASSERT_TRUE(doc.OnOpenDocument(WriteSquareProject("feld.prj")));
+    CFlaeche outside;
+    AddSquare(outside, 3500050, 5800050, 500, kTypeAreaPoint);
+    const std::string outsidePath = Write(outside, "gross.prj");
+    std::ofstream(dir_ + "/kaputt.prj") << "kein Projekt";
+
+    const std::vector<double> before = Xs(doc.project);
+    EXPECT_FALSE(doc.InsertSubtractionArea(outsidePath));
+    EXPECT_NE(ui_.messages.back().find("Operation nicht m\xF6glich"), std::string::npos);
+    EXPECT_FALSE(doc.InsertSubtractionArea(dir_ + "/kaputt.prj"));
+    EXPECT_EQ(ui_.messages.back(), "\n\n              Keine Kuvo Datei !");
+    EXPECT_EQ(Xs(doc.project), before);
+    EXPECT_FALSE(doc.AddProjectFile(dir_ + "/kaputt.prj"));
+    EXPECT_EQ(Xs(doc.project), before);
+}
+
+TEST_F(Document, AddedProjectIsConvertedIntoTheSettingsSystem) {
+    CKuvoDoc doc(ui_);
+    ASSERT_TRUE(doc.OnOpenDocument(WriteSquareProject("feld.prj")));
+    // The same field once more, stored in UTM.
+    CFlaeche utm;
+    AddSquare(utm, 3500000, 5800000, 100);
+    utm.TransformAll(kGaussKrueger, 9, kUtm, kAutoMeridian);
+    utm.koorType = kUtm;
+    utm.meridian = 9;
+    ASSERT_TRUE(doc.AddProjectFile(Write(utm, "utm.prj")));
+    ASSERT_EQ(doc.project.count, 11);
+    EXPECT_NEAR(doc.project.points[7].x, 3500000, 0.05);
+    EXPECT_NEAR(doc.project.points[7].y, 5800000, 0.05);
+}
+
+TEST_F(Document, ChangingTheSystemConvertsEveryPoint) {
+    CKuvoDoc doc(ui_);
+    ASSERT_TRUE(doc.OnOpenDocument(WriteSquareProject("feld.prj")));
+    const double area = doc.project.area;
+    doc.project.koorType = kGeographic;
+    doc.project.meridian = kAutoMeridian;
+    doc.ApplyCoordinateSystem(kGaussKrueger, 9, 8, 16, 2);
+    EXPECT_NEAR(doc.project.points[0].x, 9.0, 0.1);
+    EXPECT_NEAR(doc.project.points[0].y, 52.3, 0.1);
+    EXPECT_NEAR(doc.project.area, area, 1.0);
+    EXPECT_EQ(doc.settings.KoordSystem, kGeographic);
+
+    // Back to Gauss-Krüger with an unknown previous meridian.
+    doc.project.koorType = kGaussKrueger;
+    doc.project.meridian = kAutoMeridian;
+    doc.ApplyCoordinateSystem(kGeographic, kAutoMeridian, 8, 16, 2);
+    EXPECT_EQ(doc.project.meridian, kAutoMeridian);  // stays automatic
+    EXPECT_NEAR(doc.project.points[0].x, 3500000, 0.05);  // zone of the first point
+}
+
+TEST_F(Document, ReloadReadsAChangedFileOnceAndKeepsTheComparisonSet) {
+    CFlaeche f;
+    for (int i = 0; i < 250; ++i) f.AddPoint(Pt(3500000 + i, 5800000, kTypeSingle, "P"));
+    f.diffStart = 100;
+    const std::string path = Write(f, "log.prj");
+    CKuvoDoc doc(ui_);
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    ASSERT_EQ(doc.project.diffStart, 100);
+
+    EXPECT_TRUE(doc.ReloadDocument());
+    EXPECT_EQ(doc.project.count, 100 + 250);
+    EXPECT_EQ(doc.project.points[99].x, 3500099);
+    EXPECT_EQ(doc.project.points[100].x, 3500000);
+    EXPECT_NE(ui_.statuses.back().find("Neu gelesen von " + path), std::string::npos);
+
+    // Unchanged file: not read again.
+    const std::size_t statuses = ui_.statuses.size();
+    EXPECT_FALSE(doc.ReloadDocument());
+    EXPECT_EQ(ui_.statuses.size(), statuses);
+    EXPECT_EQ(doc.project.count, 350);
+}
+
+TEST_F(Document, ReloadIsHeldBackWhileAProjectIsWritten) {
+    CKuvoDoc doc(ui_);
+    ASSERT_TRUE(doc.OnOpenDocument(WriteSquareProject("feld.prj")));
+    AppFlags().writing = true;
+    EXPECT_FALSE(doc.ReloadDocument());
+    EXPECT_FALSE(doc.ViewReload());
+    AppFlags().writing = false;
+    EXPECT_EQ(doc.project.count, 7);
+    EXPECT_TRUE(doc.ViewReload());
+    EXPECT_FALSE(AppFlags().writing);
+}
+
+TEST_F(Document, FailedReloadRestoresTheProject) {
+    CKuvoDoc doc(ui_);
+    const std::string path = WriteSquareProject("feld.prj");
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    doc.ReloadDocument();
+    std::ofstream(path, std::ios::trunc) << "kaputt";  // changed, and no longer a project
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5));
+    EXPECT_FALSE(doc.ReloadDocument());
+    EXPECT_EQ(doc.project.count, 7);
+    EXPECT_EQ(ui_.statuses.back(), "Fehler beim Lesen von " + path);
+}
+
+TEST_F(Document, ThinningAStraightLineKeepsAPointEveryTenMetres) {
+    CFlaeche f;
+    for (int i = 0; i <= 20; ++i) f.AddPoint(Pt(3500000 + 3.0 * i, 5800000, i == 0 ? kTypeNewLine : kTypeLine));
+    CKuvoDoc doc(ui_);
+    ASSERT_TRUE(doc.OnOpenDocument(Write(f, "linie.prj")));
+    ui_.answers = {1};  // 10 m
+    doc.ThinLines();
+    // Kept: 0, 12 (first beyond 10 m), 24, 36, 48, and the last point 60.
+    std::vector<double> kept;
+    for (const oPunkt& p : doc.project.points) kept.push_back(p.x - 3500000);
+    EXPECT_EQ(kept, (std::vector<double>{0, 12, 24, 36, 48, 60}));
+    EXPECT_FALSE(AppFlags().writing);
+}
+
+TEST_F(Document, MaskingKeepsOnlyPointsInsideTheFirstProjectsAreas) {
+    CKuvoDoc first(ui_);
+    ASSERT_TRUE(first.OnOpenDocument(WriteSquareProject("feld.prj")));
+    CFlaeche pts;
+    for (double x : {-10.0, 0.0, 50.0, 99.9, 100.0, 150.0}) pts.AddPoint(Pt(3500000 + x, 5800050, kTypeSingle));
+    CKuvoDoc second(ui_);
+    ASSERT_TRUE(second.OnOpenDocument(Write(pts, "punkte.prj")));
+    ASSERT_TRUE(second.CanMask());
+    EXPECT_FALSE(first.CanMask());
+    second.MaskByFirstProject();
+    // The left edge belongs to the area, the right one does not.
+    std::vector<double> left;
+    for (const oPunkt& p : second.project.points) left.push_back(std::round((p.x - 3500000) * 10) / 10);
+    EXPECT_EQ(left, (std::vector<double>{0.0, 50.0, 99.9}));
+    EXPECT_EQ(ui_.statuses.back(), "  100 %");
+}
+
+TEST_F(Document, MaskingWithoutAreasChangesNothing) {
+    CFlaeche none;
+    none.AddPoint(Pt(3500000, 5800000, kTypeSingle));
+    CKuvoDoc first(ui_);
+    ASSERT_TRUE(first.OnOpenDocument(Write(none, "leer.prj")));
+    CKuvoDoc second(ui_);
+    ASSERT_TRUE(second.OnOpenDocument(WriteSquareProject("feld.prj")));
+    second.MaskByFirstProject();
+    EXPECT_EQ(second.project.count, 7);
+}
+
+TEST_F(Document, AnonymiseNumbersSinglePointsOnly) {
+    CFlaeche f;
+    AddSquare(f, 3500000, 5800000, 100);
+    CKuvoDoc doc(ui_);
+    ASSERT_TRUE(doc.OnOpenDocument(Write(f, "feld.prj")));
+    ui_.answers = {1};
+    doc.Anonymise();
+    EXPECT_EQ(ui_.questions.size(), 1u);  // asked, but nothing to report
+
+    doc.project.AddPoint(Pt(1, 1, 33, "geheim"));
+    doc.project.AddPoint(Pt(2, 2, kTypeSingle, "privat"));
+    ui_.answers = {1, 1};
+    doc.Anonymise();
+    EXPECT_EQ(doc.project.points[4].name, "1");
+    EXPECT_EQ(doc.project.points[5].name, "2");
+    EXPECT_EQ(ui_.questions.back(), "2 Punkte\ndurchnummeriert!|OK|Erfolgreich");
+}
+
+TEST_F(Document, ChangingPointTypesDeletesOrRetypes) {
+    CFlaeche f;
+    f.AddPoint(Pt(1, 1, 33));
+    f.AddPoint(Pt(2, 2, 33));
+    f.AddPoint(Pt(3, 3, kTypeSingle));
+    CKuvoDoc doc(ui_);
+    ASSERT_TRUE(doc.OnOpenDocument(Write(f, "punkte.prj")));
+    ui_.typeSource = "Kreis rot";
+    ui_.typeTarget = -1;
+    doc.ChangePointTypes();
+    EXPECT_EQ(doc.project.count, 1);
+    EXPECT_EQ(ui_.questions.back(), "2 Punkte gel\xF6scht!|OK|Punkte l\xF6schen");
+    EXPECT_EQ(doc.ChangePointTypes("Einzelpunkt", 45), 1);
+    EXPECT_EQ(doc.project.points[0].type, 45);
+    EXPECT_EQ(ui_.questions.back(), "1 Punkte ge\xE4ndert!|OK|Punkte \xE4ndern");
+}
+
+TEST_F(Document, CentrePointIsTheMeanOfThePoints) {
+    CFlaeche f;
+    f.AddPoint(Pt(3500000, 5800000, kTypeSingle));
+    f.AddPoint(Pt(3500002, 5800004, kTypeSingle));
+    CKuvoDoc doc(ui_);
+    ASSERT_TRUE(doc.OnOpenDocument(Write(f, "punkte.prj")));
+    doc.StoreCentrePoint();
+    ASSERT_EQ(doc.project.count, 3);
+    const oPunkt& m = doc.project.points[2];
+    EXPECT_EQ(m.name, "Mittelwert");
+    EXPECT_EQ(m.x, 3500001);
+    EXPECT_EQ(m.y, 5800002);
+    EXPECT_EQ(m.type, kTypeSingle);
+    EXPECT_GT(m.time, 2451545.0);
+
+    CKuvoDoc empty(ui_);
+    empty.StoreCentrePoint();  // nothing to average: no point at (0, 0)
+    EXPECT_EQ(empty.project.count, 0);
+}
+
+}  // namespace
+}  // namespace kuvo
