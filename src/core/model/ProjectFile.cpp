@@ -585,7 +585,7 @@ void CProjectReader::ReadVariableRecords() {
         }
         if (!(p.time > 1e-6 && p.time <= 9999999.0)) p.time = defaultTime_;
         if (version_ < kFirstUnshiftedTypes && p.type >= 37) ++p.type;
-        if (p.type == kTypeCircle) p.height = kCircleHeight;
+        
         Add(p, version_ < kFirstNewAreaTypes);
         if (got < length) {
             truncated_ = true;

@@ -1,0 +1,23 @@
+#include "CliUi.h"
+
+#include "base/CodePage.h"
+
+namespace kuvo {
+
+std::string CCliUi::LastMessageLine() const {
+    std::string line;
+    bool blank = false;
+    for (char c : lastMessage) {
+        const bool space = c == '\n' || c == '\r' || c == ' ' || c == '\t';
+        if (space) {
+            blank = !line.empty();
+            continue;
+        }
+        if (blank) line += ' ';
+        blank = false;
+        line += c;
+    }
+    return Cp1252ToUtf8(line);
+}
+
+}  // namespace kuvo

@@ -1,0 +1,221 @@
+// kuvo-cli: the project computations for scripts and servers, without a window.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "CliUi.h"
+#include "base/CodePage.h"
+#include "base/Version.h"
+#include "formats/Registry.h"
+#include "geodesy/Trans.h"
+#include "measure/Reports.h"
+#include "measure/Statistics.h"
+#include "model/AppState.h"
+#include "model/KuvoDoc.h"
+
+namespace {
+
+using namespace kuvo;
+
+const char* const kUsage =
+    "Usage:\n"
+    "  kuvo-cli info [--json] FILE      project overview and area information\n"
+    "  kuvo-cli stats FILE              evaluation of a permanent point measurement\n"
+    "  kuvo-cli convert IN OUT [--system geo|gk|utm] [--meridian N]\n"
+    "                                   read IN, optionally change the coordinate system,\n"
+    "                                   write OUT (format from its extension)\n"
+    "  kuvo-cli formats                 the formats that can be read and written\n"
+    "  kuvo-cli --help | --version\n";
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "kuvo-cli: %s\n", message.c_str());
+    return 1;
+}
+
+int Usage() {
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+// Opens a file as the program would and selects the whole project.
+bool Open(CKuvoDoc& doc, CCliUi& ui, const std::string& path) {
+    if (!doc.OnOpenDocument(path)) {
+        std::string why = ui.LastMessageLine();
+        Fail(path + ": " + (why.empty() ? "Kann Datei nicht \xC3\xB6" "ffnen !" : why));
+        return false;
+    }
+    if (!doc.openWarning.empty()) std::fprintf(stderr, "kuvo-cli: %s: %s\n", path.c_str(), Cp1252ToUtf8(doc.openWarning).c_str());
+    doc.project.SelectArea(0);
+    doc.project.Recompute(2);
+    return true;
+}
+
+std::string Lines(std::string text) {
+    for (char& c : text)
+        if (c == '|') c = '\n';
+    return text;
+}
+
+int Info(const std::vector<std::string>& args) {
+    bool json = false;
+    std::string path;
+    for (const std::string& a : args) {
+        if (a == "--json")
+            json = true;
+        else if (path.empty())
+            path = a;
+        else
+            return Usage();
+    }
+    if (path.empty()) return Usage();
+    CCliUi ui;
+    CKuvoDoc doc(ui);
+    if (!Open(doc, ui, path)) return 1;
+    CFlaeche& f = doc.project;
+    if (json) {
+        const double lineLength = f.ComputeLineLength();
+        nlohmann::ordered_json j;
+        j["points"] = f.count;
+        j["areas"] = f.areaCount;
+        j["lines"] = f.lineCount;
+        j["subtraction_areas"] = f.subtractionCount;
+        j["area_m2"] = f.area;
+        j["perimeter_m"] = f.perimeter;
+        j["line_length_m"] = lineLength;
+        j["tolerance_m2"] = f.tolArea;
+        j["tolerance_percent"] = f.tolPercent;
+        j["in_tolerance"] = f.inTolerance;
+        j["target_m2"] = f.soll;
+        j["coordinate_system"] = f.koorType;
+        j["meridian"] = f.meridian;
+        j["extent"] = {f.minX, f.minY, f.maxX, f.maxY};
+        j["title"] = Cp1252ToUtf8(f.titel);
+        j["date"] = Cp1252ToUtf8(f.datum);
+        // The file's version is a float; 4.2 should read 4.2, not 4.19999980926.
+        j["version"] = std::round(static_cast<double>(f.version) * 1000) / 1000;
+        std::cout << j.dump(2) << '\n';
+        return 0;
+    }
+    const std::string overview = ProjectOverviewText(f);
+    f.SelectArea(0);
+    f.Recompute(2);
+    const std::string info = AreaInfoText(f);
+    std::cout << Cp1252ToUtf8(Lines(overview)) << "\n\n" << Cp1252ToUtf8(info);
+    return 0;
+}
+
+int Stats(const std::vector<std::string>& args) {
+    if (args.size() != 1) return Usage();
+    CCliUi ui;
+    CKuvoDoc doc(ui);
+    if (!Open(doc, ui, args[0])) return 1;
+    const oPointStatistics s = ComputePointStatistics(doc.project);
+    std::cout << Cp1252ToUtf8(PermanentPointText(doc.project, s, doc.project.koorType));
+    return 0;
+}
+
+std::optional<int> ParseInt(const std::string& text) {
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || v < -1000 || v > 1000) return std::nullopt;
+    return static_cast<int>(v);
+}
+
+int Convert(const std::vector<std::string>& args) {
+    std::vector<std::string> files;
+    std::optional<int> system, meridian;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--system" && i + 1 < args.size()) {
+            const std::string& v = args[++i];
+            if (v == "geo")
+                system = kGeographic;
+            else if (v == "gk")
+                system = kGaussKrueger;
+            else if (v == "utm")
+                system = kUtm;
+            else
+                return Fail("--system takes geo, gk or utm, not '" + v + "'");
+        } else if (a == "--meridian" && i + 1 < args.size()) {
+            meridian = ParseInt(args[++i]);
+            if (!meridian) return Fail("--meridian takes whole degrees, not '" + args[i] + "'");
+        } else if (a.rfind("--", 0) == 0) {
+            return Usage();
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.size() != 2) return Usage();
+    const std::string& in = files[0];
+    const std::string& out = files[1];
+
+    CCliUi ui;
+    CKuvoDoc doc(ui);
+    if (!Open(doc, ui, in)) return 1;
+
+    if (system || meridian) {
+        const int oldKind = doc.project.koorType, oldMeridian = doc.project.meridian;
+        doc.project.koorType = system.value_or(oldKind);
+        if (doc.project.koorType != kGeographic) doc.project.meridian = meridian.value_or(kAutoMeridian);
+        doc.ApplyCoordinateSystem(oldKind, oldMeridian, doc.settings.HeightText, doc.settings.HeightSymbol,
+                                  doc.settings.LineBright);
+    }
+
+    const std::string ext = ExtensionOf(out);
+    bool written = false;
+    if (ext == "prj") {
+        written = doc.OnSaveDocument(out);
+    } else if (const FormatEntry* f = FindFormat(ext); f && f->exporter) {
+        written = f->exporter(doc, out) == 1;
+    } else {
+        return Fail(out + ": no writer for the extension '." + ext + "'");
+    }
+    if (!written) {
+        const std::string why = ui.LastMessageLine();
+        return Fail(out + ": " + (why.empty() ? "Kann Datei nicht schreiben !" : why));
+    }
+    return 0;
+}
+
+int ListFormats() {
+    std::cout << "Kuvo Projekte (prj): read, write\n";
+    for (const FormatEntry& f : Formats()) {
+        if (!f.import && !f.exporter) continue;
+        std::cout << Cp1252ToUtf8(f.name) << " (" << f.extensions << "):" << (f.import ? " read" : "")
+                  << (f.import && f.exporter ? "," : "") << (f.exporter ? " write" : "") << '\n';
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return Usage();
+    const std::string command = args.front();
+    args.erase(args.begin());
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (command == "--version") {
+        std::printf("kuvo-cli %s\n", VersionText().c_str());
+        return 0;
+    }
+    // A batch run reads the user's settings but never rewrites them.
+    App().persistSettings = false;
+    ReadSettings(App().settings);
+    if (command == "info") return Info(args);
+    if (command == "stats") return Stats(args);
+    if (command == "convert") return Convert(args);
+    if (command == "formats") return ListFormats();
+    return Usage();
+}
