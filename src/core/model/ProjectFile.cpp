@@ -44,14 +44,15 @@ constexpr std::uint32_t kColourMask = 0xFFFFFF;
 constexpr int kMinSize = 3, kMaxSize = 100;  // the configuration dialog's limits
 constexpr int kMinLineWidth = 1, kMaxLineWidth = 10;
 
-// Version limits of the layouts. Versions are written with two decimals, so
-// these thresholds fall between two numbers that can occur.
-constexpr float kLastShortLayout = 2.025f;  // 18-byte records, no date
-constexpr float kLastLayout24 = 2.599f;     // only three header records
-constexpr float kFirstLayout4 = 3.5f;
-constexpr float kFirstUnknown = 5.0f;
-constexpr float kFirstUnshiftedTypes = 4.09f;
-constexpr float kFirstNewAreaTypes = 4.19f;
+// Version limits of the layouts, compared with the version as read (a float)
+// widened to double. Versions are written with two decimals, so these
+// thresholds fall between two numbers that can occur.
+constexpr double kLastShortLayout = 2.025;  // 18-byte records, no date
+constexpr double kLastLayout24 = 2.599;     // only three header records
+constexpr double kFirstLayout4 = 3.5;
+constexpr double kFirstUnknown = 5.0;
+constexpr double kFirstUnshiftedTypes = 4.09;
+constexpr double kFirstNewAreaTypes = 4.19;
 
 // --- little-endian fields ----------------------------------------------------
 
@@ -268,7 +269,7 @@ private:
     oSettings& display_;
     bool& layerChanged_;
     CByteReader in_;
-    float version_ = 0;
+    double version_ = 0;
     Layout layout_ = Layout::k4;
     double defaultTime_ = 0;
     std::optional<int> heldKoorType_, heldMeridian_;
@@ -283,14 +284,17 @@ int CProjectReader::Run(const std::string& path) {
     if (std::memcmp(first, "KUVO", 4) != 0 && std::memcmp(first, "QRT ", 4) != 0) return -2;
     const std::optional<float> version = ParseVersion(first);
     if (!version || *version >= kFirstUnknown) return -2;
-    version_ = *version;
+    version_ = static_cast<double>(*version);
     layout_ = version_ <= kLastShortLayout ? Layout::kShort
               : version_ < kLastLayout24   ? Layout::k24
               : version_ < kFirstLayout4   ? Layout::k26
                                            : Layout::k4;
 
     bool firstComplete = true;
-    if (layout_ != Layout::kShort) firstComplete = in_.Read(first + kShortRecord, kRecord - kShortRecord) == kRecord - kShortRecord;
+    if (layout_ != Layout::kShort) {
+        const std::size_t rest = kRecord - kShortRecord;
+        firstComplete = in_.Read(first + kShortRecord, rest) == rest;
+    }
 
     // Version 4 header records are checked before anything changes, so a file
     // that is no project leaves target and settings as they were.
@@ -312,7 +316,7 @@ int CProjectReader::Run(const std::string& path) {
     }
 
     t_.titel = FileStem(path);
-    t_.version = version_;
+    t_.version = *version;
     t_.koorType = kGaussKrueger;
     if (layout_ != Layout::kShort && firstComplete) t_.datum = std::string(FieldText(first, 18, 28));
     defaultTime_ = ParseDateTime(t_.datum + "_00:00:00", kDayFirst);
@@ -585,7 +589,7 @@ void CProjectReader::ReadVariableRecords() {
         }
         if (!(p.time > 1e-6 && p.time <= 9999999.0)) p.time = defaultTime_;
         if (version_ < kFirstUnshiftedTypes && p.type >= 37) ++p.type;
-        
+        if (p.type == kTypeCircle) p.height = kCircleHeight;
         Add(p, version_ < kFirstNewAreaTypes);
         if (got < length) {
             truncated_ = true;
@@ -721,12 +725,13 @@ void AppendHeaders(std::string& out, const CFlaeche& f, const oSettings& s) {
 
 }  // namespace
 
-int ToleranceModeFromCode(float code) {
-    if (code > 0.51f && code < 0.54f) return 0;
-    if (code < -1.6f) return 5;
-    if (code < -1.4f) return 1;
+int ToleranceModeFromCode(float stored) {
+    const double code = stored;  // the ranges are double constants
+    if (code > 0.51 && code < 0.54) return 0;
+    if (code < -1.6) return 5;
+    if (code < -1.4) return 1;
     if (code < 0) return 4;
-    if (code > 2.49f && code < 2.51f) return 3;
+    if (code > 2.49 && code < 2.51) return 3;
     return 2;
 }
 

@@ -20,8 +20,9 @@ public:
     }
     // Longer texts are cut to the capacity.
     void assign(std::string_view s) {
-        std::size_t n = std::min(s.size(), N);
-        std::memcpy(buf_, s.data(), n);
+        const std::size_t n = std::min(s.size(), N);
+        // memmove: the text may come from this very buffer.
+        if (n > 0) std::memmove(buf_, s.data(), n);
         buf_[n] = '\0';
     }
     const char* c_str() const { return buf_; }

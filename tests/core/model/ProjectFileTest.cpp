@@ -136,7 +136,9 @@ std::string Flaeche(double area, double soll, const std::string& tolCodeBytes) {
 std::string Betrieb(const std::string& name, unsigned rechner, unsigned serial) {
     return "$BETRIEB  " + Fixed(name, 16) + Byte(rechner) + U16(serial) + "   ";
 }
-std::string TextRecord(const std::string& key, const std::string& text) { return Fixed(key, 10) + Fixed(text, 16) + Fixed("", 6); }
+std::string TextRecord(const std::string& key, const std::string& text) {
+    return Fixed(key, 10) + Fixed(text, 16) + Fixed("", 6);
+}
 std::string Point32(const std::string& name8, double x, double y, float h, unsigned type, unsigned quality,
                     unsigned state, unsigned extra = 0) {
     std::string n = name8;
@@ -396,6 +398,19 @@ TEST(ProjectFile, StoresCountersBeyondTheirByteAsTheLargestValue) {
     EXPECT_EQ(l.project.points[0].ref, -1);  // not linked to some other point
 }
 
+TEST(ProjectFile, DisplaySizesOfThreeDigitsDoNotShiftTheFollowingFields) {
+    TempDir dir;
+    CFlaeche f;
+    oSettings display = NonDefaultDisplay();
+    display.HeightText = 100, display.HeightSymbol = 100, display.LineBright = 10;
+    ASSERT_EQ(WriteProject(f, dir.File("a.prj"), 4.2f, display), 1);
+    Loaded l = Load(dir.File("a.prj"));
+    ASSERT_EQ(l.result, 1);
+    oSettings expected = display;
+    expected.HeightText = 99, expected.HeightSymbol = 99;  // the largest that fit their columns
+    EXPECT_EQ(l.display, expected);
+}
+
 TEST(ProjectFile, ReportsProgressWhileWritingAndClearsTheWritingFlag) {
     TempDir dir;
     CFlaeche f;
@@ -507,7 +522,7 @@ TEST(ProjectFile, ReadsTheShortRecordsOfTheOldestFiles) {
     std::string bytes = "KUVOV 2.00/Kuvo   ";
     bytes += Point18(4500000, 5800000, 0x37, (3 << 3) | 4 | 1);  // dop 1.5, 7 sats; 3 epochs, float
     bytes += "$SOLLFL " + F64(12345.5) + "  ";
-    bytes += Point18(4500100, 5800050, 0x00, 0x03);              // solution 3 reads as fixed
+    bytes += Point18(4500100, 5800050, 0x00, 0x03);  // solution 3 reads as fixed
     Loaded l = LoadBytes(dir, bytes);
     ASSERT_EQ(l.result, 1);
     EXPECT_EQ(l.warning, "");
@@ -611,10 +626,10 @@ TEST(ProjectFile, ReadsAVersion24FileWithOnlyThreeHeaderRecords) {
     s += Point32("A", 4500000, 5800000, 1, 0, 0, 0);
     Loaded l = LoadBytes(dir, s);
     ASSERT_EQ(l.result, 1);
-    EXPECT_EQ(l.project.soll, 0);          // negative target area dropped
+    EXPECT_EQ(l.project.soll, 0);  // negative target area dropped
     EXPECT_FLOAT_EQ(l.project.tolCode, 1.25f);  // four blanks: no code
     EXPECT_EQ(l.project.tolMode, 2);
-    EXPECT_EQ(l.project.rechner, 32);      // the device byte is not read
+    EXPECT_EQ(l.project.rechner, 32);  // the device byte is not read
     EXPECT_EQ(l.project.rechnerNr, 0);
     EXPECT_EQ(l.project.flur, "Flur 1          ");
     ASSERT_EQ(l.project.count, 1);
@@ -623,7 +638,8 @@ TEST(ProjectFile, ReadsAVersion24FileWithOnlyThreeHeaderRecords) {
 
 TEST(ProjectFile, OldPointNamesAreConvertedAndRecordsWithoutANameStartSkipped) {
     TempDir dir;
-    std::string s = OldFirstRecord(" 3.00", 4) + Flaeche(0, 0, F32(1.25f)) + Betrieb("", 0, 0) + TextRecord("$FLUR", "");
+    std::string s = OldFirstRecord(" 3.00", 4) + Flaeche(0, 0, F32(1.25f)) + Betrieb("", 0, 0);
+    s += TextRecord("$FLUR", "");
     s += Point32(" Stra\xE1" "e", 4500000, 5800000, 1, 1, 0, 0);  // ß in the field computer's code page
     s += Point32("\xC4" "cker", 4500001, 5800000, 1, 1, 0, 0);   // "Ä": skipped
     s += Point32("\x05" "x", 4500002, 5800000, 1, 1, 0, 0);      // control byte: skipped
@@ -881,6 +897,23 @@ TEST(ProjectFile, ReadsOnlyPartnerIndexesThatPointIntoTheComparisonSet) {
     EXPECT_EQ(read, (std::vector<int>{3, -1, -1, -1}));
 }
 
+TEST(ProjectFile, APointWithoutPartnerStaysWithoutOneInProjectsBeyond65535Points) {
+    TempDir dir;
+    V4File file;
+    Rec4 none = PointOfType(1);
+    none.ref = 0xFFFF;
+    Rec4 linked = PointOfType(1);
+    linked.ref = 65536;  // stored as its low 16 bits: 0
+    const std::string plain = PointOfType(1).Bytes();
+    file.records.push_back(none.Bytes());
+    file.records.push_back(linked.Bytes());
+    file.records.resize(65537, plain);
+    Loaded l = LoadBytes(dir, file.Bytes());
+    ASSERT_EQ(l.project.count, 65537);
+    EXPECT_EQ(l.project.points[0].ref, -1);
+    EXPECT_EQ(l.project.points[1].ref, 0);
+}
+
 TEST(ProjectFile, ReplacesImpossibleTimesAndSkipsPointsWithoutPosition) {
     TempDir dir;
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -1032,6 +1065,7 @@ TEST(ProjectFile, TakesOnlyAnExistingLayerFileFromTheLayerFolder) {
     WriteBytes(folder + "nord.lay", "1 2\n");
     WriteBytes(folder + "Flurstuecksgrenzen_2019_Nord.lay", "1 2\n");
     WriteBytes(folder + "Flurstuecksgrenzen_2019_", "1 2\n");
+    WriteBytes(folder + "..\\x.lay", "1 2\n");  // a Windows path, or a strange name here
     const std::string current = folder + "Flurstuecksgrenzen_2019_Nord.lay";
 
     struct Case {
@@ -1047,7 +1081,7 @@ TEST(ProjectFile, TakesOnlyAnExistingLayerFileFromTheLayerFolder) {
         {"a file that does not exist", "sued.lay", current, current, false},
         {"a path out of the folder", "../../etc/passwd", current, current, false},
         {"an absolute path", "/etc/passwd", current, current, false},
-        {"a backslash path", "..\\..\\x.lay", current, current, false},
+        {"a backslash path", "..\\x.lay", current, current, false},
         {"the parent folder", "..", current, current, false},
         {"a control character", "nord\x01.lay", current, current, false},
         {"no name", "", current, current, false},
