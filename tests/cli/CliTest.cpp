@@ -17,6 +17,7 @@
 #include "model/PointTypes.h"
 #include "model/ProjectFile.h"
 #include "support/Projects.h"
+#include "support/TestFiles.h"
 
 namespace kuvo {
 namespace {
@@ -28,13 +29,6 @@ struct CliRun {
 
 class BatchProgram : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/kuvo-cli-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        setenv("KUVO_CONFIG_DIR", (dir_ + "/config").c_str(), 1);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     // Arguments are our own file names: plain words, quoted for the shell.
     CliRun Cli(const std::string& args) {
@@ -64,7 +58,9 @@ protected:
         return path;
     }
 
-    std::string dir_;
+    basetest::TempDir tmp_;
+    const std::string dir_ = tmp_.Path();
+    basetest::ScopedEnv config_{"KUVO_CONFIG_DIR", dir_ + "/config"};
 };
 
 TEST_F(BatchProgram, InfoAsJsonHoldsTheProjectsFigures) {

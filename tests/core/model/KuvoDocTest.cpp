@@ -16,6 +16,7 @@
 #include "model/PointTypes.h"
 #include "model/ProjectFile.h"
 #include "support/Projects.h"
+#include "support/TestFiles.h"
 
 namespace kuvo {
 namespace {
@@ -67,17 +68,10 @@ private:
 class Document : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/kuvo-doc-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        setenv("KUVO_CONFIG_DIR", (dir_ + "/config").c_str(), 1);
         App() = oAppState{};
         ReadSettings(App().settings);
     }
-    void TearDown() override {
-        std::filesystem::remove_all(dir_);
-        App() = oAppState{};
-    }
+    void TearDown() override { App() = oAppState{}; }
 
     // A Gauss-Krüger project file with one 100 m square, a line and a point.
     std::string WriteSquareProject(const std::string& name, double x0 = 3500000, double side = 100) {
@@ -100,7 +94,9 @@ protected:
         return xs;
     }
 
-    std::string dir_;
+    basetest::TempDir tmp_;
+    const std::string dir_ = tmp_.Path();
+    basetest::ScopedEnv config_{"KUVO_CONFIG_DIR", dir_ + "/config"};
     ScriptedUi ui_;
 };
 

@@ -7,24 +7,20 @@
 
 #include "geodesy/Trans.h"
 #include "model/Layer.h"
+#include "support/TestFiles.h"
 
 namespace kuvo {
 namespace {
 
 class LayerFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/kuvo-layer-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string Write(const std::string& content) {
         const std::string path = dir_ + "/field.lay";
         std::ofstream(path, std::ios::binary) << content;
         return path;
     }
-    std::string dir_;
+    basetest::TempDir tmp_;
+    const std::string dir_ = tmp_.Path();
 };
 
 TEST_F(LayerFile, LinesWithTwoNumbersBecomeVertices) {

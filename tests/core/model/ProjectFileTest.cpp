@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/DateTime.h"
-#include "base/TestFiles.h"
+#include "support/TestFiles.h"
 #include "geodesy/Trans.h"
 #include "model/PointTypes.h"
 
