@@ -1,4 +1,5 @@
 // kuvo-cli: the project computations for scripts and servers, without a window.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,9 +30,10 @@ const char* const kUsage =
     "Usage:\n"
     "  kuvo-cli info [--json] FILE      project overview and area information\n"
     "  kuvo-cli stats FILE              evaluation of a permanent point measurement\n"
-    "  kuvo-cli convert IN OUT [--system geo|gk|utm] [--meridian N]\n"
+    "  kuvo-cli convert IN OUT [--system geo|gk|utm] [--meridian N] [--option NAME=VALUE]...\n"
     "                                   read IN, optionally change the coordinate system,\n"
-    "                                   write OUT (format from its extension)\n"
+    "                                   write OUT (format from its extension); --option\n"
+    "                                   answers a question the export asks in the program\n"
     "  kuvo-cli formats                 the formats that can be read and written\n"
     "  kuvo-cli --help | --version\n";
 
@@ -45,9 +47,17 @@ int Usage() {
     return 2;
 }
 
-// Opens a file as the program would and selects the whole project.
+// Opens a file as the program would and selects the whole project. Formats
+// that the program only imports are read into the empty project.
 bool Open(CKuvoDoc& doc, CCliUi& ui, const std::string& path) {
-    if (!doc.OnOpenDocument(path)) {
+    const FormatEntry* format = FindFormat(ExtensionOf(path));
+    if (format && !format->opens && format->import) {
+        if (format->import(doc, path) <= 0) {
+            const std::string why = ui.LastMessageLine();
+            Fail(path + ": " + (why.empty() ? "Kann Datei nicht \xC3\xB6" "ffnen !" : why));
+            return false;
+        }
+    } else if (!doc.OnOpenDocument(path)) {
         std::string why = ui.LastMessageLine();
         Fail(path + ": " + (why.empty() ? "Kann Datei nicht \xC3\xB6" "ffnen !" : why));
         return false;
@@ -132,6 +142,7 @@ std::optional<int> ParseInt(const std::string& text) {
 int Convert(const std::vector<std::string>& args) {
     std::vector<std::string> files;
     std::optional<int> system, meridian;
+    ExportOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--system" && i + 1 < args.size()) {
@@ -147,6 +158,11 @@ int Convert(const std::vector<std::string>& args) {
         } else if (a == "--meridian" && i + 1 < args.size()) {
             meridian = ParseInt(args[++i]);
             if (!meridian) return Fail("--meridian takes whole degrees, not '" + args[i] + "'");
+        } else if (a == "--option" && i + 1 < args.size()) {
+            const std::string& v = args[++i];
+            const std::size_t eq = v.find('=');
+            if (eq == std::string::npos || eq == 0) return Fail("--option takes NAME=VALUE, not '" + v + "'");
+            options[v.substr(0, eq)] = v.substr(eq + 1);
         } else if (a.rfind("--", 0) == 0) {
             return Usage();
         } else {
@@ -174,7 +190,12 @@ int Convert(const std::vector<std::string>& args) {
     if (ext == "prj") {
         written = doc.OnSaveDocument(out);
     } else if (const FormatEntry* f = FindFormat(ext); f && f->exporter) {
-        written = f->exporter(doc, out) == 1;
+        for (const auto& [name, value] : options) {
+            const bool known = std::any_of(f->options.begin(), f->options.end(),
+                                           [&](const ExportOption& o) { return name == o.name; });
+            if (!known) return Fail("the ." + ext + " export has no option '" + name + "'");
+        }
+        written = f->exporter(doc, out, options) == 1;
     } else {
         return Fail(out + ": no writer for the extension '." + ext + "'");
     }
@@ -191,6 +212,8 @@ int ListFormats() {
         if (!f.import && !f.exporter) continue;
         std::cout << Cp1252ToUtf8(f.name) << " (" << f.extensions << "):" << (f.import ? " read" : "")
                   << (f.import && f.exporter ? "," : "") << (f.exporter ? " write" : "") << '\n';
+        for (const ExportOption& o : f.options)
+            std::cout << "    --option " << o.name << "=" << o.values << "  (default " << o.defaultValue << ")\n";
     }
     return 0;
 }
@@ -204,7 +227,8 @@ int main(int argc, char** argv) {
     args.erase(args.begin());
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(kUsage, stdout);
-        return 0;
+        std::fputs("\nFormats and their export options:\n", stdout);
+        return ListFormats();
     }
     if (command == "--version") {
         std::printf("kuvo-cli %s\n", VersionText().c_str());

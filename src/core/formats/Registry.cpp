@@ -3,19 +3,29 @@
 #include <algorithm>
 #include <cctype>
 
+#include "formats/CoordinateList.h"
+#include "formats/Dxf.h"
+#include "formats/Gpx.h"
+#include "formats/Kml.h"
+#include "formats/NmeaLog.h"
+
 namespace kuvo {
 
 const std::vector<FormatEntry>& Formats() {
-    // Readers and writers are filled in as each format is built.
+    // Rows whose functions are nullptr are not built yet.
     static const std::vector<FormatEntry> table = {
-        {"GPX Dateien", "gpx", nullptr, nullptr, true, true},
-        {"Google Earth Dateien", "kml", nullptr, nullptr, true, true},
-        {"WGS Dateien", "llh", nullptr, nullptr, true, true},
-        {"Referenzstationen", "ref", nullptr, nullptr, true, false},
-        {"UTM Dateien", "utm", nullptr, nullptr, true, true},
-        {"Kartesische Koordinaten", "xyz sol", nullptr, nullptr, true, false},
-        {"CSV Dateien", "csv", nullptr, nullptr, true, false},
-        {"NMEA Dateien", "nme nmea log", nullptr, nullptr, true, true},
+        {"Koordinatenliste", "asc", ImportCoordinateList, ExportCoordinateList, false, false,
+         CmdImportCoordinateList, CmdExportCoordinateList, {{"form", "kurz|status", "status"}}},
+        {"GPX Dateien", "gpx", ImportGpx, ExportGpx, true, true, CmdImportGpx, CmdExportGpx, {}},
+        {"Google Earth Dateien", "kml", ImportKml, ExportKml, true, true, CmdImportKml, CmdExportKml,
+         {{"mode", "normal|sapos", "normal"}}},
+        {"NMEA Dateien", "nme nmea log", ImportNmeaLog, nullptr, true, true, CmdImportNmeaLog, nullptr, {}},
+        {"DXF Dateien", "dxf", nullptr, ExportDxf, false, false, nullptr, CmdExportDxf, {}},
+        {"WGS Dateien", "llh", nullptr, nullptr, true, true, nullptr, nullptr, {}},
+        {"Referenzstationen", "ref", nullptr, nullptr, true, false, nullptr, nullptr, {}},
+        {"UTM Dateien", "utm", nullptr, nullptr, true, true, nullptr, nullptr, {}},
+        {"Kartesische Koordinaten", "xyz sol", nullptr, nullptr, true, false, nullptr, nullptr, {}},
+        {"CSV Dateien", "csv", nullptr, nullptr, true, false, nullptr, nullptr, {}},
     };
     return table;
 }

@@ -230,7 +230,7 @@ bool CKuvoDoc::SaveAs() {
     settings.AktExtension = ext;
     if (ext == "lay" || ext == "dat") {
         const FormatEntry* format = FindFormat(ext);
-        if (!format || !format->exporter || format->exporter(*this, path) != 1) {
+        if (!format || !format->exporter || format->exporter(*this, path, ExportOptions{}) != 1) {
             if (!format || !format->exporter) ui.ShowMessage(kCannotWrite);
             return false;
         }
@@ -497,7 +497,7 @@ bool CKuvoDoc::Reload() {
             ok = true;
         }
     } else if (const FormatEntry* format = FindFormat(fileExt); format && format->reloads && format->import) {
-        ok = format->import(*this, filePath) != 0;
+        ok = format->import(*this, filePath) > 0;
         project.SelectArea(0);
         project.Recompute(2);
     }

@@ -1,0 +1,176 @@
+#include "base/TagScan.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "base/CodePage.h"
+#include "base/Text.h"
+
+namespace kuvo {
+
+namespace {
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+}  // namespace
+
+std::size_t FindNoCase(std::string_view text, std::string_view what, std::size_t from) {
+    if (what.empty()) return from <= text.size() ? from : kNotFound;
+    if (from > text.size() || text.size() - from < what.size()) return kNotFound;
+    const auto it = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), what.begin(),
+                                what.end(), [](char a, char b) { return Lower(a) == Lower(b); });
+    return it == text.end() ? kNotFound : static_cast<std::size_t>(it - text.begin());
+}
+
+bool ContainsNoCase(std::string_view text, std::string_view what) { return FindNoCase(text, what) != kNotFound; }
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && FindNoCase(text.substr(0, prefix.size()), prefix) == 0;
+}
+
+std::string ToLowerAscii(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), Lower);
+    return out;
+}
+
+std::string_view Trim(std::string_view text) {
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    if (from.empty()) return;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+std::optional<std::string_view> TextAfter(std::string_view text, std::string_view open, std::string_view close,
+                                          std::size_t maxLength) {
+    const std::size_t at = text.find(open);
+    if (at == kNotFound) return std::nullopt;
+    std::string_view rest = text.substr(at + open.size());
+    const std::size_t end = close.empty() ? kNotFound : rest.find(close);
+    if (end != kNotFound) rest = rest.substr(0, end);
+    if (rest.size() > maxLength) rest = rest.substr(0, maxLength);
+    return rest;
+}
+
+std::optional<double> NumberAfter(std::string_view text, std::string_view key, std::size_t skip, std::size_t from) {
+    const std::size_t at = text.find(key, from);
+    if (at == kNotFound) return std::nullopt;
+    const std::size_t start = at + key.size() + skip;
+    if (start >= text.size()) return std::nullopt;
+    std::string_view rest = text.substr(start);
+    const std::size_t lead = rest.find_first_not_of(" \t");
+    if (lead == kNotFound) return std::nullopt;
+    rest.remove_prefix(lead);
+    if (rest.empty() || !(std::isdigit(static_cast<unsigned char>(rest[0])) || rest[0] == '-' || rest[0] == '+' ||
+                          rest[0] == '.'))
+        return std::nullopt;
+    return LeadingDouble(rest);
+}
+
+std::optional<std::string_view> AttributeValue(std::string_view text, std::string_view name) {
+    for (std::size_t at = text.find(name); at != kNotFound; at = text.find(name, at + 1)) {
+        // Only a whole attribute name: "lat" must not match inside "minlat".
+        if (at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == ':')) continue;
+        std::size_t p = at + name.size();
+        while (p < text.size() && text[p] == ' ') ++p;
+        if (p >= text.size() || text[p] != '=') continue;
+        ++p;
+        while (p < text.size() && text[p] == ' ') ++p;
+        if (p >= text.size() || (text[p] != '"' && text[p] != '\'')) continue;
+        const char quote = text[p];
+        const std::size_t end = text.find(quote, p + 1);
+        if (end == kNotFound) return text.substr(p + 1);
+        return text.substr(p + 1, end - p - 1);
+    }
+    return std::nullopt;
+}
+
+std::string XmlTextToCp1252(std::string_view text) {
+    std::string utf8;
+    utf8.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '&') {
+            utf8 += text[i];
+            continue;
+        }
+        const std::size_t semi = text.find(';', i);
+        if (semi == kNotFound || semi - i > 10) {
+            utf8 += '&';
+            continue;
+        }
+        const std::string_view entity = text.substr(i + 1, semi - i - 1);
+        std::string replacement;
+        if (entity == "amp")
+            replacement = "&";
+        else if (entity == "lt")
+            replacement = "<";
+        else if (entity == "gt")
+            replacement = ">";
+        else if (entity == "quot")
+            replacement = "\"";
+        else if (entity == "apos")
+            replacement = "'";
+        else if (entity.size() > 1 && entity[0] == '#') {
+            const bool hex = entity[1] == 'x' || entity[1] == 'X';
+            unsigned long code = 0;
+            bool ok = entity.size() > (hex ? 2u : 1u);
+            for (char c : entity.substr(hex ? 2 : 1)) {
+                const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                                  : hex && std::isxdigit(static_cast<unsigned char>(c))
+                                      ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
+                                      : -1;
+                if (digit < 0 || code > 0x10FFFF) {
+                    ok = false;
+                    break;
+                }
+                code = code * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
+            }
+            if (ok && code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) {
+                // Encode as UTF-8; the conversion below maps it to the code page.
+                if (code < 0x80) {
+                    replacement = static_cast<char>(code);
+                } else if (code < 0x800) {
+                    replacement += static_cast<char>(0xC0 | (code >> 6));
+                    replacement += static_cast<char>(0x80 | (code & 0x3F));
+                } else if (code < 0x10000) {
+                    replacement += static_cast<char>(0xE0 | (code >> 12));
+                    replacement += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                    replacement += static_cast<char>(0x80 | (code & 0x3F));
+                } else {
+                    replacement += static_cast<char>(0xF0 | (code >> 18));
+                    replacement += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+                    replacement += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                    replacement += static_cast<char>(0x80 | (code & 0x3F));
+                }
+            }
+        }
+        if (replacement.empty()) {
+            utf8 += '&';
+            continue;
+        }
+        utf8 += replacement;
+        i = semi;
+    }
+    return Utf8ToCp1252(utf8);
+}
+
+std::string Cp1252ToXmlText(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '"': escaped += "&quot;"; break;
+            default: escaped += c;
+        }
+    }
+    return Cp1252ToUtf8(escaped);
+}
+
+}  // namespace kuvo
