@@ -8,5 +8,7 @@ namespace kuvo {
 
 std::string Cp1252ToUtf8(std::string_view cp1252);
 std::string Utf8ToCp1252(std::string_view utf8);
+// Whether the text is well-formed UTF-8 (ASCII included).
+bool IsValidUtf8(std::string_view text);
 
 }  // namespace kuvo

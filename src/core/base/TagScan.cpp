@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 #include "base/CodePage.h"
 #include "base/Text.h"
@@ -43,6 +44,18 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     if (from.empty()) return;
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
+}
+
+std::vector<std::string_view> NonEmptyFields(std::string_view text, char separator) {
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(separator, start);
+        if (end == kNotFound) end = text.size();
+        if (end > start) fields.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return fields;
 }
 
 std::optional<std::string_view> TextAfter(std::string_view text, std::string_view open, std::string_view close,
@@ -158,6 +171,11 @@ std::string XmlTextToCp1252(std::string_view text) {
     return Utf8ToCp1252(utf8);
 }
 
+std::string XmlTextToCp1252Lenient(std::string_view text) {
+    if (IsValidUtf8(text)) return XmlTextToCp1252(text);
+    return XmlTextToCp1252(Cp1252ToUtf8(text));
+}
+
 std::string Cp1252ToXmlText(std::string_view text) {
     std::string escaped;
     escaped.reserve(text.size());
@@ -171,6 +189,58 @@ std::string Cp1252ToXmlText(std::string_view text) {
         }
     }
     return Cp1252ToUtf8(escaped);
+}
+
+std::size_t CItemScan::Start() const {
+    std::size_t p = pos_;
+    while (p < text_.size() && (text_[p] == ' ' || text_[p] == '\t')) ++p;
+    return p;
+}
+
+std::optional<std::string_view> CItemScan::Word() {
+    const std::size_t start = Start();
+    std::size_t end = start;
+    while (end < text_.size() && text_[end] != ' ' && text_[end] != '\t') ++end;
+    if (end == start) return std::nullopt;
+    pos_ = end;
+    return text_.substr(start, end - start);
+}
+
+std::optional<int> CItemScan::Int() {
+    std::size_t p = Start();
+    bool negative = false;
+    if (p < text_.size() && (text_[p] == '-' || text_[p] == '+')) negative = text_[p++] == '-';
+    if (p >= text_.size() || !std::isdigit(static_cast<unsigned char>(text_[p]))) return std::nullopt;
+    long long value = 0;
+    bool tooBig = false;
+    for (; p < text_.size() && std::isdigit(static_cast<unsigned char>(text_[p])); ++p) {
+        value = value * 10 + (text_[p] - '0');
+        if (value > 2147483648LL) {  // keeps the sum from overflowing
+            tooBig = true;
+            value = 2147483648LL;
+        }
+    }
+    if (negative) value = -value;
+    if (tooBig || value > 2147483647LL) return std::nullopt;
+    pos_ = p;
+    return static_cast<int>(value);
+}
+
+std::optional<double> CItemScan::Double() {
+    std::size_t p = Start();
+    bool negative = false;
+    if (p < text_.size() && (text_[p] == '-' || text_[p] == '+')) negative = text_[p++] == '-';
+    const auto digit = [&](std::size_t i) {
+        return i < text_.size() && std::isdigit(static_cast<unsigned char>(text_[i]));
+    };
+    // from_chars alone would also take "inf", "nan" and a second sign.
+    if (!digit(p) && !(p < text_.size() && text_[p] == '.' && digit(p + 1))) return std::nullopt;
+    double value = 0;
+    const auto [end, ec] =
+        std::from_chars(text_.data() + p, text_.data() + text_.size(), value, std::chars_format::general);
+    if (ec != std::errc()) return std::nullopt;
+    pos_ = static_cast<std::size_t>(end - text_.data());
+    return negative ? -value : value;
 }
 
 }  // namespace kuvo

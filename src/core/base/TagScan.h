@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kuvo {
 
@@ -19,6 +20,9 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 std::string ToLowerAscii(std::string_view text);
 std::string_view Trim(std::string_view text);  // blanks, tabs, CR, LF at both ends
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
+// The pieces between separators with empty pieces skipped, as strtok splits:
+// ";a;;b;" gives "a", "b". The views point into `text`.
+std::vector<std::string_view> NonEmptyFields(std::string_view text, char separator);
 
 // The text after `open` up to `close` (or the end of the text when `close`
 // is missing), at most `maxLength` bytes. Nothing when `open` does not occur.
@@ -36,7 +40,57 @@ std::optional<std::string_view> AttributeValue(std::string_view text, std::strin
 // code page 1252 (letters outside it become '?') and the five predefined
 // entities and numeric character references resolved.
 std::string XmlTextToCp1252(std::string_view text);
+// The same for files that declare UTF-8 but may hold code page 1252 bytes
+// (older exports of this program wrote them so): a text that is not valid
+// UTF-8 is taken as code page 1252 as it stands; entities are resolved.
+std::string XmlTextToCp1252Lenient(std::string_view text);
 // Code page 1252 text escaped for an XML text or attribute, encoded as UTF-8.
 std::string Cp1252ToXmlText(std::string_view text);
+
+// Reads the items of a line one after the other as sscanf reads "%s", "%d"
+// and "%lf", but bounded and without the locale: each item skips leading
+// blanks and tabs; a word runs to the next blank or tab; numbers are decimal
+// text only (no "inf", "nan" or hex) and give nothing outside the range of
+// their type. An item that cannot be read leaves the position where it was,
+// so the number of items read is what sscanf would return.
+class CItemScan {
+public:
+    explicit CItemScan(std::string_view text) : text_(text) {}
+    std::optional<std::string_view> Word();
+    std::optional<int> Int();
+    std::optional<double> Double();
+
+private:
+    std::size_t Start() const;
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+// Reads items in order into words (std::string_view), ints and doubles and
+// returns how many were read before the first that could not be, as sscanf
+// does: ScanItems(line, label, lat, lon) == 3 when all three were read.
+inline bool ScanItem(CItemScan& scan, std::string_view& out) {
+    const auto v = scan.Word();
+    if (v) out = *v;
+    return v.has_value();
+}
+inline bool ScanItem(CItemScan& scan, int& out) {
+    const auto v = scan.Int();
+    if (v) out = *v;
+    return v.has_value();
+}
+inline bool ScanItem(CItemScan& scan, double& out) {
+    const auto v = scan.Double();
+    if (v) out = *v;
+    return v.has_value();
+}
+template <class... Items>
+int ScanItems(std::string_view text, Items&... items) {
+    CItemScan scan(text);
+    int count = 0;
+    bool ok = true;
+    ((ok = ok && ScanItem(scan, items), count += ok ? 1 : 0), ...);
+    return count;
+}
 
 }  // namespace kuvo

@@ -93,4 +93,14 @@ void CFromProject::Convert(double x, double y, double h, double& lat, double& lo
     trans_.ToWgs84(koorType_, meridian_, x, y, h, lat, lon, hOut);
 }
 
+CImportBusy::CImportBusy() : previous_(AppFlags().writing) { AppFlags().writing = true; }
+CImportBusy::~CImportBusy() { AppFlags().writing = previous_; }
+
+void SetReloadSource(CKuvoDoc& doc, const std::string& path, const std::string& kind) {
+    const std::size_t slash = path.find_last_of('/');
+    doc.filePath = path;
+    doc.fileFolder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    doc.fileExt = kind;
+}
+
 }  // namespace kuvo

@@ -71,4 +71,22 @@ private:
     CTrans trans_;
 };
 
+// Marks the main window busy while an import reads and processes pending
+// window messages, so that reloads hold back; restores the previous state,
+// so it also serves inside a reload, which sets the flag itself.
+class CImportBusy {
+public:
+    CImportBusy();
+    ~CImportBusy();
+    CImportBusy(const CImportBusy&) = delete;
+    CImportBusy& operator=(const CImportBusy&) = delete;
+
+private:
+    bool previous_;
+};
+
+// Stores the file an import command read as the document's reload source:
+// the path, its folder and `kind`, the extension the reload dispatches on.
+void SetReloadSource(CKuvoDoc& doc, const std::string& path, const std::string& kind);
+
 }  // namespace kuvo

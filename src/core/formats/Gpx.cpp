@@ -1,13 +1,478 @@
 #include "formats/Gpx.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+#include "base/AtomicFile.h"
+#include "base/CodePage.h"
+#include "base/DateTime.h"
+#include "base/TagScan.h"
+#include "base/Text.h"
 #include "model/KuvoDoc.h"
+#include "model/PointTypes.h"
 
-// Placeholder until the format is built: reads and writes nothing.
 namespace kuvo {
+namespace {
 
-int ImportGpx(CKuvoDoc&, const std::string&) { return -1; }
-int ExportGpx(CKuvoDoc&, const std::string&, const ExportOptions&) { return 0; }
-void CmdImportGpx(CKuvoDoc&) {}
-void CmdExportGpx(CKuvoDoc&) {}
+const char* const kNoGpx = "\n\n              Keine GPX Datei !";
+const char* const kExportFilter = "GPS eXchange (*.gpx)|*.gpx|Alle Dateien (*.*)|*.*|";
+const char* const kImportFilter = "Import/Konvert GPX (*.gpx)|*.gpx|Alle Dateien (*.*)|*.*|";
+const char* const kOverlayNamespace = "http://www.topografix.com/GPX/gpx_overlay/0/3";
+
+// "<gpx" may come after a declaration, style sheets and comments.
+constexpr int kHeaderLines = 10;
+constexpr int kProgressEvery = 50;
+constexpr std::size_t kDescLength = 79;
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// Cache kinds in the order they are tested; the first word found decides.
+struct CacheKind {
+    const char* word;
+    int type;
+};
+constexpr CacheKind kCacheKinds[] = {
+    {"Traditional", 20}, {"Multi", 21},     {"Unknown", 22}, {"Earth", 23},  {"Event", 24}, {"Virtual", 25},
+    {"Letterbox", 26},   {"Webcam", 27},    {"Wherigo", 28}, {"Trash", 29},  {"Mega", 30},
+};
+constexpr int kTypeGcTraditional = 20;
+constexpr int kTypeGcEvent = 24;
+
+// Position of "<wpt" / "<trkpt" followed by a blank or tab (not "<wpt>" or
+// "<trkptx"), from `from` on.
+std::size_t FindElement(std::string_view text, std::string_view tag, std::size_t from) {
+    for (std::size_t at = text.find(tag, from); at != kNotFound; at = text.find(tag, at + 1)) {
+        const std::size_t next = at + tag.size();
+        if (next < text.size() && (text[next] == ' ' || text[next] == '\t')) return at;
+    }
+    return kNotFound;
+}
+
+// A coordinate attribute of the start tag; nothing when it is missing, not a
+// number or outside the range of its kind.
+std::optional<double> Coordinate(std::string_view startTag, std::string_view name, double limit) {
+    const auto value = AttributeValue(startTag, name);
+    if (!value) return std::nullopt;
+    const std::string_view v = Trim(*value);
+    if (v.empty() || !(std::isdigit(static_cast<unsigned char>(v[0])) || v[0] == '-' || v[0] == '+' || v[0] == '.'))
+        return std::nullopt;
+    const double d = LeadingDouble(v);
+    if (std::fabs(d) > limit) return std::nullopt;
+    return d;
+}
+
+// Name and description text as the core keeps it. Files of older versions of
+// this program declare UTF-8 but hold code page 1252; those keep their bytes.
+std::string TextOf(std::string_view raw) { return XmlTextToCp1252Lenient(raw); }
+
+std::string CdataOf(std::string_view raw) { return IsValidUtf8(raw) ? Utf8ToCp1252(raw) : std::string(raw); }
+
+// A calendar field of a file, kept well inside int.
+int Field(std::string_view text) { return static_cast<int>(std::clamp<long long>(LeadingInt(text), -100000, 100000)); }
+
+// A description written by some handhelds as "15-MAI-24 12:34:56".
+bool DescriptionTime(std::string_view desc, double& jd) {
+    if (FieldCount(desc, '-') != 3 || FieldCount(desc, ':') != 3) return false;
+    const int day = Field(GetField(desc, '-', 0));
+    const int month = MonthNumber(GetField(desc, '-', 1));
+    const int year = Field(GetField(desc, '-', 2)) + 2000;
+    const int hour = Field(GetField(desc, ' ', 1));
+    const int minute = Field(GetField(desc, ':', 1));
+    const double second = LeadingDouble(GetField(desc, ':', 2));
+    jd = ToJulian(day, month, year, HoursOf(hour, minute, second));
+    return true;
+}
+
+// What one element of the file gives.
+struct oGpxElement {
+    double lat = 0, lon = 0;
+    oPunkt point;
+    std::string date;  // date text of a waypoint's <time>
+};
+
+// The reader's state for one file.
+class CGpxReader {
+public:
+    CGpxReader(CKuvoDoc& doc, std::FILE* file, int meridian)
+        : doc_(doc), file_(file), toProject_(doc.project, meridian) {}
+
+    // Reads from the line holding "<gpx" to the end of the file.
+    void Run(std::string text);
+
+private:
+    bool ReadMore();
+    void Waypoint(std::string_view element, std::string_view startTag);
+    void TrackPoint(std::string_view element, std::string_view startTag);
+    void Add(oGpxElement& e);
+
+    CKuvoDoc& doc_;
+    std::FILE* file_;
+    CToProject toProject_;
+    std::string text_;
+    bool newLine_ = true;  // the first track point starts a line of its own
+    int added_ = 0;
+};
+
+bool CGpxReader::ReadMore() {
+    const std::string line = ReadLine(file_);
+    if (line.empty()) return false;
+    text_ += line;
+    return true;
+}
+
+void CGpxReader::Run(std::string text) {
+    text_ = std::move(text);
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t wpt = FindElement(text_, "<wpt", pos);
+        const std::size_t trkpt = FindElement(text_, "<trkpt", pos);
+        const std::size_t start = std::min(wpt, trkpt);
+        const std::string_view before = std::string_view(text_).substr(pos, start == kNotFound ? kNotFound : start - pos);
+        if (before.find("<trk>") != kNotFound) newLine_ = true;
+        if (start == kNotFound) {
+            text_ = ReadLine(file_);
+            if (text_.empty()) return;
+            pos = 0;
+            continue;
+        }
+        const bool isWaypoint = start == wpt;
+        const std::string_view endTag = isWaypoint ? "</wpt>" : "</trkpt>";
+
+        std::size_t close;
+        while ((close = text_.find('>', start)) == kNotFound)
+            if (!ReadMore()) return;  // the file ends inside the element
+        std::size_t end;
+        if (text_[close - 1] == '/') {
+            end = close + 1;  // <wpt lat=".." lon=".."/>
+        } else {
+            // Only the newly joined text is searched for the end tag.
+            std::size_t from = close + 1;
+            std::size_t found;
+            while ((found = text_.find(endTag, from)) == kNotFound) {
+                from = std::max(from, text_.size() >= endTag.size() ? text_.size() - endTag.size() + 1 : 0);
+                if (!ReadMore()) return;
+            }
+            end = found + endTag.size();
+        }
+        const std::string_view all(text_);
+        // Without its end tag, so that a <name> lacking its own ends there.
+        const std::string_view element = all.substr(start, end - start - (end > close + 1 ? endTag.size() : 0));
+        const std::string_view startTag = all.substr(start, close + 1 - start);
+        if (isWaypoint)
+            Waypoint(element, startTag);
+        else
+            TrackPoint(element, startTag);
+        pos = end;
+        if (pos > kMaxLineLength) {  // elements joined from many lines: drop what is done
+            text_.erase(0, pos);
+            pos = 0;
+        }
+    }
+}
+
+void CGpxReader::Waypoint(std::string_view element, std::string_view startTag) {
+    newLine_ = true;
+    const auto lat = Coordinate(startTag, "lat", 90), lon = Coordinate(startTag, "lon", 180);
+    if (!lat || !lon) return;  // never placed at 0/0 or on the previous point
+    oGpxElement e;
+    e.lat = *lat, e.lon = *lon;
+    oPunkt& p = e.point;
+    p.type = doc_.settings.defPkt;
+
+    if (const auto name = TextAfter(element, "<name>", "</name>")) {
+        const std::string text = TextOf(*name);
+        if (text.size() < kCodeLength)
+            p.code = text;
+        else
+            p.name = text;
+    }
+    if (const auto ele = TextAfter(element, "<ele>", "</ele>"))
+        p.height = static_cast<float>(std::clamp(LeadingDouble(*ele), -1e9, 1e9));
+    if (const auto time = TextAfter(element, "<time>", "</time>")) {
+        p.time = ParseGpxTime(*time, false);
+        if (p.time != 0) e.date = std::string(Trim(*time).substr(0, 10));
+    }
+    if (const auto descText = TextAfter(element, "<desc>", "</desc>")) {
+        // Cut after decoding, so no letter is split.
+        std::string desc = TextOf(*descText);
+        if (desc.size() > kDescLength) desc.resize(kDescLength);
+        double jd = 0;
+        if (DescriptionTime(desc, jd)) {
+            p.time = jd;
+        } else if (p.name.empty()) {
+            if (const std::size_t by = desc.find(" by "); by != std::string::npos) desc.resize(by);
+            p.name = desc;
+        }
+    }
+    if (const std::size_t cdata = element.find("CDATA["); cdata != kNotFound) {
+        std::string_view text = element.substr(cdata + 6);
+        if (const std::size_t stop = text.find("]]"); stop != kNotFound) text = text.substr(0, stop);
+        p.name = CdataOf(text);
+    }
+    if (element.find("<type>Geocache") != kNotFound) {
+        p.type = kTypeGcTraditional;
+        for (const CacheKind& kind : kCacheKinds) {
+            if (element.find(kind.word) != kNotFound) {
+                p.type = kind.type;
+                break;
+            }
+        }
+    }
+    Add(e);
+}
+
+void CGpxReader::TrackPoint(std::string_view element, std::string_view startTag) {
+    const auto lat = Coordinate(startTag, "lat", 90), lon = Coordinate(startTag, "lon", 180);
+    if (!lat || !lon) return;  // the line goes on with the next point that has a position
+    oGpxElement e;
+    e.lat = *lat, e.lon = *lon;
+    e.point.type = newLine_ ? kTypeNewLine : kTypeLine;
+    newLine_ = false;
+    // Without <time> the point has none, whatever the previous one had.
+    if (const auto time = TextAfter(element, "<time>", "</time>")) e.point.time = ParseGpxTime(*time, true);
+    Add(e);
+}
+
+void CGpxReader::Add(oGpxElement& e) {
+    oPunkt& p = e.point;
+    double x, y, h;
+    toProject_.Convert(e.lat, e.lon, p.height, x, y, h);
+    p.x = x, p.y = y;  // the height stays as the file gives it
+    p.sats = 0, p.dop = 0, p.solution = 0, p.mode = 1, p.epochs = 1, p.ref = -1;
+    if (p.code.empty()) p.code = StrF("%d", added_ + 1);
+    if (p.type == kTypeGcEvent && !e.date.empty()) p.name = e.date + ", " + p.name.str();
+    const std::string_view name = p.name.view();
+    const bool parking = name.find("Parking") != std::string_view::npos || name.find("Parkplatz") != std::string_view::npos;
+    if (parking && !(p.type >= 19 && p.type <= 32)) return;
+    doc_.project.AddPoint(p);
+    if (++added_ % kProgressEvery == 0) {
+        doc_.Ui().SetStatus(StrF("%d Punkte gelesen", added_));
+        doc_.Ui().ProcessPendingEvents();
+    }
+}
+
+// The declaration, style sheets or comments first, then "<gpx" within the
+// first lines: the line holding it, or nothing when the file is none.
+std::optional<std::string> GpxStart(std::FILE* file) {
+    std::string line = ReadLine(file);
+    if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+    const std::string_view first = Trim(line);
+    if (first.empty() || first[0] != '<') return std::nullopt;
+    for (int n = 0; n < kHeaderLines; ++n) {
+        if (line.find("<gpx") != std::string::npos) return line;
+        line = ReadLine(file);
+        if (line.empty()) break;
+    }
+    return std::nullopt;
+}
+
+// Streams the document into the file; the program writes its text files
+// with CR LF line ends.
+class CrLfWriter : public pugi::xml_writer {
+public:
+    explicit CrLfWriter(AtomicFile& file) : file_(file) {}
+    void write(const void* data, std::size_t size) override {
+        std::string_view rest(static_cast<const char*>(data), size);
+        for (std::size_t lf = rest.find('\n'); lf != std::string_view::npos; lf = rest.find('\n')) {
+            file_.Write(rest.substr(0, lf));
+            file_.Write("\r\n");
+            rest.remove_prefix(lf + 1);
+        }
+        file_.Write(rest);
+    }
+
+private:
+    AtomicFile& file_;
+};
+
+void SetNumber(pugi::xml_attribute a, const char* format, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    a.set_value(buf);
+}
+
+void AppendNumber(pugi::xml_node parent, const char* name, const char* format, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    parent.append_child(name).text().set(buf);
+}
+
+}  // namespace
+
+std::string GpxTimeText(double jd) {
+    const std::string t = FormatDateTime(jd);  // DD.MM.YYYY_hh:mm:ss
+    const std::size_t cut = t.find('_');
+    if (cut == std::string::npos || cut < 7) return {};
+    return t.substr(6, cut - 6) + "-" + t.substr(3, 2) + "-" + t.substr(0, 2) + "T" + t.substr(cut + 1) + "Z";
+}
+
+double ParseGpxTime(std::string_view text, bool fraction) {
+    text = Trim(text);
+    if (const std::size_t tag = text.find('<'); tag != kNotFound) text = text.substr(0, tag);
+    text = text.substr(0, 32);
+    // Fields rather than columns: older exports wrote a blank after the "T".
+    const long long year = LeadingInt(GetField(text, '-', 0));
+    const long long month = LeadingInt(GetField(text, '-', 1));
+    const long long day = LeadingInt(GetField(text, '-', 2));
+    if (FieldCount(text, '-') < 3 || month < 1 || month > 12 || day < 1 || day > 31 || year < -4712 || year > 100000)
+        return 0;
+    const long long hour = std::clamp<long long>(LeadingInt(GetField(text, 'T', 1)), 0, 24);
+    const long long minute = std::clamp<long long>(LeadingInt(GetField(text, ':', 1)), 0, 59);
+    double second = std::clamp(LeadingDouble(GetField(text, ':', 2)), 0.0, 61.0);
+    if (!fraction) second = std::trunc(second);
+    return ToJulian(static_cast<int>(day), static_cast<int>(month), static_cast<int>(year),
+                    HoursOf(static_cast<int>(hour), static_cast<int>(minute), second));
+}
+
+namespace {
+
+int ReadGpxFile(CKuvoDoc& doc, const std::string& path, int meridian, bool reportOpenFailure) {
+    CFlaeche& project = doc.project;
+    if (const std::string datum = FileDateText(path); !datum.empty()) project.datum = datum;
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        if (reportOpenFailure) doc.Ui().ShowMessage(kMsgCannotOpen);
+        return -1;
+    }
+    std::optional<std::string> start = GpxStart(file.get());
+    if (!start) {
+        doc.Ui().ShowMessage(kNoGpx);
+        return -2;
+    }
+    if (project.count == 0) {
+        project.titel = std::filesystem::path(path).stem().string();
+        doc.title = project.titel;
+    }
+    CImportBusy busy;
+    CGpxReader reader(doc, file.get(), meridian);
+    reader.Run(std::move(*start));
+    project.Recompute(1);
+    return 1;
+}
+
+}  // namespace
+
+int ReadGpx(CKuvoDoc& doc, const std::string& path, int meridian) { return ReadGpxFile(doc, path, meridian, true); }
+
+int ImportGpx(CKuvoDoc& doc, const std::string& path) {
+    // Opening and reloading report a file that cannot be opened themselves.
+    return ReadGpxFile(doc, path, doc.project.meridian, false);
+}
+
+int ExportGpx(CKuvoDoc& doc, const std::string& path, const ExportOptions&) {
+    CFlaeche& f = doc.project;
+    if (f.count == 0) {
+        doc.Ui().ShowMessage(kMsgNoPoints);
+        return 0;
+    }
+    CFromProject toWgs(f);
+    double lat, lon, h;
+
+    pugi::xml_document xml;
+    pugi::xml_node decl = xml.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
+    decl.append_attribute("standalone") = "yes";
+    pugi::xml_node gpx = xml.append_child("gpx");
+    gpx.append_attribute("version") = "1.1";
+
+    // Without points of the usual kinds there is no extent to give.
+    if (f.ComputeExtent(kMaskUsual) > 0) {
+        double lat2, lon2;
+        toWgs.Convert(f.minX, f.minY, 0, lat, lon, h);
+        toWgs.Convert(f.maxX, f.maxY, 0, lat2, lon2, h);
+        if (std::isfinite(lat) && std::isfinite(lon) && std::isfinite(lat2) && std::isfinite(lon2)) {
+            pugi::xml_node bounds = gpx.append_child("bounds");
+            SetNumber(bounds.append_attribute("minlat"), "%.6lf", lat);
+            SetNumber(bounds.append_attribute("minlon"), "%.6lf", lon);
+            SetNumber(bounds.append_attribute("maxlat"), "%.6lf", lat2);
+            SetNumber(bounds.append_attribute("maxlon"), "%.6lf", lon2);
+        }
+    }
+
+    bool haveAreaPoints = false;
+    for (int i = 0; i < f.count; ++i) {
+        const oPunkt& p = f.points[static_cast<std::size_t>(i)];
+        if (p.type == kTypeAreaPoint) haveAreaPoints = true;
+        if (p.type != kTypeSingle && p.type < 20) continue;
+        toWgs.Convert(p.x, p.y, p.height, lat, lon, h);
+        if (!std::isfinite(lat) || !std::isfinite(lon)) continue;
+        pugi::xml_node wpt = gpx.append_child("wpt");
+        SetNumber(wpt.append_attribute("lat"), "%.6lf", lat);
+        SetNumber(wpt.append_attribute("lon"), "%.6lf", lon);
+        // An unknown height is left out rather than written as about -9999 m.
+        if (p.HasHeight() && std::fabs(h) > 0.001) AppendNumber(wpt, "ele", "%.6lf", h);
+        wpt.append_child("name").text().set(Cp1252ToUtf8(p.name.empty() ? p.code.view() : p.name.view()).c_str());
+    }
+
+    if (haveAreaPoints) {
+        pugi::xml_node trk = gpx.append_child("trk");
+        trk.append_child("extensions").append_child("label").append_attribute("xmlns") = kOverlayNamespace;
+        int number = 1;
+        trk.append_child("number").text().set(number);
+        pugi::xml_node segment = trk.append_child("trkseg");
+        for (int i = 0; i < f.count; ++i) {
+            const oPunkt& p = f.points[static_cast<std::size_t>(i)];
+            if (p.type == kTypeNewArea) {
+                trk.append_child("number").text().set(++number);
+                segment = trk.append_child("trkseg");
+                continue;
+            }
+            if (p.type != kTypeAreaPoint) continue;
+            toWgs.Convert(p.x, p.y, p.height, lat, lon, h);
+            if (!std::isfinite(lat) || !std::isfinite(lon)) continue;
+            pugi::xml_node trkpt = segment.append_child("trkpt");
+            SetNumber(trkpt.append_attribute("lat"), "%.6lf", lat);
+            SetNumber(trkpt.append_attribute("lon"), "%.6lf", lon);
+            if (p.HasHeight() && std::fabs(h) > 0.001) AppendNumber(trkpt, "ele", "%.2lf", h);
+            if (p.time != 0 && std::isfinite(p.time)) trkpt.append_child("time").text().set(GpxTimeText(p.time).c_str());
+        }
+    }
+
+    AtomicFile file(path);
+    CrLfWriter writer(file);
+    xml.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);
+    if (!file.Commit()) {
+        doc.Ui().ShowMessage(kMsgCannotWrite);
+        return 0;
+    }
+    return 1;
+}
+
+void CmdImportGpx(CKuvoDoc& doc) {
+    doc.settings.Punkte = true;  // imported points are drawn
+    int meridian = doc.project.meridian;
+    if (meridian == kAutoMeridian) {
+        const int answer = doc.Ui().Ask("Kennziffer der GK-Koordinaten ?", "Auto|2|3|4", true);
+        if (answer < 1 || answer > 4) return;
+        if (answer > 1) meridian = 3 * answer;  // Kennziffer 2, 3, 4: 6, 9, 12 degrees
+    }
+    std::string path;
+    if (!ChooseImportFile(doc, kImportFilter, "*.gpx", path)) return;
+    doc.TakeUndoSnapshot();
+    const int count = doc.project.count;
+    if (ReadGpx(doc, path, meridian) != 1) return;
+    doc.Ui().RefreshViews();
+    doc.SetModified();
+    SetReloadSource(doc, path, "gpx");
+    doc.project.diffStart = count;
+    doc.project.Recompute(2);
+}
+
+void CmdExportGpx(CKuvoDoc& doc) {
+    std::string path;
+    if (!ChooseExportFile(doc, kExportFilter, DefaultExportName(doc.project, "Export") + ".gpx", path)) return;
+    ExportGpx(doc, path, {});
+}
 
 }  // namespace kuvo

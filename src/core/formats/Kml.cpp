@@ -1,13 +1,611 @@
 #include "formats/Kml.h"
 
-#include "model/KuvoDoc.h"
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
 
-// Placeholder until the format is built: reads and writes nothing.
+#include <pugixml.hpp>
+
+#include "base/CodePage.h"
+#include "base/DateTime.h"
+#include "base/TagScan.h"
+#include "base/Text.h"
+#include "model/KuvoDoc.h"
+#include "model/PointTypes.h"
+
 namespace kuvo {
 
-int ImportKml(CKuvoDoc&, const std::string&) { return -1; }
-int ExportKml(CKuvoDoc&, const std::string&, const ExportOptions&) { return 0; }
-void CmdImportKml(CKuvoDoc&) {}
-void CmdExportKml(CKuvoDoc&) {}
+namespace {
+
+const char* const kMsgNoKml = "\n\n              Keine KML Datei !";
+const char* const kImportFilter = "Import/Konvert KML (*.kml)|*.kml|Alle Dateien (*.*)|*.*|";
+const char* const kExportFilter = "Google KML (*.kml)|*.kml|Alle Dateien (*.*)|*.*|";
+const char* const kOverlayNamespace = "http://www.topografix.com/GPX/gpx_overlay/0/3";
+
+// Point symbols set from the monitoring pages.
+constexpr int kTypeCircleRed = 33, kTypeCircleYellow = 34, kTypeCircleGreen = 35, kTypeCircleBlue = 36;
+constexpr int kTriangleOffset = 5;   // circle symbol + 5 = the triangle of the same colour
+constexpr int kTypeReference = 99;   // marks a reference station: not added
+constexpr std::size_t kNameLines = 30;
+constexpr std::size_t kMaxRawName = 1024;  // enough for 80 letters written as entities
+
+struct oGeocacheIcon {
+    const char* file;
+    int type;
+};
+constexpr oGeocacheIcon kGeocacheIcons[] = {
+    {"traditional.png", 20}, {"multy.png", 21},   {"unknown.png", 22}, {"earth.png", 23}, {"event.png", 24},
+    {"virtual.png", 25},     {"letter.png", 26},  {"webcam.png", 27},  {"whereigo.png", 28},
+    {"trash.png", 29},       {"mega.png", 30},    {"my.png", 31},      {"own.png", 32},
+};
+
+bool Has(std::string_view text, std::string_view what) { return text.find(what) != kNotFound; }
+
+// "<kml" may come after a declaration, style sheets and comments.
+constexpr int kHeaderLines = 50;
+
+// The text between `<font face="Arial">` and `</font>` after `at`.
+std::optional<std::string_view> FontText(std::string_view text, std::size_t at) {
+    return TextAfter(text.substr(at), "<font face=\"Arial\">", "</font>");
+}
+
+int ClampedInt(long long v) {
+    if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+// A float field from a number of the file; nonsense sizes count as 0.
+float FiniteFloat(double v) { return std::isfinite(v) && std::fabs(v) < 1e9 ? static_cast<float>(v) : 0.0f; }
+
+// What a placemark's description says about the point.
+struct oPlacemarkInfo {
+    oPunkt rec;
+    int fixCode = 0;
+};
+
+void ApplyKeywords(std::string_view t, bool rover, oPlacemarkInfo& info) {
+    oPunkt& rec = info.rec;
+    if (rover) {
+        if (const std::size_t at = t.find("Best / Last Quality:"); at != kNotFound) {
+            rec.type = kTypeCircleBlue;
+            const auto font = FontText(t, at);
+            // The quality stands from the fourth character on; a shorter text has none.
+            if (font && font->size() > 3) {
+                switch (LeadingInt(font->substr(3))) {
+                    case 0:
+                    case 1: rec.solution = 0, rec.type = kTypeCircleRed; break;
+                    case 2:
+                    case 5: rec.solution = 1, rec.type = kTypeCircleYellow; break;
+                    case 4: rec.solution = 2, rec.type = kTypeCircleGreen; break;
+                    default: break;
+                }
+            }
+            if (rec.name.view().substr(0, 3) == "HA_" && rec.type > 32) rec.type += kTriangleOffset;
+        }
+        if (const std::size_t at = t.find("#SVs:    "); at != kNotFound)
+            if (const auto font = FontText(t, at)) rec.sats = ClampedInt(LeadingInt(*font));
+        if (const std::size_t at = t.find("HDOP:    "); at != kNotFound)
+            if (const auto font = FontText(t, at)) rec.dop = FiniteFloat(LeadingDouble(*font));
+    } else {
+        if (const std::size_t at = t.find("Satelliten:"); at != kNotFound)
+            rec.sats = at + 24 < t.size() ? ClampedInt(LeadingInt(t.substr(at + 24))) : 0;
+        if (const std::size_t at = t.find("Status:"); at != kNotFound) {
+            const std::string_view state = t.substr(at + 7);
+            rec.type = kTypeCircleBlue;
+            if (Has(state, "fix"))
+                rec.solution = 2, rec.type = kTypeCircleGreen;
+            else if (Has(state, "float"))
+                rec.solution = 1, rec.type = kTypeCircleYellow;
+            else if (Has(state, "GPS"))
+                rec.solution = 0, rec.type = kTypeCircleRed;
+        }
+    }
+
+    // Geocache icons of the geocaching service, in old (http) and new (https) addresses.
+    bool cache = false;
+    for (const std::string_view prefix : {"http://www.geocaching.com/images", "https://www.geocaching.com/images"}) {
+        for (std::size_t at = t.find(prefix); at != kNotFound && !cache; at = t.find(prefix, at + 1)) {
+            std::string_view address = t.substr(at + prefix.size());
+            address = address.substr(0, address.find_first_of("\"'<> \t"));
+            for (const oGeocacheIcon& icon : kGeocacheIcons) {
+                if (Has(address, icon.file)) {
+                    rec.type = icon.type;
+                    cache = true;
+                    break;
+                }
+            }
+        }
+        if (cache) break;
+    }
+
+    if (rover) return;
+    if (const std::size_t at = t.find("Fix state:"); at != kNotFound) {
+        struct FixText {
+            const char* text;
+            int code;
+        };
+        static constexpr FixText kFixTexts[] = {{"0 - unknown", 0},
+                                                {"1 - GPS SPS mode", 1},
+                                                {"2 - Differential GPS", 2},
+                                                {"4 - RTK with fixed A", 4},
+                                                {"5 - Float RTK", 5}};
+        std::size_t nearest = kNotFound;
+        for (const FixText& f : kFixTexts) {
+            const std::size_t p = t.find(f.text, at);
+            if (p < nearest) nearest = p, info.fixCode = f.code;
+        }
+    }
+    if (Has(t, "GeoppRefStyle")) rec.type = kTypeReference;
+    if (Has(t, "GeoppRovStyle")) {
+        if (info.fixCode >= 0 && info.fixCode <= 2)
+            rec.solution = 0, rec.type = kTypeCircleRed;
+        else if (info.fixCode == 4)
+            rec.solution = 2, rec.type = kTypeCircleGreen;
+        else if (info.fixCode == 5)
+            rec.solution = 1, rec.type = kTypeCircleYellow;
+    }
+    // The reference-station mark is no symbol: it must stay 99 to keep the station out.
+    if (Has(t, "Hoheitliche Vermessung") && rec.type > 32 && rec.type != kTypeReference)
+        rec.type += kTriangleOffset;
+}
+
+class CKmlReader {
+public:
+    CKmlReader(CKuvoDoc& doc, std::FILE* file) : doc_(doc), f_(doc.project), file_(file), to_(f_, f_.meridian) {}
+
+    int Read();
+
+private:
+    // The next line; false at the end of the file.
+    bool Next(std::string& line) {
+        if (eof_) return false;
+        line = ReadLine(file_);
+        if (line.empty()) {
+            eof_ = true;
+            return false;
+        }
+        previousCut_ = lastCut_;
+        // The line reader also ends long lines after a '>'; the next piece
+        // continues that line, so it is joined without a blank either.
+        lastCut_ = line.size() >= kMaxLineLength || (line.size() > 1000 && line.back() == '>');
+        return true;
+    }
+    // Joins the line just read: trimmed, after one blank; a piece the line
+    // reader cut off a longer line continues it without a blank.
+    void Join(std::string& text, std::string_view line) const {
+        const auto space = [](char c) { return c == ' ' || c == '\t'; };
+        if (!previousCut_) {
+            while (!line.empty() && space(line.front())) line.remove_prefix(1);
+            if (!text.empty()) text += ' ';
+        }
+        if (!lastCut_)
+            while (!line.empty() && space(line.back())) line.remove_suffix(1);
+        text.append(line);
+    }
+    std::string NameOf(std::string_view element) {
+        return XmlTextToCp1252Lenient(element.substr(0, kMaxRawName));
+    }
+    // Handles the placemark at the start of `text`; leaves in `text` what
+    // follows it. False when the file ended inside it.
+    bool Placemark(std::string& text);
+    void AddTuples(std::string_view coords, bool polygon, const oPlacemarkInfo& info, bool& added);
+    void Add(oPunkt rec, double lon, double lat, double h, bool& added);
+    void Progress() {
+        if (++positions_ % 50 == 0) {
+            doc_.Ui().SetStatus(StrF("%d Punkte gelesen", positions_));
+            doc_.Ui().ProcessPendingEvents();
+        }
+    }
+
+    CKuvoDoc& doc_;
+    CFlaeche& f_;
+    std::FILE* file_;
+    CToProject to_;
+    bool eof_ = false;
+    bool lastCut_ = false, previousCut_ = false;  // the line reader cut the line off a longer one
+    bool rover_ = false;
+    int positions_ = 0;
+    double now_ = 0;
+};
+
+void CKmlReader::Add(oPunkt rec, double lon, double lat, double h, bool& added) {
+    if (!std::isfinite(lon) || !std::isfinite(lat)) return;
+    double x, y, hOut;
+    to_.Convert(lat, lon, std::isfinite(h) ? h : 0, x, y, hOut);
+    // A position outside what the projection can hold is no position.
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    rec.x = x, rec.y = y;
+    rec.height = FiniteFloat(hOut);
+    rec.time = now_;
+    f_.AddPoint(rec);
+    added = true;
+}
+
+void CKmlReader::AddTuples(std::string_view coords, bool polygon, const oPlacemarkInfo& info, bool& added) {
+    // The tuple that runs into the end tag (no blank before it) is not taken.
+    const bool lastTouchesEnd = !coords.empty() && coords.back() != ' ';
+    bool first = true;
+    std::size_t pos = 0;
+    while (pos < coords.size()) {
+        while (pos < coords.size() && coords[pos] == ' ') ++pos;
+        if (pos >= coords.size()) break;
+        std::size_t end = coords.find(' ', pos);
+        if (end == kNotFound) {
+            end = coords.size();
+            if (lastTouchesEnd) break;
+        }
+        const std::string_view tuple = coords.substr(pos, end - pos);
+        pos = end;
+        // A tuple without both numbers is skipped rather than put at 0/0.
+        const auto lon = NumberAfter(GetField(tuple, ',', 0), "");
+        const auto lat = NumberAfter(GetField(tuple, ',', 1), "");
+        if (!lon || !lat) continue;
+        const double h = NumberAfter(GetField(tuple, ',', 2), "").value_or(0);
+        oPunkt rec = info.rec;
+        rec.type = polygon ? (first ? kTypeNewArea : kTypeAreaPoint) : (first ? kTypeNewLine : kTypeLine);
+        rec.dop = 0;
+        bool ok = false;
+        Add(rec, *lon, *lat, h, ok);
+        if (ok) {
+            first = false;
+            added = true;
+        }
+    }
+}
+
+bool CKmlReader::Placemark(std::string& text) {
+    std::string pm = std::move(text);
+    text.clear();
+    // Everything is looked for inside this placemark only: a placemark
+    // without a name or a position must not take its neighbour's.
+    std::size_t end = pm.find("</Placemark>");
+    const auto limit = [&] { return end == kNotFound ? pm.size() : end; };
+    const auto inside = [&](std::size_t p) { return p != kNotFound && p < limit(); };
+    const auto grow = [&]() {
+        std::string line;
+        if (!Next(line)) return false;
+        const std::size_t old = pm.size();
+        Join(pm, line);
+        if (end == kNotFound) end = pm.find("</Placemark>", old > 12 ? old - 12 : 0);
+        return true;
+    };
+
+    // The name, searched in up to 30 more lines.
+    std::size_t nameAt = pm.find("<name>");
+    for (std::size_t lines = 0; !inside(nameAt) && end == kNotFound && lines < kNameLines; ++lines) {
+        const std::size_t from = pm.size() > 5 ? pm.size() - 5 : 0;
+        if (!grow()) break;
+        nameAt = pm.find("<name>", from);
+    }
+    oPlacemarkInfo info;
+    oPunkt& rec = info.rec;
+    rec.type = doc_.settings.defPkt;
+    rec.sats = 0;
+    rec.solution = 0;
+    rec.dop = 0;
+    rec.mode = 1;
+    rec.epochs = 1;
+    rec.ref = -1;
+    bool monitor = false;
+    if (inside(nameAt)) {
+        std::size_t nameEnd = pm.find("</name>", nameAt);
+        for (std::size_t lines = 0; !inside(nameEnd) && end == kNotFound && lines < kNameLines; ++lines) {
+            const std::size_t from = pm.size() > 6 ? pm.size() - 6 : nameAt;
+            if (!grow()) break;
+            nameEnd = pm.find("</name>", from);
+        }
+        const std::size_t stop = inside(nameEnd) ? nameEnd : limit();
+        const std::string name = NameOf(std::string_view(pm).substr(nameAt + 6, stop - nameAt - 6));
+        rec.name = name;  // cut to the record's 80 characters
+        monitor = Has(name, "NTRIP-Monitor") || Has(name, "lgn-test") || Has(name, "ZS_ADV") || Has(name, "ZS_ZEBL03");
+    }
+
+    bool line = false, polygon = false, added = false;
+    std::size_t flagsFrom = 0, coordFrom = 0;
+    double lon = 0, lat = 0, h = 0;
+    bool point = false;
+    now_ = NowJulian();
+    for (;;) {
+        std::size_t open = pm.find("<coordinates>", coordFrom);
+        if (!inside(open)) {
+            if (end != kNotFound) {
+                text = pm.substr(end + 12);  // ends without a position: skipped
+                return true;
+            }
+            coordFrom = pm.size() > 12 ? pm.size() - 12 : 0;
+            if (!grow()) return false;
+            continue;
+        }
+        std::size_t close = pm.find("</coordinates>", open + 13);
+        while (close == kNotFound && end == kNotFound) {
+            const std::size_t from = pm.size() > 13 ? pm.size() - 13 : open + 13;
+            if (!grow()) return false;
+            close = pm.find("</coordinates>", std::max(from, open + 13));
+        }
+        if (!inside(close)) {
+            // No end tag inside the placemark: nothing to read from it.
+            text = pm.substr(end + 12);
+            return true;
+        }
+        const std::string_view between(pm.data() + flagsFrom, open - flagsFrom);
+        line = line || Has(between, "<LineString>");
+        polygon = polygon || Has(between, "<Polygon>");
+        flagsFrom = open;
+        std::string_view coords = std::string_view(pm).substr(open + 13, close - open - 13);
+        while (!coords.empty() && coords.front() == ' ') coords.remove_prefix(1);
+        if (line || polygon) {
+            AddTuples(coords, polygon, info, added);
+        } else {
+            const auto x = NumberAfter(GetField(coords, ',', 0), "");
+            const auto y = NumberAfter(GetField(coords, ',', 1), "");
+            if (x && y && std::isfinite(*x) && std::isfinite(*y)) {
+                lon = *x, lat = *y;
+                h = NumberAfter(GetField(coords, ',', 2), "").value_or(0);
+                point = true;
+            }
+        }
+        coordFrom = close + 14;
+        ApplyKeywords(std::string_view(pm).substr(0, limit()), rover_, info);
+        if (added || point) break;
+    }
+    Progress();
+    text = pm.substr(coordFrom);
+    if (point && !line && !polygon && !monitor && rec.type != kTypeReference) {
+        if (!rover_) rec.dop = 0;
+        bool ok = false;
+        Add(rec, lon, lat, h, ok);
+    }
+    return true;
+}
+
+int CKmlReader::Read() {
+    std::string text;
+    // Real files put comments or nothing before the root element, or a
+    // declaration with further attributes: a file that starts like markup
+    // is read when "<kml" comes within its first lines.
+    if (!Next(text)) return -2;
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    if (Trim(text).empty() || Trim(text)[0] != '<') return -2;
+    for (int n = 1; !Has(text, "<kml"); ++n)
+        if (n >= kHeaderLines || !Next(text)) return -2;
+
+    // The document's name stands within the next three lines. The search
+    // stops at any placemark, also one with attributes or on the kml line
+    // itself, so that it is read rather than passed over.
+    for (int i = 0; i < 3 && !Has(text, "<Placemark"); ++i) {
+        if (!Next(text)) break;
+        if (Has(text, "<name>")) break;
+    }
+    if (const auto name = TextAfter(text, "<name>", "</name>"))
+        f_.titel = NameOf(*name);
+    else
+        f_.titel.clear();
+
+    for (;;) {
+        if (!Has(text, "<Placemark")) {
+            text.clear();
+            if (!Next(text)) break;
+            if (Has(text, "<Folder>") || Has(text, "<Document>")) {
+                // The name stands on the next line; a line that holds a
+                // placemark too (markup without line breaks) is kept.
+                if (!Has(text, "<Placemark") && !Next(text)) break;
+                if (const auto name = TextAfter(text, "<name>", "</name>")) {
+                    f_.titel = NameOf(*name);
+                    if (f_.titel == "Rovers") rover_ = true;
+                }
+            }
+        }
+        const std::size_t at = text.find("<Placemark");
+        if (at == kNotFound) continue;
+        text.erase(0, at);
+        if (!Placemark(text)) break;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int ImportKml(CKuvoDoc& doc, const std::string& path) {
+    if (const std::string date = FileDateText(path); !date.empty()) doc.project.datum = date;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) {
+        doc.Ui().ShowMessage(kMsgCannotOpen);
+        return -1;
+    }
+    CImportBusy busy;
+    CKmlReader reader(doc, file.get());
+    const int result = reader.Read();
+    if (result != 1) {
+        doc.Ui().ShowMessage(kMsgNoKml);
+        return result;
+    }
+    doc.project.Recompute(1);
+    return 1;
+}
+
+void CmdImportKml(CKuvoDoc& doc) {
+    doc.settings.Punkte = true;  // imported points are drawn
+    // The answer changes nothing (the project's meridian decides), but
+    // cancelling it ends the command.
+    if (doc.project.meridian == kAutoMeridian && doc.Ui().Ask("Kennziffer der Koordinaten ?", "Auto|2|3|4", true) == 0)
+        return;
+    std::string path;
+    if (!ChooseImportFile(doc, kImportFilter, "*.kml", path)) return;
+    doc.TakeUndoSnapshot();
+    const int before = doc.project.count;
+    if (ImportKml(doc, path) != 1) return;
+    doc.SetModified();
+    SetReloadSource(doc, path, "kml");
+    doc.project.diffStart = before;
+    doc.project.Recompute(2);
+    doc.Ui().RefreshViews();
+}
+
+// --- export ------------------------------------------------------------------
+
+namespace {
+
+void AddText(pugi::xml_node parent, const char* name, const std::string& cp1252) {
+    parent.append_child(name).text().set(Cp1252ToUtf8(cp1252).c_str());
+}
+
+std::string Colour(const char* alpha, unsigned bgr) { return StrF("%s%06x", alpha, bgr & 0xFFFFFFu); }
+
+void AddIconStyle(pugi::xml_node document, const char* colour) {
+    pugi::xml_node style = document.append_child("Style");
+    style.append_attribute("id").set_value((std::string("waypoint_") + colour).c_str());
+    pugi::xml_node icon = style.append_child("IconStyle");
+    AddText(icon, "colorMode", "normal");
+    AddText(icon, "scale", "1.0");
+    AddText(icon.append_child("Icon"), "href", std::string("Icon/Keyhole_") + colour + ".png");
+}
+
+struct oSaposMake {
+    int sats;
+    const char* style;
+    const char* description;
+};
+constexpr oSaposMake kSaposMakes[] = {
+    {12, "#waypoint_green", "Topcon"},     {30, "#waypoint_red", "Leica"},   {21, "#waypoint_yellow", "Javad"},
+    {3, "#waypoint_yellow", "Septentrio"}, {1, "#waypoint_blue", "Trimble"},
+};
+
+bool IsPlacemarkPoint(int type) { return type == kTypeSingle || (type >= 20 && type != kTypeText); }
+
+}  // namespace
+
+int ExportKml(CKuvoDoc& doc, const std::string& path, const ExportOptions& options) {
+    const CFlaeche& f = doc.project;
+    if (f.count == 0) {
+        doc.Ui().ShowMessage(kMsgNoPoints);
+        return 0;
+    }
+    const bool sapos = ToLowerAscii(OptionOr(options, "mode", "normal")) == "sapos";
+    const oSettings& s = doc.settings;
+
+    CFromProject from(f);
+    // WGS84 of a point; unknown heights are written as 0. False for a
+    // position that has no WGS84 form (damaged coordinates).
+    const auto wgs = [&](const oPunkt& p, double& lat, double& lon, double& h) {
+        from.Convert(p.x, p.y, p.HasHeight() ? p.height : 0.0, lat, lon, h);
+        if (!p.HasHeight()) h = 0;
+        return std::isfinite(lat) && std::isfinite(lon) && std::isfinite(h);
+    };
+
+    pugi::xml_document xml;
+    pugi::xml_node kml = xml.append_child("kml");
+    kml.append_attribute("xmlns").set_value("http://earth.google.com/kml/2.1");
+    kml.append_attribute("xmlns:xsi").set_value("http://www.w3.org/2001/XMLSchema-instance");
+    pugi::xml_node document = kml.append_child("Document");
+    if (sapos) {
+        AddText(document, "name", "SAPOS Deutschland");
+        AddText(document, "description", "Stand: " + f.datum);
+    } else {
+        AddText(document, "name", f.titel);
+    }
+    for (const char* colour : {"blue", "red", "green", "yellow"}) AddIconStyle(document, colour);
+
+    int areas = 0;
+    bool hasArea = false, hasLine = false;
+    for (const oPunkt& p : f.points) {
+        areas += p.type == kTypeNewArea;
+        hasArea = hasArea || p.type == kTypeAreaPoint;
+        hasLine = hasLine || p.type == kTypeLine || p.type == kTypeNewLine;
+    }
+    for (int n = 1; n <= areas; ++n) {
+        pugi::xml_node style = document.append_child("Style");
+        style.append_attribute("id").set_value(StrF("transPoly%d", n).c_str());
+        pugi::xml_node lineStyle = style.append_child("LineStyle");
+        AddText(lineStyle, "width", "1.0");
+        AddText(lineStyle, "color", Colour("7d", s.ColLine));
+        AddText(style.append_child("PolyStyle"), "color",
+                Colour("7d", AreaColour(s.ColFlaeche, s.FlVario ? n - 1 : 0, true)));
+    }
+    {
+        pugi::xml_node style = document.append_child("Style");
+        style.append_attribute("id").set_value("lineStyle");
+        pugi::xml_node lineStyle = style.append_child("LineStyle");
+        AddText(lineStyle, "color", Colour("ff", s.ColLine));
+        AddText(lineStyle, "width", StrF("%d", s.LineBright));
+    }
+
+    double lat, lon, h;
+    for (const oPunkt& p : f.points) {
+        if (!IsPlacemarkPoint(p.type) || !wgs(p, lat, lon, h)) continue;
+        pugi::xml_node pm = document.append_child("Placemark");
+        AddText(pm, "name", p.name.empty() ? p.code.str() : p.name.str());
+        const oSaposMake* make = nullptr;
+        if (sapos)
+            for (const oSaposMake& m : kSaposMakes)
+                if (m.sats == p.sats) make = &m;
+        AddText(pm, "styleUrl", make ? make->style : "#waypoint_blue");
+        if (make) AddText(pm, "description", make->description);
+        AddText(pm.append_child("Point"), "coordinates", StrF("%.6lf,%.6lf,%.6lf", lon, lat, h));
+    }
+
+    // Areas and lines: each run's coordinates, one tuple a line. Points
+    // before the run's start point belong to no run and are not written.
+    const auto runs = [&](int startType, int memberType, const auto& open) {
+        pugi::xml_node coordinates;
+        std::string tuples;
+        const auto finish = [&] {
+            if (coordinates) coordinates.text().set(tuples.c_str());
+        };
+        int number = 0;
+        for (const oPunkt& p : f.points) {
+            if (p.type == startType) {
+                finish();
+                coordinates = open(p, ++number);
+                tuples.assign(1, '\n');
+            } else if (p.type != memberType || !coordinates) {
+                continue;
+            }
+            if (wgs(p, lat, lon, h)) AppendF(tuples, "%.6lf,%.6lf,%.0lf\n", lon, lat, h);
+        }
+        finish();
+    };
+    if (hasArea) {
+        runs(kTypeNewArea, kTypeAreaPoint, [&](const oPunkt& p, int n) {
+            pugi::xml_node pm = document.append_child("Placemark");
+            AddText(pm, "name", p.name.str());
+            AddText(pm, "visibility", "1");
+            AddText(pm, "styleUrl", StrF("#transPoly%d", n));
+            pugi::xml_node polygon = pm.append_child("Polygon");
+            AddText(polygon, "extrude", "1");
+            AddText(polygon, "altitudeMode", "relativeToGround");
+            return polygon.append_child("outerBoundaryIs").append_child("LinearRing").append_child("coordinates");
+        });
+    }
+    if (hasLine) {
+        runs(kTypeNewLine, kTypeLine, [&](const oPunkt& p, int) {
+            pugi::xml_node pm = document.append_child("Placemark");
+            pm.append_child("label").append_attribute("xmlns").set_value(kOverlayNamespace);
+            AddText(pm, "name", p.name.str());
+            AddText(pm, "styleUrl", "#lineStyle");
+            return pm.append_child("LineString").append_child("coordinates");
+        });
+    }
+
+    std::ostringstream out;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+    xml.save(out, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+    if (!WriteFileAtomically(path, out.str())) {
+        doc.Ui().ShowMessage(kMsgCannotWrite);
+        return 0;
+    }
+    return 1;
+}
+
+void CmdExportKml(CKuvoDoc& doc) {
+    std::string path;
+    if (!ChooseExportFile(doc, kExportFilter, DefaultExportName(doc.project, "Export"), path)) return;
+    const bool sapos = doc.Ui().Ask("Beschreibungen der Punkte?", "ohne|SAPOS") == 2;
+    ExportKml(doc, path, {{"mode", sapos ? "sapos" : "normal"}});
+}
 
 }  // namespace kuvo

@@ -1,11 +1,178 @@
 #include "formats/NmeaLog.h"
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "base/DateTime.h"
+#include "base/Text.h"
+#include "formats/FormatSupport.h"
+#include "formats/Registry.h"
+#include "gnss/NmeaSentence.h"
 #include "model/KuvoDoc.h"
+#include "model/PointTypes.h"
 
-// Placeholder until the format is built: reads and writes nothing.
 namespace kuvo {
+namespace {
 
-int ImportNmeaLog(CKuvoDoc&, const std::string&) { return -1; }
-void CmdImportNmeaLog(CKuvoDoc&) {}
+constexpr int kTypeLast = 33;  // "Kreis rot"
+constexpr int kMaxGapSeconds = 60;
+constexpr int kProgressEvery = 50;
+
+const char* const kNmeaFilter = "NMEA Daten (*.nme*)|*.nme*|LOG-Dateien (*.log)|*.log|Alle Dateien (*.*)|*.*|";
+
+// Only GPS talker sentences are read; "$GNGGA" and the like are skipped.
+// Any two-letter talker: multi-constellation receivers send $GNGGA, $GLGGA, ...
+// and a log of one of them would otherwise import nothing.
+bool IsSentence(std::string_view field0, std::string_view kind) {
+    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    return field0.size() == 6 && field0[0] == '$' && upper(field0[1]) && upper(field0[2]) &&
+           field0.substr(3) == kind;
+}
+
+bool FitsFloat(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
+
+struct FileDay {
+    bool known = false;
+    int day = 0, month = 0, year = 0;
+};
+
+// Reads a log line by line and turns its GGA and GLL sentences into line
+// points; keeps the running type and the previous time of day.
+class CNmeaReader {
+public:
+    CNmeaReader(CFlaeche& project, FileDay date)
+        : project_(project), date_(date), to_(project, project.meridian) {}
+
+    // True when the line gave a point; it is then in `point`.
+    bool Read(std::string_view line, oPunkt& point) {
+        fields_.Split(line);
+        const std::string_view head = fields_[0];
+        if (IsSentence(head, "GGA")) return Gga(point);
+        if (IsSentence(head, "GLL") && fields_.Count() == 7) return Gll(point);
+        return false;
+    }
+
+private:
+    bool Gga(oPunkt& p) {
+        const long long quality = LeadingInt(fields_[6]);
+        if (quality < 1) return false;
+        double lat = 0, lon = 0;
+        if (!NmeaLatitude(fields_[2], fields_[3], lat) || !NmeaLongitude(fields_[4], fields_[5], lon)) return false;
+        const long long sats = LeadingInt(fields_[7]);
+        const double dop = LeadingDouble(fields_[8]);
+        const double height = LeadingDouble(fields_[9]) + LeadingDouble(fields_[11]);
+        // Numbers the record cannot hold come from a garbled line.
+        if (sats < INT_MIN || sats > INT_MAX || !FitsFloat(dop) || !FitsFloat(height)) return false;
+        if (!Place(lat, lon, height, fields_[1], p)) return false;
+        p.sats = static_cast<int>(sats);
+        p.dop = static_cast<float>(dop);
+        p.solution = quality == 4 ? 2 : quality >= 5 ? 1 : 0;
+        return true;
+    }
+
+    bool Gll(oPunkt& p) {
+        double lat = 0, lon = 0;
+        if (!NmeaLatitude(fields_[1], fields_[2], lat) || !NmeaLongitude(fields_[3], fields_[4], lon)) return false;
+        if (!Place(lat, lon, 0.0, fields_[5], p)) return false;
+        p.height = 0;
+        p.sats = 0;
+        p.dop = 0;
+        p.solution = 1;
+        return true;
+    }
+
+    // Position, code, time and type: what both sentences share.
+    bool Place(double lat, double lon, double h, std::string_view time, oPunkt& p) {
+        double x = 0, y = 0, hOut = 0;
+        to_.Convert(lat, lon, h, x, y, hOut);
+        if (!std::isfinite(x) || !std::isfinite(y) || !FitsFloat(hOut)) return false;
+        p = oPunkt{};
+        p.code = time.substr(0, 6);
+        p.x = x;
+        p.y = y;
+        p.height = static_cast<float>(hOut);
+        p.mode = 1;
+        p.epochs = 1;
+        p.ref = -1;
+        const int seconds = NmeaTimeToSeconds(time);
+        // A time going back (midnight) or a pause of more than a minute
+        // starts a new line.
+        p.type = seconds < previousSeconds_ || seconds > previousSeconds_ + kMaxGapSeconds ? kTypeNewLine : type_;
+        previousSeconds_ = seconds;
+        type_ = kTypeLine;
+        p.time = date_.known ? ToJulian(date_.day, date_.month, date_.year, seconds / 3600.0) : 0.0;
+        return true;
+    }
+
+    CFlaeche& project_;
+    FileDay date_;
+    CToProject to_;
+    NmeaFields fields_;
+    int type_ = kTypeNewLine;
+    int previousSeconds_ = 0;
+};
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// Returns 1 when read to the end, 0 when the file cannot be opened.
+int ReadNmeaLog(CKuvoDoc& doc, const std::string& path, bool quiet) {
+    CFlaeche& project = doc.project;
+    FileDay date;
+    if (const std::string datum = FileDateText(path); !datum.empty()) {
+        project.datum = datum;
+        date = {true, static_cast<int>(LeadingInt(datum.substr(0, 2))), static_cast<int>(LeadingInt(datum.substr(3, 2))),
+                static_cast<int>(LeadingInt(datum.substr(6)))};
+    }
+    // A logger may still be writing the file; we read what is there.
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        if (!quiet) doc.Ui().ShowMessage(kMsgCannotOpen);
+        return 0;
+    }
+    CImportBusy busy;
+    CNmeaReader reader(project, date);
+    oPunkt point, last;
+    int added = 0;
+    for (std::string line = ReadLine(file.get()); !line.empty(); line = ReadLine(file.get())) {
+        if (!reader.Read(line, point)) continue;
+        project.AddPoint(point);
+        last = point;
+        if (++added % kProgressEvery == 0) {
+            doc.Ui().SetStatus(StrF("%d Punkte gelesen", added));
+            doc.Ui().ProcessPendingEvents();
+        }
+    }
+    if (added > 0) {
+        last.name = "Last";
+        last.type = kTypeLast;
+        project.AddPoint(last);
+    }
+    return 1;
+}
+
+}  // namespace
+
+int ImportNmeaLog(CKuvoDoc& doc, const std::string& path) {
+    // Opening and reloading report a file that cannot be opened themselves.
+    return ReadNmeaLog(doc, path, true) == 1 ? 1 : -1;
+}
+
+void CmdImportNmeaLog(CKuvoDoc& doc) {
+    std::string path;
+    if (!ChooseImportFile(doc, kNmeaFilter, "*.nme*", path)) return;
+    doc.TakeUndoSnapshot();
+    const int count = doc.project.count;
+    if (ReadNmeaLog(doc, path, false) != 1) return;
+    doc.SetModified();
+    SetReloadSource(doc, path, ExtensionOf(path));
+    doc.project.diffStart = count;
+    doc.project.Recompute(2);
+    doc.Ui().RefreshViews();
+}
 
 }  // namespace kuvo

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "base/CodePage.h"
 #include "base/DateTime.h"
 #include "base/Text.h"
 #include "formats/Registry.h"
@@ -109,7 +110,8 @@ bool CKuvoDoc::OnOpenDocument(const std::string& path) {
     int result;
     bool layerChanged = false;
     const FormatEntry* format = FindFormat(ext);
-    if (format && format->opens) {
+    const bool imported = format && format->opens;
+    if (imported) {
         // A format whose reader is not built yet cannot open the file.
         result = format->import ? format->import(*this, path) : -1;
         if (project.titel.empty()) project.titel = StemOf(path);
@@ -137,7 +139,8 @@ bool CKuvoDoc::OnOpenDocument(const std::string& path) {
         return false;
     }
     if (result == -2) {
-        ui.ShowMessage(kNotKuvo);
+        // An importer has said what kind of file it expected.
+        if (!imported) ui.ShowMessage(kNotKuvo);
         ui.SetStatus("Keine Kuvo Datei !.");
         return false;
     }
@@ -178,7 +181,7 @@ bool CKuvoDoc::OnOpenDocument(const std::string& path) {
 
     if (appended >= 0) {
         ui.ShowMessage(StrF("%d Punkte am Projekt '%s' angeh\xE4ngt!", appended,
-                              App().firstProject->pathName.c_str()));
+                              Utf8ToCp1252(App().firstProject->pathName).c_str()));
         modified = false;
     }
     return true;
@@ -506,10 +509,10 @@ bool CKuvoDoc::Reload() {
         std::tm local{};
         const bool haveTime = localtime_r(&started, &local) != nullptr;
         ui.SetStatus(StrF("%02d:%02d:%02d - Neu gelesen von %s", haveTime ? local.tm_hour : -1,
-                            haveTime ? local.tm_min : -1, haveTime ? local.tm_sec : -1, filePath.c_str()));
+                            haveTime ? local.tm_min : -1, haveTime ? local.tm_sec : -1, Utf8ToCp1252(filePath).c_str()));
         fileTime = time;
     } else {
-        ui.SetStatus(StrF("Fehler beim Lesen von %s", filePath.c_str()));
+        ui.SetStatus(StrF("Fehler beim Lesen von %s", Utf8ToCp1252(filePath).c_str()));
         project.Copy(undo);
     }
 

@@ -80,6 +80,10 @@ public:
     oPointStatistics statistics{};  // the evaluation results shown by the view
     bool showEllipses = false;
     bool pendingConversion = false;
+    // The overlay export's dialog values, kept while the document is open:
+    // symbol kind, colour, symbol size, zoom, line width, symbol fill, area
+    // fill, areas as polygons.
+    int overlayProperties[8] = {5, 1, 10, 1, 1, 1, 1, 1};
     std::int64_t fileTime = 0;  // modification time of the file at the last read, ns
     std::string title;          // window title, code page 1252
     std::string openWarning;    // what a damaged file lost, when it was opened

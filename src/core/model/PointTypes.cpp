@@ -1,5 +1,6 @@
 #include "model/PointTypes.h"
 
+#include <array>
 #include <string>
 
 namespace kuvo {
@@ -81,10 +82,17 @@ std::string_view PointTypeCode(int type) {
 }
 
 int PointTypeFromTags(std::string_view text) {
+    // Built once: list imports look up every line.
+    static const auto tags = [] {
+        std::array<std::string, kPointTypeCount> t;
+        for (int i = 0; i < kPointTypeCount; ++i)
+            if (kPointTypes[i].kind >= 0) t[static_cast<std::size_t>(i)] = std::string(" <") + kPointTypes[i].shortCode + "> ";
+        return t;
+    }();
+    if (text.find(" <") == std::string_view::npos) return -1;
     for (int i = 0; i < kPointTypeCount; ++i) {
-        if (kPointTypes[i].kind < 0) continue;
-        std::string tag = std::string(" <") + kPointTypes[i].shortCode + "> ";
-        if (text.find(tag) != std::string_view::npos) return i;
+        const std::string& tag = tags[static_cast<std::size_t>(i)];
+        if (!tag.empty() && text.find(tag) != std::string_view::npos) return i;
     }
     return -1;
 }

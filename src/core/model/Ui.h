@@ -33,6 +33,12 @@ public:
     // "Punkte löschen": the long name of the point type to act on and the
     // type it becomes (-1 = delete). False when cancelled.
     virtual bool ChoosePointTypeChange(std::string& sourceName, int& target) = 0;
+    // "Overlay Eigenschaften": the eight values of the overlay export, in the
+    // dialog's order. False when cancelled; without a dialog they stay as given.
+    virtual bool EditOverlayProperties(int (&values)[8]) {
+        (void)values;
+        return true;
+    }
 };
 
 // Answers nothing, asks nobody: the first button of every question, no

@@ -1,14 +1,192 @@
 #pragma once
 #include <QMainWindow>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "app/Commands.h"
+#include "mapview/ViewCommands.h"
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
 
 namespace kuvo {
 
-// The main window. For now a frame titled "Kuvo"; menus, child windows and
-// the status panes come with the application shell.
+class CChildFrame;
+class CKuvoDoc;
+class CKuvoUi;
+class CKuvoView;
+class CRecentFiles;
+
+// The main window: menus, toolbar and status bar, the open documents with
+// their child windows, and the application's settings (kept in App()).
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
+    // Reads the settings and takes the stored placement.
     explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Opens the file as a new document in its own child window, or brings
+    // the window of the document that already shows it forward. Null when
+    // the file cannot be read (the document has said why).
+    CKuvoDoc* OpenDocumentFile(const QString& path);
+    CKuvoDoc* ActiveDocument() const;
+    CKuvoView* ActiveView() const;
+    // A command runs (and may pump events): timers keep their hands off.
+    bool Busy() const { return busy_ > 0; }
+    // Fills the "Maßstab" popup with the scale table once its placeholder is
+    // still there; the views ask for it before they paint.
+    void RebuildScaleMenu();
+    int DocumentCount() const { return static_cast<int>(docs_.size()); }
+    std::vector<CChildFrame*> ChildFrames() const;
+    QString DocumentTitle(const CKuvoDoc& doc) const;
+
+    QAction* Action(int id) const;
+    QMdiArea* MdiArea() const { return mdi_; }
+    QToolBar* ToolBar() const { return toolBar_; }
+    CKuvoUi& Ui() { return *ui_; }
+
+    // The message pane; an empty text brings back "Bereit".
+    void ShowStatusText(const QString& text);
+    // Titles, markers and placeholders after the documents changed.
+    void RefreshViews();
+
+    // Asked by a child window before it closes, told after.
+    bool CanCloseFrame(CChildFrame* frame);
+    void FrameClosed(CChildFrame* frame);
+
+    static const std::vector<oCommand>& CommandTable();
+    static const std::vector<oMenuItem>& FullMenu();
+    static const std::vector<oMenuItem>& ReducedMenu();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct oOpenDoc {
+        std::unique_ptr<CKuvoDoc> doc;
+        QString newTitle;  // "Kuvo1" ... for a document that has no file yet
+    };
+
+    void CreateActions();
+    void BuildMenus(const std::vector<oMenuItem>& layout, QList<QAction*>& topLevel);
+    void CreateToolBar();
+    void CreateStatusBar();
+    void RestorePlacement();
+    void RunCommand(const oCommand& command);
+    void UpdateCommands();
+    void UpdateLockKeys();
+    void RebuildRecentFiles();
+    void FillWindowMenu(QMenu* menu);
+
+    CKuvoDoc* OpenFile(const QString& path);
+    CChildFrame* CreateChildFrame(CKuvoDoc* doc);
+    CKuvoDoc* AddDocument(std::unique_ptr<CKuvoDoc> doc, const QString& newTitle);
+    void DestroyDocument(CKuvoDoc* doc);
+    std::vector<CChildFrame*> FramesOf(const CKuvoDoc* doc) const;
+    bool SaveModified(CKuvoDoc& doc);
+    bool DoSave(CKuvoDoc& doc);
+    bool CloseDocument(CKuvoDoc* doc);
+    void CloseAllSilently();
+
+    // Command handlers.
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileClose();
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnAppExit();
+    void OnAppAbout();
+    void OnEditUndo();
+    void OnInsertSubtractionArea();
+    void OnDeleteSubtractionAreas();
+    void OnAddProjectFile();
+    void OnProjectInfo();
+    void OnViewToolBar();
+    void OnViewStatusBar();
+    void OnViewReload();
+    void OnReloadDocument();
+    void OnMask();
+    void OnStoreCentrePoint();
+    void OnThinLines();
+    void OnChangePointTypes();
+    void OnAnonymise();
+    void OnDeleteAllAreas();
+    void OnDeleteAllLines();
+    void OnDeleteAllPoints();
+    void OnStatistics();
+    void OnWindowNew();
+    void OnWindowCascade();
+    void OnWindowTile();
+    void OnWindowArrange();
+    void OnStorePlacement();
+    void OnCancelDrawing();
+    bool ToolBarShown() const;
+
+    // View menu (ViewMenu.cpp).
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnZoomFit();
+    void OnPanLeft();
+    void OnPanRight();
+    void OnPanUp();
+    void OnPanDown();
+    void OnFixedStartScale();
+    void OnAutoRefresh();
+    bool FixedStartScaleOn() const;
+    bool AutoRefreshOn() const;
+    void DisplayCommand(DisplaySwitch which);
+    bool DisplayState(DisplaySwitch which) const;
+    void CodingCommand(int bit);
+    bool CodingState(int bit) const;
+    bool CodingAllowed(int bit) const;
+    void UpdateViewItems();
+    template <DisplaySwitch S>
+    void OnDisplay() {
+        DisplayCommand(S);
+    }
+    template <DisplaySwitch S>
+    bool DisplayOn() const {
+        return DisplayState(S);
+    }
+    template <int Bit>
+    void OnCoding() {
+        CodingCommand(Bit);
+    }
+    template <int Bit>
+    bool CodingOn() const {
+        return CodingState(Bit);
+    }
+    template <int Bit>
+    bool CodingUsable() const {
+        return CodingAllowed(Bit);
+    }
+    bool StatusBarShown() const;
+
+    std::unique_ptr<CKuvoUi> ui_;  // before the documents, which hold it
+    std::unique_ptr<CRecentFiles> recent_;
+    std::vector<oOpenDoc> docs_;
+    int newCount_ = 0;
+    int busy_ = 0;          // commands running (a nested one pumps events)
+    bool closing_ = false;  // the window goes, its documents with it
+
+    QMdiArea* mdi_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    QLabel* lockPanes_[3] = {};
+    std::vector<std::pair<const oCommand*, QAction*>> actions_;
+    QList<QAction*> fullMenus_, reducedMenus_;
+    std::vector<QMenu*> fileMenus_;  // where the recent files go
+    std::vector<QAction*> recentActions_;
+    std::vector<QAction*> windowListActions_;
+    std::vector<QAction*> scaleActions_;  // 35001 + index
 };
 
 }  // namespace kuvo

@@ -52,5 +52,12 @@ TEST(CodePage, MarksWhatCp1252CannotHoldWithQuestionMarks) {
     for (const auto& c : cases) EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252) << c.cp1252;
 }
 
+TEST(CodePage, TellsWellFormedUtf8FromCodePageBytes) {
+    for (const char* good : {"", "Kasse", "Gr\xC3\xB6\xC3\x9F" "e", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"})
+        EXPECT_TRUE(IsValidUtf8(good)) << good;
+    for (const char* bad : {"M\xFChle", "a\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80"})
+        EXPECT_FALSE(IsValidUtf8(bad)) << bad;
+}
+
 }  // namespace
 }  // namespace kuvo

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +15,7 @@
 #include "model/PointTypes.h"
 #include "model/ProjectFile.h"
 #include "support/Projects.h"
+#include "support/ScriptedUi.h"
 #include "support/TestFiles.h"
 
 namespace kuvo {
@@ -24,46 +24,7 @@ namespace {
 using test::AddHole;
 using test::AddSquare;
 using test::Pt;
-
-// Answers questions from a script and remembers what the user was shown.
-class ScriptedUi : public IKuvoUi {
-public:
-    std::deque<int> answers;
-    std::deque<std::string> files;
-    std::vector<std::string> messages, statuses, questions;
-    std::string typeSource;
-    int typeTarget = -1;
-    int refreshes = 0;
-
-    int Ask(const std::string& text, const std::string& buttons, bool, const std::string& title) override {
-        questions.push_back(text + "|" + buttons + "|" + title);
-        if (answers.empty()) return 0;
-        const int a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    void ShowMessage(const std::string& text, int) override { messages.push_back(text); }
-    void SetStatus(const std::string& text) override { statuses.push_back(text); }
-    bool ChooseOpenFile(const std::string&, const std::string&, std::string& path) override { return Next(path); }
-    bool ChooseSaveFile(const std::string&, const std::string&, std::string& path) override { return Next(path); }
-    void ProcessPendingEvents() override {}
-    void RefreshViews() override { ++refreshes; }
-    void SetWaitCursor(bool) override {}
-    bool RunEditor(const std::string&) override { return false; }
-    bool ChoosePointTypeChange(std::string& source, int& target) override {
-        source = typeSource;
-        target = typeTarget;
-        return !source.empty();
-    }
-
-private:
-    bool Next(std::string& path) {
-        if (files.empty()) return false;
-        path = files.front();
-        files.pop_front();
-        return true;
-    }
-};
+using test::ScriptedUi;
 
 class Document : public ::testing::Test {
 protected:
@@ -127,7 +88,7 @@ TEST_F(Document, FilesThatCannotBeOpenedAreReported) {
     } cases[] = {
         {dir_ + "/missing.prj", "\n\n              Kann Datei nicht \xF6" "ffnen !"},
         {dir_ + "/text.prj", "\n\n              Keine Kuvo Datei !"},
-        {dir_ + "/track.gpx", "\n\n              Kann Datei nicht \xF6" "ffnen !"},  // no reader yet
+        {dir_ + "/fehlt.gpx", "\n\n              Kann Datei nicht \xF6" "ffnen !"},  // an exchange format that is missing
     };
     for (const Case& c : cases) {
         ScriptedUi ui;

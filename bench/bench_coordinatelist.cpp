@@ -1,0 +1,114 @@
+// Writing and reading a coordinate list of a million points, in both forms.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "formats/CoordinateList.h"
+#include "generators.h"
+#include "model/KuvoDoc.h"
+
+namespace {
+
+constexpr int kPoints = 1000000;
+
+// One scratch folder under /tmp for the whole run, also the settings folder
+// of the documents, removed at the end.
+struct ScratchFolder {
+    ScratchFolder() {
+        char templ[] = "/tmp/kuvo-bench-asc-XXXXXX";
+        if (mkdtemp(templ)) {
+            path = templ;
+            setenv("KUVO_CONFIG_DIR", path.c_str(), 1);
+        }
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+const std::string& Folder() {
+    static const ScratchFolder folder;
+    return folder.path;
+}
+
+kuvo::CSilentUi& Ui() {
+    static kuvo::CSilentUi ui;
+    return ui;
+}
+
+// Recorded areas and lines with names, codes, times and receiver quality, as
+// a day in the field gives them.
+kuvo::CKuvoDoc& Document() {
+    static std::unique_ptr<kuvo::CKuvoDoc> doc = [] {
+        (void)Folder();
+        auto d = std::make_unique<kuvo::CKuvoDoc>(Ui());
+        d->project.Copy(kuvo::bench::MakeProject(kPoints, 2000, 100));
+        char text[32];
+        for (std::size_t i = 0; i < d->project.points.size(); ++i) {
+            kuvo::oPunkt& p = d->project.points[i];
+            std::snprintf(text, sizeof text, "Punkt %06zu", i);
+            p.name = text;
+            std::snprintf(text, sizeof text, "GR%zu", i % 1000);
+            p.code = text;
+            p.time = 2460000.5 + static_cast<double>(i) / 86400;
+            p.sats = 9, p.dop = 1.4f, p.solution = 2;
+        }
+        d->project.titel = "Benchmark";
+        d->project.Recompute(2);
+        return d;
+    }();
+    return *doc;
+}
+
+std::int64_t FileSize(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+}
+
+void Export(benchmark::State& state, const char* form) {
+    kuvo::CKuvoDoc& doc = Document();
+    if (Folder().empty()) return state.SkipWithError("no scratch folder");
+    const std::string path = Folder() + "/write.asc";
+    for (auto _ : state) {
+        if (kuvo::ExportCoordinateList(doc, path, {{"form", form}}) != 1) state.SkipWithError("write failed");
+    }
+    state.SetItemsProcessed(state.iterations() * doc.project.count);
+    state.SetBytesProcessed(state.iterations() * FileSize(path));
+}
+
+void BM_ExportStatus(benchmark::State& state) { Export(state, "status"); }
+BENCHMARK(BM_ExportStatus)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ExportShort(benchmark::State& state) { Export(state, "kurz"); }
+BENCHMARK(BM_ExportShort)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ImportStatus(benchmark::State& state) {
+    if (Folder().empty()) return state.SkipWithError("no scratch folder");
+    const std::string path = Folder() + "/read.asc";
+    if (kuvo::ExportCoordinateList(Document(), path, {{"form", "status"}}) != 1) {
+        state.SkipWithError("write failed");
+        return;
+    }
+    int count = 0;
+    for (auto _ : state) {
+        kuvo::CKuvoDoc doc(Ui());
+        doc.project.koorType = kuvo::kGaussKrueger;
+        if (kuvo::ImportCoordinateList(doc, path) != 1) state.SkipWithError("read failed");
+        count = doc.project.count;
+        benchmark::DoNotOptimize(doc.project.points.data());
+    }
+    if (count != kPoints) state.SkipWithError("points lost");
+    state.SetItemsProcessed(state.iterations() * count);
+    state.SetBytesProcessed(state.iterations() * FileSize(path));
+}
+BENCHMARK(BM_ImportStatus)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,73 @@
+// Exporting a project of a million points as a DXF drawing: half of it area
+// vertices, the rest lines with every fifth point a single point.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "formats/Dxf.h"
+#include "generators.h"
+#include "model/KuvoDoc.h"
+#include "model/PointTypes.h"
+
+namespace {
+
+constexpr int kPoints = 1000000;
+
+struct ScratchFolder {
+    ScratchFolder() {
+        char templ[] = "/tmp/kuvo-bench-dxf-XXXXXX";
+        if (mkdtemp(templ)) path = templ;
+        // The document reads its settings from here, not from the user's folder.
+        if (!path.empty()) setenv("KUVO_CONFIG_DIR", (path + "/config").c_str(), 1);
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+const std::string& Folder() {
+    static const ScratchFolder folder;
+    return folder.path;
+}
+
+kuvo::CKuvoDoc& Document() {
+    static kuvo::CSilentUi ui;
+    static std::unique_ptr<kuvo::CKuvoDoc> doc = [] {
+        Folder();
+        auto d = std::make_unique<kuvo::CKuvoDoc>(ui);
+        d->project = kuvo::bench::MakeProject(kPoints, 5000, 100);
+        char code[16];
+        for (std::size_t i = 500000; i < d->project.points.size(); i += 5) {
+            kuvo::oPunkt& p = d->project.points[i];
+            p.type = kuvo::kTypeSingle;
+            std::snprintf(code, sizeof code, "SP%zu", i % 100000);
+            p.code = code;
+        }
+        d->project.Recompute(2);
+        return d;
+    }();
+    return *doc;
+}
+
+void BM_ExportDxf(benchmark::State& state) {
+    kuvo::CKuvoDoc& doc = Document();
+    if (Folder().empty()) return state.SkipWithError("no scratch folder");
+    const std::string path = Folder() + "/export.dxf";
+    for (auto _ : state) {
+        if (kuvo::ExportDxf(doc, path, {}) != 1) state.SkipWithError("export failed");
+    }
+    struct stat st {};
+    stat(path.c_str(), &st);
+    state.SetItemsProcessed(state.iterations() * doc.project.count);
+    state.SetBytesProcessed(state.iterations() * st.st_size);
+}
+BENCHMARK(BM_ExportDxf)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

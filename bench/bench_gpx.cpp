@@ -1,0 +1,102 @@
+// Reading a GPX track of a million points and writing a million points to GPX.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "formats/Gpx.h"
+#include "generators.h"
+#include "geodesy/Trans.h"
+#include "model/KuvoDoc.h"
+#include "model/PointTypes.h"
+
+namespace {
+
+constexpr int kPoints = 1000000;
+
+// One scratch folder under /tmp for the whole run, removed at the end; the
+// settings folder lives there too, so the user's settings stay untouched.
+struct ScratchFolder {
+    ScratchFolder() {
+        char templ[] = "/tmp/kuvo-bench-gpx-XXXXXX";
+        if (mkdtemp(templ)) path = templ;
+        setenv("KUVO_CONFIG_DIR", (path + "/config").c_str(), 1);
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+const std::string& Folder() {
+    static const ScratchFolder folder;
+    return folder.path;
+}
+
+// A logger's day: tracks of 3600 points, one position per second, with height
+// and time, as handhelds write them (about 110 MB).
+const std::string& TrackFile() {
+    static const std::string path = [] {
+        const std::string p = Folder() + "/track.gpx";
+        std::FILE* f = std::fopen(p.c_str(), "wb");
+        std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<gpx version=\"1.1\" creator=\"bench\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n", f);
+        for (int i = 0; i < kPoints; ++i) {
+            if (i % 3600 == 0) std::fprintf(f, "%s<trk><name>Track %d</name><trkseg>\n", i ? "</trkseg></trk>\n" : "", i / 3600);
+            const int s = i % 86400;
+            std::fprintf(f,
+                         "  <trkpt lat=\"%.9f\" lon=\"%.9f\">\n    <ele>%.1f</ele>\n"
+                         "    <time>2024-05-%02dT%02d:%02d:%02dZ</time>\n  </trkpt>\n",
+                         50.0 + (i % 3600) * 1e-5, 9.5 + (i / 3600) * 1e-4, 120.0 + (i % 100) * 0.1, 1 + i / 86400,
+                         s / 3600, s / 60 % 60, s % 60);
+        }
+        std::fputs("</trkseg></trk>\n</gpx>\n", f);
+        std::fclose(f);
+        return p;
+    }();
+    return path;
+}
+
+// Into a Gauss-Krüger project (every position through the datum shift) and a
+// geographic one (positions as they are).
+void BM_ImportGpx(benchmark::State& state) {
+    const std::string& path = TrackFile();
+    kuvo::CSilentUi ui;
+    for (auto _ : state) {
+        kuvo::CKuvoDoc doc(ui);
+        doc.project.koorType = static_cast<int>(state.range(0));
+        doc.project.meridian = kuvo::kAutoMeridian;
+        if (kuvo::ImportGpx(doc, path) != 1 || doc.project.count != kPoints) state.SkipWithError("import failed");
+        benchmark::DoNotOptimize(doc.project.count);
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_ImportGpx)->Arg(kuvo::kGaussKrueger)->Arg(kuvo::kGeographic)->Unit(benchmark::kMillisecond);
+
+// 10,000 Gauss-Krüger areas of 100 vertices with times: 990,000 track points
+// in 10,000 segments, plus 10,000 single points as waypoints.
+void BM_ExportGpx(benchmark::State& state) {
+    kuvo::CSilentUi ui;
+    kuvo::CKuvoDoc doc(ui);
+    doc.project = kuvo::bench::MakeProject(kPoints, kPoints / 100, 100);
+    for (std::size_t i = 0; i < doc.project.points.size(); ++i) {
+        kuvo::oPunkt& p = doc.project.points[i];
+        p.time = 2460000.5 + static_cast<double>(i) / 86400;
+        if (i % 100 == 50) p.type = kuvo::kTypeSingle;
+    }
+    doc.project.meridian = 9;
+    const std::string path = Folder() + "/out.gpx";
+    for (auto _ : state) {
+        if (kuvo::ExportGpx(doc, path, {}) != 1) state.SkipWithError("export failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_ExportGpx)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,71 @@
+// Writing a project of many areas as an overlay and reading it back.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "formats/Overlay.h"
+#include "generators.h"
+#include "geodesy/Trans.h"
+#include "model/KuvoDoc.h"
+
+namespace {
+
+struct ScratchFolder {
+    ScratchFolder() {
+        char templ[] = "/tmp/kuvo-bench-ovl-XXXXXX";
+        if (mkdtemp(templ)) path = templ;
+        setenv("KUVO_CONFIG_DIR", (path + "/config").c_str(), 1);
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+const std::string& Folder() {
+    static const ScratchFolder folder;
+    return folder.path;
+}
+
+// A Gauss-Krüger project of a million points, of which the given number of
+// areas of 100 vertices; the rest are recorded lines, which an overlay leaves out.
+void BM_ExportOverlay(benchmark::State& state) {
+    const int areas = static_cast<int>(state.range(0));
+    kuvo::CSilentUi ui;
+    kuvo::CKuvoDoc doc(ui);
+    doc.project = kuvo::bench::MakeProject(1000000, areas, 100);
+    doc.project.meridian = 9;
+    const std::string path = Folder() + "/out.ovl";
+    for (auto _ : state) {
+        if (kuvo::ExportOverlay(doc, path, {}) != 1) state.SkipWithError("export failed");
+    }
+    state.SetItemsProcessed(state.iterations() * areas * 100);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_ExportOverlay)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_ImportOverlay(benchmark::State& state) {
+    kuvo::CSilentUi ui;
+    const std::string path = Folder() + "/in.ovl";
+    {
+        kuvo::CKuvoDoc doc(ui);
+        doc.project = kuvo::bench::MakeProject(1000000, 10000, 100);
+        doc.project.meridian = 9;
+        if (kuvo::ExportOverlay(doc, path, {}) != 1) state.SkipWithError("export failed");
+    }
+    for (auto _ : state) {
+        kuvo::CKuvoDoc doc(ui);
+        doc.project.koorType = kuvo::kGaussKrueger;
+        doc.project.meridian = 9;
+        if (kuvo::ImportOverlay(doc, path) != 1 || doc.project.count != 1000000) state.SkipWithError("import failed");
+    }
+    state.SetItemsProcessed(state.iterations() * 1000000);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_ImportOverlay)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,135 @@
+// Reading and writing a million points as WGS coordinate, cartesian, layer
+// and GNSMART files.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "formats/LayerFiles.h"
+#include "formats/WgsFiles.h"
+#include "generators.h"
+#include "geodesy/Trans.h"
+#include "model/KuvoDoc.h"
+#include "model/PointTypes.h"
+
+namespace {
+
+constexpr int kPoints = 1000000;
+
+// One scratch folder under /tmp for the whole run, removed at the end; the
+// settings folder lives there too, so the user's settings stay untouched.
+struct ScratchFolder {
+    ScratchFolder() {
+        char templ[] = "/tmp/kuvo-bench-wgs-XXXXXX";
+        if (mkdtemp(templ)) path = templ;
+        setenv("KUVO_CONFIG_DIR", (path + "/config").c_str(), 1);
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+const std::string& Folder() {
+    static const ScratchFolder folder;
+    return folder.path;
+}
+
+// Writes `lines` lines made by `line` (index -> text) once per run.
+template <class Line>
+std::string MakeFile(const std::string& name, Line line) {
+    const std::string p = Folder() + "/" + name;
+    std::FILE* f = std::fopen(p.c_str(), "wb");
+    for (int i = 0; i < kPoints; ++i) std::fputs(line(i).c_str(), f);
+    std::fclose(f);
+    return p;
+}
+
+// A million points of the export's first format (degrees, minutes, seconds).
+const std::string& DmsFile() {
+    static const std::string path = MakeFile("punkte.llh", [](int i) {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "P%-7d   52 %02d %08.5f   09 %02d %08.5f    %7.3f\r\n", i, i % 60,
+                      (i % 6000) * 0.01, (i / 60) % 60, (i % 5900) * 0.01, 100 + (i % 1000) * 0.01);
+        return std::string(buf);
+    });
+    return path;
+}
+
+// A million vertices of areas of 100 points, as the layer writer lays them out.
+const std::string& LayerFile() {
+    static const std::string path = MakeFile("rand.lay", [](int i) {
+        char buf[96];
+        const int n = std::snprintf(buf, sizeof buf, "%s%.7f %.7f\n", i % 100 == 0 ? "900 0\n" : "",
+                                    52.0 + (i % 100) * 1e-5, 9.0 + (i / 100) * 1e-4);
+        return std::string(buf, static_cast<std::size_t>(n));
+    });
+    return path;
+}
+
+// A million earth-centred positions.
+const std::string& XyzFile() {
+    static const std::string path = MakeFile("punkte.xyz", [](int i) {
+        kuvo::CTrans t(2);
+        double X, Y, Z;
+        t.GeoToXyz(52.0 + (i % 1000) * 1e-5, 9.0 + (i / 1000) * 1e-5, 100, X, Y, Z);
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "P%d %.4f %.4f %.4f\n", i, X, Y, Z);
+        return std::string(buf);
+    });
+    return path;
+}
+
+template <int (*Import)(kuvo::CKuvoDoc&, const std::string&)>
+void ImportInto(benchmark::State& state, const std::string& path) {
+    kuvo::CSilentUi ui;
+    for (auto _ : state) {
+        kuvo::CKuvoDoc doc(ui);
+        doc.project.koorType = static_cast<int>(state.range(0));
+        doc.project.meridian = 9;
+        if (Import(doc, path) != 1 || doc.project.count != kPoints) state.SkipWithError("import failed");
+        benchmark::DoNotOptimize(doc.project.count);
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
+}
+
+void BM_ImportWgsFile(benchmark::State& state) { ImportInto<kuvo::ImportWgsFile>(state, DmsFile()); }
+BENCHMARK(BM_ImportWgsFile)->Arg(kuvo::kGaussKrueger)->Arg(kuvo::kGeographic)->Unit(benchmark::kMillisecond);
+
+void BM_ImportCartesianFile(benchmark::State& state) { ImportInto<kuvo::ImportCartesianFile>(state, XyzFile()); }
+BENCHMARK(BM_ImportCartesianFile)->Arg(kuvo::kGaussKrueger)->Arg(kuvo::kGeographic)->Unit(benchmark::kMillisecond);
+
+void BM_ImportLayerFile(benchmark::State& state) { ImportInto<kuvo::ImportLayerFile>(state, LayerFile()); }
+BENCHMARK(BM_ImportLayerFile)->Arg(kuvo::kGaussKrueger)->Arg(kuvo::kGeographic)->Unit(benchmark::kMillisecond);
+
+// 10,000 Gauss-Krüger areas of 100 vertices.
+template <int (*Write)(kuvo::CKuvoDoc&, const std::string&, const kuvo::ExportOptions&)>
+void WriteFrom(benchmark::State& state, const std::string& name) {
+    kuvo::CSilentUi ui;
+    kuvo::CKuvoDoc doc(ui);
+    doc.project = kuvo::bench::MakeProject(kPoints, kPoints / 100, 100);
+    doc.project.meridian = 9;
+    const std::string path = Folder() + "/" + name;
+    const kuvo::ExportOptions defaults;
+    for (auto _ : state) {
+        if (Write(doc, path, defaults) != 1) state.SkipWithError("export failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
+}
+
+void BM_ExportWgsFile(benchmark::State& state) { WriteFrom<kuvo::ExportWgsFile>(state, "out.llh"); }
+BENCHMARK(BM_ExportWgsFile)->Unit(benchmark::kMillisecond);
+
+void BM_ExportLayerFile(benchmark::State& state) { WriteFrom<kuvo::ExportLayerFile>(state, "out.lay"); }
+BENCHMARK(BM_ExportLayerFile)->Unit(benchmark::kMillisecond);
+
+void BM_ExportGnsmartFile(benchmark::State& state) { WriteFrom<kuvo::ExportGnsmartFile>(state, "out.dat"); }
+BENCHMARK(BM_ExportGnsmartFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace

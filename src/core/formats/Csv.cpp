@@ -1,0 +1,371 @@
+#include "formats/Csv.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "base/AtomicFile.h"
+#include "base/DateTime.h"
+#include "base/TagScan.h"
+#include "base/Text.h"
+#include "geodesy/Trans.h"
+#include "model/KuvoDoc.h"
+#include "model/PointTypes.h"
+
+namespace kuvo {
+namespace {
+
+const char* const kCsvFilter = "CSV-Datei (*.csv)|*.csv|Alle Dateien (*.*)|*.*|";
+const char* const kExpertGpsFilter = "ExpertGPS CSV-Datei (*.csv)|*.csv|Alle Dateien (*.*)|*.*|";
+
+constexpr int kProgressEvery = 10;
+constexpr std::size_t kLabelLength = 8;         // of a point list's or a check log's label
+constexpr std::size_t kStationNameLength = 79;  // of a station list's name
+constexpr int kStationListFields = 11;          // from here on a line is a station list line
+constexpr std::size_t kWriteChunk = 1 << 20;
+
+// Point types given to reference stations.
+constexpr int kTypeCircleRed = 33;      // "Kreis rot": stations reached by phone (GSM)
+constexpr int kTypeCircleBlue = 36;     // "Kreis blau": stations streaming over the internet
+constexpr int kTypeSquareBlue = 48;     // "Quadrat blau": correction streams of a state-space service
+constexpr int kAuthorityTypeShift = 5;  // circles become triangles for waterway and coast stations
+
+// Receiver makes as station lists name them, first match wins; kept in `dop`.
+struct ReceiverMake {
+    const char* code;
+    float dop;
+};
+constexpr ReceiverMake kReceiverMakes[] = {
+    {";LEI;", 0.5f}, {";SEP;", 1.5f}, {";NOV;", 2.0f}, {";TRM;", 3.2f}, {";JAV;", 4.5f},
+    {";JPS;", 4.5f}, {";SOK;", 5.0f}, {";TOP;", 6.0f}, {";TPS;", 6.0f},
+};
+
+constexpr const char* kAuthorityNames[] = {"Wasser-_und_Schiff", "NLWKN_-_Betrieb",
+                                           "Bundesamt_f\xFCr_Seeschifffahrt"};
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// A number as the lists write it: the first decimal comma taken as a point.
+double ListNumber(std::string_view text) {
+    std::string number(text);
+    if (const std::size_t comma = number.find(','); comma != std::string::npos) number[comma] = '.';
+    return LeadingDouble(number);
+}
+
+// Heights, DOPs and counts the record can hold.
+float ToFloat(double v) { return static_cast<float>(std::clamp(v, -1e9, 1e9)); }
+int ToInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
+
+// The integer that starts at a fixed column; 0 when the text is shorter.
+int IntAt(std::string_view text, std::size_t column) {
+    if (column >= text.size()) return 0;
+    return static_cast<int>(std::clamp<long long>(LeadingInt(text.substr(column)), -100000, 100000));
+}
+
+// "DD.MM.YYYY" and "hh:mm:ss" of a station list; no time when the date
+// gives no calendar day, rather than a date in the year 0.
+double StationTime(std::string_view date, std::string_view time) {
+    const int day = IntAt(date, 0), month = IntAt(date, 3), year = IntAt(date, 6);
+    if (day < 1 || day > 31 || month < 1 || month > 12) return 0;
+    return ToJulian(day, month, year, HoursOf(IntAt(time, 0), IntAt(time, 3), IntAt(time, 6)));
+}
+
+// Reads point lists and reference-station lists line by line.
+class CCsvReader {
+public:
+    CCsvReader(CKuvoDoc& doc, int kind) : doc_(doc), kind_(kind), to_(doc.project, doc.project.meridian) {
+        if (kind == kCsvAsPoints) {
+            firstType_ = followingType_ = doc.settings.defPkt;
+        } else if (kind == kCsvAsArea) {
+            firstType_ = kTypeNewArea;
+            followingType_ = kTypeAreaPoint;
+        } else {
+            firstType_ = kTypeNewLine;
+            followingType_ = kTypeLine;
+        }
+        type_ = firstType_;
+    }
+
+    // True when the line gave a point; it is then added to the project.
+    bool Read(std::string line) {
+        // Empty fields keep their place; of a run of three one stays empty.
+        ReplaceAll(line, ";;", ";x;");
+        oPunkt p;
+        p.sats = 0, p.dop = 0, p.time = 0;
+        p.solution = 2, p.mode = 1, p.epochs = 1, p.ref = -1;
+        double lat = 0, lon = 0, height = 0;
+        if (FieldCount(line, ';') < kStationListFields) {
+            if (!SimpleLine(line, p, lat, lon, height)) return false;
+        } else {
+            StationLine(line, p, lat, lon);
+        }
+        if (lon == 0 || lat == 0 || lat < -90 || lat > 90) return false;
+        double x = 0, y = 0, hOut = 0;
+        to_.Convert(lat, lon, height, x, y, hOut);
+        if (!std::isfinite(x) || !std::isfinite(y)) return false;
+        p.x = x, p.y = y;
+        p.height = ToFloat(height);  // as the list gives it
+        doc_.project.AddPoint(p);
+        type_ = followingType_;
+        return true;
+    }
+
+private:
+    // label;longitude;latitude[;height]
+    bool SimpleLine(std::string_view line, oPunkt& p, double& lat, double& lon, double& height) {
+        std::vector<std::string_view> parts = NonEmptyFields(line, ';');
+        // Our own list starts the line of a point without name and code with
+        // the separator; skipping that empty label would read the latitude as
+        // longitude and the height as latitude.
+        if (!line.empty() && line.front() == ';') parts.insert(parts.begin(), std::string_view());
+        if (parts.size() < 3) return false;
+        p.code = parts[0].substr(0, kLabelLength);
+        lon = ListNumber(parts[1]);
+        lat = ListNumber(parts[2]);
+        height = parts.size() > 3 ? ListNumber(parts[3]) : 0.0;
+        p.type = type_;
+        return true;
+    }
+
+    void StationLine(std::string_view line, oPunkt& p, double& lat, double& lon) {
+        std::string latText = GetField(line, ';', 10), lonText = GetField(line, ';', 11);
+        ReplaceAll(latText, ",", ".");
+        ReplaceAll(lonText, ",", ".");
+        lat = LeadingDouble(latText);
+        lon = LeadingDouble(lonText);
+        std::string name = GetField(line, ';', 7);
+        std::replace(name.begin(), name.end(), ' ', '_');
+        p.name = std::string_view(name).substr(0, kStationNameLength);
+        p.time = StationTime(GetField(line, ';', 0), GetField(line, ';', 1));
+        p.type = type_;
+        if (kind_ != kCsvAsPoints) return;  // an area or a line of stations
+
+        const std::string stream = GetField(line, ';', 2);
+        if (stream == "NTRIP" || stream == "NTRIP2" || stream == "SSR") {
+            p.type = kTypeCircleBlue;
+            for (const ReceiverMake& make : kReceiverMakes) {
+                if (line.find(make.code) != std::string_view::npos) {
+                    p.dop = make.dop;
+                    break;
+                }
+            }
+        } else if (stream == "GSM") {
+            p.type = kTypeCircleRed;
+        }
+        p.sats = ToInt(LeadingInt(GetField(line, ';', 4)));
+        for (const char* authority : kAuthorityNames) {
+            if (name.find(authority) != std::string::npos) {
+                p.type += kAuthorityTypeShift;
+                break;
+            }
+        }
+        if (line.find(";SSR") != std::string_view::npos) p.type = kTypeSquareBlue;
+    }
+
+    CKuvoDoc& doc_;
+    int kind_;
+    CToProject to_;
+    int firstType_ = 0, followingType_ = 0, type_ = 0;
+};
+
+// 1 when read to the end, 0 when the file cannot be opened.
+int ReadCsvFile(CKuvoDoc& doc, const std::string& path, int kind, bool reportOpenFailure) {
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        if (reportOpenFailure) doc.Ui().ShowMessage(kMsgCannotOpen);
+        return 0;
+    }
+    {
+        CImportBusy busy;
+        CCsvReader reader(doc, kind);
+        int added = 0;
+        for (std::string line = ReadLine(file.get()); !line.empty(); line = ReadLine(file.get())) {
+            if (reader.Read(std::move(line))) ++added;
+            if (added % kProgressEvery == 0) {
+                doc.Ui().SetStatus(StrF("%d Punkte gelesen", added));
+                doc.Ui().ProcessPendingEvents();
+            }
+        }
+    }
+    doc.project.Recompute(2);
+    doc.Ui().RefreshViews();
+    doc.SetModified();
+    return 1;
+}
+
+// label;...;sats;dop;...;X;Y;Z;status with empty fields skipped: where
+// the parts stand once the empty ones are gone.
+constexpr std::size_t kCheckSats = 4, kCheckDop = 5, kCheckX = 11, kCheckY = 12, kCheckZ = 13, kCheckStatus = 14;
+
+int ReadCheckInitFile(CKuvoDoc& doc, const std::string& path, int highestStatus) {
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        doc.Ui().ShowMessage(kMsgCannotOpen);
+        return 0;
+    }
+    CFlaeche& project = doc.project;
+    CTrans trans(0, kAutoMeridian);  // one zone for the whole log, fixed by its first point
+    for (std::string line = ReadLine(file.get()); !line.empty(); line = ReadLine(file.get())) {
+        const std::vector<std::string_view> parts = NonEmptyFields(line, ';');
+        const auto number = [&](std::size_t i) { return i < parts.size() ? ListNumber(parts[i]) : 0.0; };
+        const auto integer = [&](std::size_t i) { return i < parts.size() ? LeadingInt(parts[i]) : 0LL; };
+        const double X = number(kCheckX), Y = number(kCheckY), Z = number(kCheckZ);
+        if (integer(kCheckStatus) > highestStatus || X == 0 || Y == 0 || Z == 0) continue;
+
+        double lat, lon, h, latB, lonB, hB, x, y;
+        trans.UseWgs84();
+        trans.XyzToGeo(X, Y, Z, lat, lon, h);
+        trans.Wgs84ToBessel(lat, lon, h, latB, lonB, hB);
+        trans.UseBessel();
+        trans.GeoToGk(latB, lonB, x, y);
+        // Coordinates far off the earth give nothing a project can hold.
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(hB) || std::fabs(hB) > 1e9) continue;
+
+        oPunkt p;
+        p.code = parts.empty() ? std::string_view() : parts[0].substr(0, kLabelLength);
+        p.x = x, p.y = y;
+        p.height = static_cast<float>(hB);
+        p.sats = ToInt(integer(kCheckSats));
+        p.dop = ToFloat(number(kCheckDop));
+        p.type = kTypeAreaPoint;
+        p.solution = 2, p.mode = 1, p.epochs = 1, p.time = 0, p.ref = -1;
+        if (project.meridian == kAutoMeridian) project.meridian = trans.meridian;
+        project.AddPoint(p);
+    }
+    project.Recompute(2);
+    doc.Ui().RefreshViews();
+    doc.SetModified();
+    return 1;
+}
+
+// Writes the lines `lineOf` gives for the points through a temporary file;
+// reports a failed write.
+template <class LineOf>
+int WriteLines(CKuvoDoc& doc, const std::string& path, LineOf lineOf) {
+    AtomicFile file(path);
+    std::string chunk;
+    for (int i = 0; i < doc.project.count && file.Ok(); ++i) {
+        lineOf(i, chunk);
+        if (chunk.size() >= kWriteChunk) {
+            file.Write(chunk);
+            chunk.clear();
+        }
+    }
+    file.Write(chunk);
+    if (!file.Commit()) {
+        doc.Ui().ShowMessage(kMsgCannotWrite);
+        return 0;
+    }
+    return 1;
+}
+
+// label;x;y;height;kind;sats;dop with decimal commas, points of the usual
+// kinds only, coordinates as stored.
+int WriteCsvList(CKuvoDoc& doc, const std::string& path) {
+    const CFlaeche& f = doc.project;
+    return WriteLines(doc, path, [&](int i, std::string& out) {
+        const oPunkt& p = f.points[static_cast<std::size_t>(i)];
+        if (p.type > kTypeSubtraction) return;
+        const std::string kind = p.type == kTypeAreaPoint ? "Flp"
+                                 : p.type == kTypeSingle  ? "Ezp"
+                                 : p.type == kTypeSubtraction ? StrF("Abz%1d", 1)
+                                                              : std::string();
+        const std::size_t start = out.size();
+        AppendF(out, "%s;%.3lf;%.3lf;%.3lf;%s;%d;%.1f\r\n", p.name.empty() ? p.code.c_str() : p.name.c_str(), p.x,
+                p.y, static_cast<double>(p.height), kind.c_str(), p.sats, static_cast<double>(p.dop));
+        std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '.', ',');
+    });
+}
+
+// number,latitude,longitude,height on WGS84; the number counts every point,
+// so those left out leave gaps.
+int WriteExpertGps(CKuvoDoc& doc, const std::string& path) {
+    const CFlaeche& f = doc.project;
+    CFromProject toWgs(f);
+    return WriteLines(doc, path, [&](int i, std::string& out) {
+        const oPunkt& p = f.points[static_cast<std::size_t>(i)];
+        if (p.type > kTypeSubtraction) return;
+        double lat, lon, h;
+        toWgs.Convert(p.x, p.y, p.height, lat, lon, h);
+        if (!std::isfinite(lat) || !std::isfinite(lon) || !std::isfinite(h)) return;  // damaged coordinates
+        AppendF(out, "%d,%.5lf,%.5lf,%.1lf\r\n", i + 1, lat, lon, h);
+    });
+}
+
+}  // namespace
+
+int ReadCsv(CKuvoDoc& doc, const std::string& path, int kind) { return ReadCsvFile(doc, path, kind, true); }
+
+int ReadCheckInit(CKuvoDoc& doc, const std::string& path, int highestStatus) {
+    return ReadCheckInitFile(doc, path, highestStatus);
+}
+
+int ImportCsv(CKuvoDoc& doc, const std::string& path) {
+    // Opening reports a file that cannot be opened itself.
+    return ReadCsvFile(doc, path, kCsvAsPoints, false) == 1 ? 1 : -1;
+}
+
+int ExportCsv(CKuvoDoc& doc, const std::string& path, const ExportOptions& options) {
+    const std::string flavour = ToLowerAscii(OptionOr(options, "flavour", "kuvo"));
+    if (flavour != "kuvo" && flavour != "expertgps") {
+        doc.Ui().ShowMessage("\n\n              Unbekannte Art \"" + flavour + "\" (kuvo oder expertgps) !");
+        return 0;
+    }
+    if (doc.project.count == 0) {
+        doc.Ui().ShowMessage(kMsgNoPoints, 3);
+        return 0;
+    }
+    return flavour == "kuvo" ? WriteCsvList(doc, path) : WriteExpertGps(doc, path);
+}
+
+void CmdImportCsv(CKuvoDoc& doc) {
+    const int kind = doc.Ui().Ask(" Import als", "Punkte|Fl\xE4" "che|Linie", true);
+    if (kind < kCsvAsPoints || kind > kCsvAsLine) return;
+    // The imported kind is drawn.
+    if (kind == kCsvAsPoints) doc.settings.Punkte = true;
+    if (kind == kCsvAsArea) doc.settings.Area = true;
+    if (kind == kCsvAsLine) doc.settings.Linie = true;
+    std::string path;
+    if (!ChooseImportFile(doc, kCsvFilter, "*.csv", path)) return;
+    doc.TakeUndoSnapshot();
+    if (ReadCsv(doc, path, kind) == 1) doc.project.Recompute(2);
+}
+
+void CmdImportCheckInit(CKuvoDoc& doc) {
+    const int answer = doc.Ui().Ask("Filtern der Daten ?", "Alle|Fehl.Init|Pos.Fehler", true);
+    if (answer < 1 || answer > 3) return;
+    static constexpr int kHighestStatus[] = {4, 3, 0};
+    std::string path;
+    if (!ChooseImportFile(doc, kCsvFilter, "*.csv", path)) return;
+    doc.TakeUndoSnapshot();
+    ReadCheckInit(doc, path, kHighestStatus[answer - 1]);
+}
+
+void CmdExportCsv(CKuvoDoc& doc) {
+    if (doc.project.count == 0) {
+        doc.Ui().ShowMessage(kMsgNoPoints, 3);
+        return;
+    }
+    std::string path;
+    if (!ChooseExportFile(doc, kCsvFilter, DefaultExportName(doc.project, "Kuvo") + ".csv", path)) return;
+    ExportCsv(doc, path, {{"flavour", "kuvo"}});
+}
+
+void CmdExportExpertGps(CKuvoDoc& doc) {
+    if (doc.project.count == 0) {
+        doc.Ui().ShowMessage(kMsgNoPoints, 3);
+        return;
+    }
+    std::string path;
+    if (!ChooseExportFile(doc, kExpertGpsFilter, DefaultExportName(doc.project, "ExpertGPS") + ".csv", path)) return;
+    ExportCsv(doc, path, {{"flavour", "expertgps"}});
+}
+
+}  // namespace kuvo

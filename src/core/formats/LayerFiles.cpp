@@ -1,0 +1,184 @@
+#include "formats/LayerFiles.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "base/TagScan.h"
+#include "base/Text.h"
+#include "formats/Registry.h"
+#include "model/KuvoDoc.h"
+#include "model/PointTypes.h"
+
+namespace kuvo {
+namespace {
+
+const char* const kImportFilter = "Import Layer (*.lay)|*.lay|Alle Dateien (*.*)|*.*|";
+constexpr double kSeparator = 900;  // an impossible latitude
+// GNSMART's fixed header fields after the vertex count.
+const char* const kGnsmartHeader = "%d 1 0x258025\r\n";
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// The common start of both writers: false when an existing file is to stay.
+bool MayWrite(CKuvoDoc& doc, const std::string& path) {
+    std::error_code ec;
+    return !std::filesystem::exists(path, ec) || doc.Ui().Ask(kAskOverwrite, "Ja|Nein") == 1;
+}
+
+bool Commit(CKuvoDoc& doc, const std::string& path, const std::string& content) {
+    if (WriteFileAtomically(path, content)) return true;
+    doc.Ui().ShowMessage(kMsgCannotWrite);
+    return false;
+}
+
+// Areas and lines form one kind of run; every other type is its own.
+int RunKind(int type) {
+    return type == kTypeAreaPoint || type == kTypeNewArea || type == kTypeLine || type == kTypeNewLine ? 0 : type;
+}
+
+}  // namespace
+
+// The project is converted point by point rather than in place, so that the
+// user's undo step survives the save.
+int WriteLayerFile(CKuvoDoc& doc, const std::string& path) {
+    if (!MayWrite(doc, path)) return 0;
+    CFromProject toWgs(doc.project);
+    std::string out;
+    int previous = -1;
+    for (const oPunkt& p : doc.project.points) {
+        double lat, lon, h;
+        toWgs.Convert(p.x, p.y, p.height, lat, lon, h);
+        if (!std::isfinite(lat) || !std::isfinite(lon)) continue;
+        if (p.type != previous) {
+            // A line's start and its points are one run.
+            if (!(previous == kTypeNewLine && p.type == kTypeLine)) AppendF(out, "900 %d\n", RunKind(p.type));
+            previous = p.type;
+        }
+        AppendF(out, "%.7lf %.7lf\n", lat, lon);
+    }
+    return Commit(doc, path, out) ? 1 : 0;
+}
+
+int WriteGnsmartFile(CKuvoDoc& doc, const std::string& path) {
+    if (!MayWrite(doc, path)) return 0;
+    const CFlaeche& f = doc.project;
+    CFromProject toWgs(f);
+    std::string out, vertices;
+    const std::size_t count = f.points.size();
+    for (std::size_t i = 0; i < count;) {
+        const int type = f.points[i].type;
+        if (type != kTypeNewArea && type != kTypeNewLine) {
+            ++i;  // single points, holes and loose run points are not written
+            continue;
+        }
+        const int member = type == kTypeNewArea ? kTypeAreaPoint : kTypeLine;
+        std::size_t n = 1;
+        while (i + n < count && f.points[i + n].type == member) ++n;
+        vertices.clear();
+        int written = 0;
+        for (std::size_t k = i; k < i + n; ++k) {
+            double lat, lon, h;
+            toWgs.Convert(f.points[k].x, f.points[k].y, f.points[k].height, lat, lon, h);
+            if (!std::isfinite(lat) || !std::isfinite(lon)) continue;
+            AppendF(vertices, "%.6lf %.6lf\r\n", lat, lon);
+            ++written;
+        }
+        // The count says how many vertex lines follow, so it is taken after
+        // damaged points were left out.
+        if (written > 0) {
+            AppendF(out, kGnsmartHeader, written);
+            out += vertices;
+            out += "\r\n";
+        }
+        i += n;
+    }
+    return Commit(doc, path, out) ? 1 : 0;
+}
+
+int ReadLayerFile(CKuvoDoc& doc, const std::string& path, bool asAreas) {
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) return -1;
+    const int first = asAreas ? kTypeNewArea : kTypeNewLine;
+    const int following = asAreas ? kTypeAreaPoint : kTypeLine;
+    int running = following;
+    bool added = false;
+    // The writer puts "900 0" between an area's start point and its other
+    // points; such a separator continues the area instead of leaving the
+    // start point behind as an area of its own.
+    bool startedRun = false;  // the last separator was "900 0" and started a run
+    int sinceSeparator = 0;
+    // The command offers GNSMART files too; their header lines ("5 1 0x258025")
+    // start a run instead of giving a vertex at their first two numbers.
+    const bool gnsmart = ExtensionOf(path) == "dat";
+    CFlaeche& f = doc.project;
+    // The project's zone when it has one, so the layer lands beside its points.
+    CToProject toProject(f, f.meridian);
+    for (std::string line = ReadLine(file.get()); !line.empty(); line = ReadLine(file.get())) {
+        if (gnsmart) {
+            const int fields = FieldCount(Trim(line), ' ');
+            if (fields == 1 || fields == 3) {
+                running = first;
+                startedRun = false;
+                continue;
+            }
+        }
+        double lat, lon;
+        if (ScanItems(line, lat, lon) != 2) continue;
+        if (lat == kSeparator) {
+            const bool continues = startedRun && lon == 0 && sinceSeparator == 1;
+            startedRun = !continues && lon == 0;
+            sinceSeparator = 0;
+            if (!continues) running = first;
+            continue;
+        }
+        double x, y, h;
+        toProject.Convert(lat, lon, 0, x, y, h);
+        if (!std::isfinite(x) || !std::isfinite(y)) continue;
+        oPunkt p;
+        p.x = x, p.y = y, p.height = 0;
+        // An area needs its start point, also the first one of the file.
+        p.type = asAreas && !added ? first : running;
+        p.sats = 0, p.dop = 0, p.solution = 2, p.mode = 1, p.epochs = 1, p.time = 0, p.ref = -1;
+        f.AddPoint(p);
+        added = true;
+        ++sinceSeparator;
+        running = following;
+    }
+    return 1;
+}
+
+int ImportLayerFile(CKuvoDoc& doc, const std::string& path) { return ReadLayerFile(doc, path, true); }
+
+int ExportLayerFile(CKuvoDoc& doc, const std::string& path, const ExportOptions&) {
+    return WriteLayerFile(doc, path);
+}
+
+int ExportGnsmartFile(CKuvoDoc& doc, const std::string& path, const ExportOptions&) {
+    return WriteGnsmartFile(doc, path);
+}
+
+void CmdImportLayerFile(CKuvoDoc& doc) {
+    std::string path;
+    if (!ChooseImportFile(doc, kImportFilter, "*.lay", path)) return;
+    const int answer = doc.Ui().Ask(" Import als", "Fl\xE4" "che|Linie", true);
+    if (answer != 1 && answer != 2) return;
+    if (answer == 1)
+        doc.settings.Area = true;
+    else
+        doc.settings.Linie = true;
+    doc.TakeUndoSnapshot();
+    const int count = doc.project.count;
+    if (ReadLayerFile(doc, path, answer == 1) != 1) return;
+    doc.settings.LayerShown = true;
+    doc.Ui().RefreshViews();
+    doc.SetModified();
+    SetReloadSource(doc, path, "lay");
+    doc.project.diffStart = count;
+    doc.project.Recompute(2);
+}
+
+}  // namespace kuvo

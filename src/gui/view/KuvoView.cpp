@@ -1,0 +1,341 @@
+#include "view/KuvoView.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "app/GuiText.h"
+#include "app/MainFrame.h"
+#include "base/Status.h"
+#include "geodesy/CoordText.h"
+#include "measure/Statistics.h"
+#include "model/AppState.h"
+#include "view/ColorToolTip.h"
+
+namespace kuvo {
+
+namespace {
+
+constexpr int kFitInterval = 3'600'000;  // ms
+constexpr int kFlashTime = 700;          // ms
+
+CMainFrame* MainFrameOf(const QWidget* w) { return qobject_cast<CMainFrame*>(w->window()); }
+
+}  // namespace
+
+CKuvoView::CKuvoView(CKuvoDoc* doc, QWidget* parent) : QWidget(parent), doc_(doc) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    refreshTimer_.setTimerType(Qt::CoarseTimer);
+    fitTimer_.setTimerType(Qt::CoarseTimer);
+    connect(&refreshTimer_, &QTimer::timeout, this, &CKuvoView::OnRefreshTimer);
+    connect(&fitTimer_, &QTimer::timeout, this, &CKuvoView::OnFitTimer);
+    flashTimer_.setSingleShot(true);
+    connect(&flashTimer_, &QTimer::timeout, this, [this] {
+        flash_ = -1;
+        update();
+    });
+}
+
+CKuvoView::~CKuvoView() {
+    StopTimers();
+    Detach();
+}
+
+void CKuvoView::Detach() {
+    StopTimers();
+    if (doc_ && doc_->view == this) doc_->view = nullptr;
+    doc_ = nullptr;
+}
+
+void CKuvoView::SetTitle(const QString& title) {
+    title_ = title;
+    if (doc_) {
+        caption_ = FromCp(renderer_.Caption(*doc_, ToCp(title_)));
+        emit CaptionChanged(caption_);
+    }
+}
+
+void CKuvoView::RefreshMessage() {
+    HideTooltip();
+    ResetDifferenceState();
+    Repaint();
+}
+
+void CKuvoView::HideTooltip() {
+    if (toolTip_) toolTip_->Hide();
+}
+
+void CKuvoView::ResetDifferenceState() { CMapRenderer::ResetLiveMarker(); }
+
+void CKuvoView::Repaint() {
+    dirty_ = true;
+    update();
+}
+
+void CKuvoView::StoreSettings() {
+    if (doc_) StoreAppSettings(doc_->settings);
+}
+
+// --- paint -----------------------------------------------------------------------
+
+void CKuvoView::Render() {
+    if (!doc_) return;
+    if (!doc_->view) doc_->view = this;
+    if (doc_->settings.Refresh) StartTimers();
+    if (!toolTip_) {
+        toolTip_ = new C_ColorToolTip();
+        toolTip_->Create(200, 20, this);
+    }
+    if (CMainFrame* main = MainFrameOf(this)) main->RebuildScaleMenu();
+
+    const QSize size = this->size();
+    if (buffer_.size() != size) {
+        buffer_ = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        // Logical resolution of the window, so millimetres come out right.
+        const int dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+        buffer_.setDotsPerMeterX(qRound(dpi / 0.0254));
+        buffer_.setDotsPerMeterY(qRound(dpi / 0.0254));
+    }
+    if (!renderer_.Paint(buffer_, *doc_)) return;
+    dirty_ = false;
+    const QString caption = FromCp(renderer_.Caption(*doc_, ToCp(title_)));
+    if (caption != caption_) {
+        caption_ = caption;
+        emit CaptionChanged(caption_);
+    }
+}
+
+void CKuvoView::paintEvent(QPaintEvent* event) {
+    if (dirty_ || buffer_.size() != size()) Render();
+    QPainter p(this);
+    p.drawImage(event->rect(), buffer_, event->rect());
+    if (flash_ >= 0 && doc_ && flash_ < doc_->project.count) {
+        // The marker goes over the picture; the picture itself stays as it was.
+        const oPunkt& pt = doc_->project.points[static_cast<std::size_t>(flash_)];
+        const CViewTransform& tf = renderer_.tf;
+        int px, py;
+        if (tf.WorldToScreen(pt.x, pt.y, px, py)) {
+            const int r = std::clamp(doc_->settings.HeightSymbol / 2, 1, 100);
+            const oRect& fr = tf.frameRect;
+            p.setClipRect(QRect(fr.left + 1, fr.top + 1, fr.Width() - 1, fr.Height() - 1));
+            p.setPen(QPen(QColor(0, 0, 255), 3));
+            p.setBrush(Qt::NoBrush);
+            const int rc = r * 3 / 2 + 2, r2 = r * 3 / 2;
+            p.drawEllipse(QPoint(px, py), rc, rc);
+            p.drawLine(px + r, py, px + r2, py);
+            p.drawLine(px - r, py, px - r2, py);
+            p.drawLine(px, py + r, px, py + r2);
+            p.drawLine(px, py - r, px, py - r2);
+        }
+    }
+}
+
+void CKuvoView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    dirty_ = true;
+}
+
+void CKuvoView::FlashPoint(int index) {
+    if (!doc_ || index < 0 || index >= doc_->project.count) return;
+    renderer_.currentPoint = index;
+    flash_ = index;
+    update();
+    flashTimer_.start(kFlashTime);
+}
+
+bool CKuvoView::DrawLiveSegment(bool reset) {
+    if (!doc_) return false;
+    const bool line = renderer_.DrawLiveSegment(buffer_, *doc_, reset);
+    update();
+    return line;
+}
+
+// --- mouse ---------------------------------------------------------------------------
+
+std::string CKuvoView::PositionText(int px, int py) const {
+    if (!doc_) return std::string();
+    const CViewTransform& tf = renderer_.tf;
+    double x = 0, y = 0;
+    tf.ScreenToWorld(px, py, x, y);
+    const int k = doc_->project.koorType;
+    return FormatCoordinate(x, tf.scaleDenominator, true, -1, kMapLabelsX.signs, kMapLabelsX.geo, kMapLabelsX.gk,
+                            kMapLabelsX.utm, k) +
+           "   " +
+           FormatCoordinate(y, tf.scaleDenominator, true, -1, kMapLabelsY.signs, kMapLabelsY.geo, kMapLabelsY.gk,
+                            kMapLabelsY.utm, k);
+}
+
+void CKuvoView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    renderer_.tf.mouseX = pos.x();
+    renderer_.tf.mouseY = pos.y();
+    if (doc_ && renderer_.paints > 0) ShowStatus(PositionText(pos.x(), pos.y()));
+    QWidget::mouseMoveEvent(event);
+}
+
+void CKuvoView::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    if (loadingTiles || !doc_) return;
+    const QPoint pos = event->position().toPoint();
+    renderer_.tf.mouseX = pos.x();
+    renderer_.tf.mouseY = pos.y();
+    const int delta = event->angleDelta().y();
+    if (delta > 0)
+        ZoomIn(true);
+    else if (delta < 0)
+        ZoomOut(true);
+}
+
+// --- commands --------------------------------------------------------------------------
+
+void CKuvoView::ZoomIn(bool anchored) {
+    if (doc_ && renderer_.tf.ZoomIn(anchored, doc_->settings, doc_->project)) {
+        StoreSettings();
+        Repaint();
+    }
+}
+
+void CKuvoView::ZoomOut(bool anchored) {
+    if (doc_ && renderer_.tf.ZoomOut(anchored, doc_->settings, doc_->project)) {
+        StoreSettings();
+        Repaint();
+    }
+}
+
+void CKuvoView::Fit() {
+    if (!doc_) return;
+    renderer_.tf.Fit(doc_->settings, doc_->project, doc_->layer.get());
+    StoreSettings();
+    Repaint();
+}
+
+void CKuvoView::PanLeft() {
+    renderer_.tf.PanLeft();
+    Repaint();
+}
+
+void CKuvoView::PanRight() {
+    renderer_.tf.PanRight();
+    Repaint();
+}
+
+void CKuvoView::PanUp() {
+    renderer_.tf.PanUp();
+    Repaint();
+}
+
+void CKuvoView::PanDown() {
+    renderer_.tf.PanDown();
+    Repaint();
+}
+
+void CKuvoView::ToggleDisplay(DisplaySwitch which) {
+    if (!doc_) return;
+    kuvo::ToggleDisplay(doc_->settings, which);
+    if (which == DisplaySwitch::Linie) CMapRenderer::ResetLiveMarker();
+    StoreSettings();
+    Repaint();
+}
+
+void CKuvoView::Coding(int bit) {
+    if (!doc_) return;
+    if (ApplyCoding(doc_->settings, doc_->project, bit)) LinkComparisonSet(doc_->project);
+    StoreSettings();
+    Repaint();
+}
+
+void CKuvoView::ToggleFixedStartScale() {
+    if (!doc_) return;
+    kuvo::ToggleFixedStartScale(renderer_.tf, doc_->settings, doc_->project);
+    App().settings.StartMasstab = doc_->settings.StartMasstab;
+    StoreSettings();
+    Repaint();
+}
+
+void CKuvoView::ChooseScale(int index) {
+    if (!doc_ || !kuvo::ChooseScale(renderer_.tf, index, doc_->settings, doc_->project, doc_->layer.get())) return;
+    CMapRenderer::ResetLiveMarker();
+    StoreSettings();
+    Repaint();
+}
+
+void CKuvoView::CancelDrawing() {
+    // Only a running paint can be stopped; the next one starts afresh.
+    if (renderer_.painting) renderer_.abortPaint = true;
+}
+
+// --- timers ------------------------------------------------------------------------------
+
+void CKuvoView::StartTimers() {
+    if (!doc_) return;
+    const int seconds = std::clamp(doc_->settings.RefreshZeit, 1, 24 * 3600);
+    if (!refreshTimer_.isActive()) refreshTimer_.start(seconds * 1000);
+    if (!fitTimer_.isActive()) fitTimer_.start(kFitInterval);
+}
+
+void CKuvoView::StopTimers() {
+    refreshTimer_.stop();
+    fitTimer_.stop();
+}
+
+void CKuvoView::ToggleAutoRefresh() {
+    if (!doc_) return;
+    if (doc_->settings.Refresh) {
+        StopTimers();
+        doc_->settings.Refresh = false;
+    } else {
+        doc_->settings.Refresh = true;
+        StartTimers();
+    }
+    StoreSettings();
+}
+
+void CKuvoView::OnRefreshTimer() {
+    if (!doc_) return;
+    // A command that waits for the user must not see its project change.
+    if (CMainFrame* main = MainFrameOf(this); main && main->Busy()) return;
+    doc_->ViewReload();
+}
+
+void CKuvoView::OnFitTimer() { Fit(); }
+
+void CKuvoView::Follow() {
+    CViewTransform& tf = renderer_.tf;
+    CFlaeche& f = doc_->project;
+    bool found = false;
+    for (const oPunkt& pt : f.points) {
+        if (pt.name.view() != followName) continue;
+        found = true;
+        int px, py;
+        tf.WorldToScreen(pt.x, pt.y, px, py);
+        const oRect& fr = tf.frameRect;
+        const double mx = 0.2 * fr.Width(), my = 0.2 * fr.Height();
+        if (px >= fr.left + mx && px <= fr.right - mx && py >= fr.top + my && py <= fr.bottom - my) continue;
+        if (!tf.WindowSet()) continue;
+        // Keeps the window's size, centred on the point.
+        const double hx = (tf.winMaxX - tf.winMinX) / 2, hy = (tf.winMaxY - tf.winMinY) / 2;
+        tf.winMinX = f.minX = pt.x - hx;
+        tf.winMaxX = f.maxX = pt.x + hx;
+        tf.winMinY = f.minY = pt.y - hy;
+        tf.winMaxY = f.maxY = pt.y + hy;
+        Repaint();
+    }
+    if (!found) followName.clear();
+}
+
+void CKuvoView::AfterReload(int previousCount) {
+    HideTooltip();
+    Repaint();
+    if (!doc_) return;
+    if (!followName.empty()) {
+        Follow();
+        return;
+    }
+    if (fitTimer_.isActive() && doc_->project.count != previousCount && doc_->fileExt != "kml") Fit();
+}
+
+}  // namespace kuvo

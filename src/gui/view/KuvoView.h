@@ -1,0 +1,103 @@
+#pragma once
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+#include <string>
+
+#include "mapview/ViewCommands.h"
+#include "model/KuvoDoc.h"
+#include "view/MapRenderer.h"
+
+namespace kuvo {
+
+class C_ColorToolTip;
+
+// The map of one project in its child window. Paints through CMapRenderer
+// into a back buffer and shows that; runs the View menu's commands and the
+// two timers of the automatic refresh.
+class CKuvoView : public QWidget, public IDocView {
+    Q_OBJECT
+public:
+    explicit CKuvoView(CKuvoDoc* doc, QWidget* parent = nullptr);
+    ~CKuvoView() override;
+
+    CKuvoDoc* Document() const { return doc_; }
+    // The document goes before the window: nothing may reach it any more.
+    void Detach();
+
+    // The refresh message: hide the tooltip, forget the incremental drawing
+    // state, paint everything anew.
+    void RefreshMessage();
+    // The document's title, as the caption names it.
+    void SetTitle(const QString& title);
+
+    // IDocView
+    void HideTooltip() override;
+    void ResetDifferenceState() override;
+    void FlashPoint(int index) override;
+    void AfterReload(int previousCount) override;
+    void Repaint() override;
+
+    // View menu commands.
+    void ZoomIn(bool anchored);
+    void ZoomOut(bool anchored);
+    void Fit();
+    void PanLeft();
+    void PanRight();
+    void PanUp();
+    void PanDown();
+    void ToggleDisplay(DisplaySwitch which);
+    void Coding(int bit);
+    void ToggleFixedStartScale();
+    void ChooseScale(int index);
+    void ToggleAutoRefresh();
+    void CancelDrawing();
+    bool DrawLiveSegment(bool reset);
+
+    // Timer state of the automatic refresh.
+    bool RefreshTimerRunning() const { return refreshTimer_.isActive(); }
+    bool FitTimerRunning() const { return fitTimer_.isActive(); }
+    int RefreshInterval() const { return refreshTimer_.interval(); }
+
+    // What the last paint drew, and its caption.
+    const QImage& BackBuffer() const { return buffer_; }
+    QString Caption() const { return caption_; }
+    CMapRenderer& Renderer() { return renderer_; }
+    int FlashedPoint() const { return flash_; }
+
+    // The status-bar text of a mouse position in the client area.
+    std::string PositionText(int px, int py) const;
+
+    std::string followName;  // point that reloads keep in view
+    bool loadingTiles = false;
+
+signals:
+    void CaptionChanged(const QString& caption);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void Render();
+    void StoreSettings();
+    void StartTimers();
+    void StopTimers();
+    void OnRefreshTimer();
+    void OnFitTimer();
+    void Follow();
+
+    CKuvoDoc* doc_;
+    CMapRenderer renderer_;
+    QImage buffer_;
+    bool dirty_ = true;
+    QString title_, caption_;
+    C_ColorToolTip* toolTip_ = nullptr;
+    QTimer refreshTimer_, fitTimer_;
+    int flash_ = -1;
+    QTimer flashTimer_;
+};
+
+}  // namespace kuvo

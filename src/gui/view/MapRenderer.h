@@ -1,0 +1,107 @@
+#pragma once
+// The drawing of a project's map: content, frame, grid, legend. Paints into a
+// QImage, so the window, the batch renderer and the tests share one code path
+// and the pixel under a text can be read back.
+#include <QBrush>
+#include <QFont>
+#include <QImage>
+#include <QPen>
+#include <QPoint>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "mapview/ViewTransform.h"
+
+class QPainter;
+
+namespace kuvo {
+
+class CKuvoDoc;
+struct oPunkt;
+
+class CMapRenderer {
+public:
+    CMapRenderer();
+
+    // One full paint of the document into image (its size is the client
+    // area). Applies a pending coordinate conversion, lays the page out,
+    // chooses the world window and draws. Returns false when a paint is
+    // already running (the request is dropped) or the window has no area.
+    bool Paint(QImage& image, CKuvoDoc& doc);
+
+    // The segment from the previous to the last point of a recording, drawn
+    // straight into the image. reset only forgets the marker. Returns whether
+    // the last point is a line point.
+    bool DrawLiveSegment(QImage& image, CKuvoDoc& doc, bool reset);
+    static void ResetLiveMarker();
+
+    // The child window's caption for the state of the last paint.
+    std::string Caption(const CKuvoDoc& doc, const std::string& title) const;
+
+    // The point nearest to the pixel within radius, -1 when none.
+    int PointAt(const CKuvoDoc& doc, int px, int py, int radius) const;
+
+    CViewTransform tf;
+    bool painting = false;
+    bool abortPaint = false;
+    int currentPoint = -1;
+    int areaCounter = 0, hatchCounter = 0;
+    int paints = 0;  // completed paints, for tests and the first-paint work
+
+    // Symbol sizes of the current paint: s symbol size, s1 single point
+    // radius, r coded circle radius.
+    int symbolSize = 16, dotRadius = 3, codedRadius = 3;
+
+private:
+    // Colours are 0x00BBGGRR; pens and brushes are made once per colour.
+    const QPen& Pen(std::uint32_t colour, int width);
+    const QBrush& Brush(std::uint32_t colour);
+
+    void DrawMap(QPainter& p, QImage& image, CKuvoDoc& doc);
+    void DrawAreaOutlines(QPainter& p, CKuvoDoc& doc);
+    void DrawFilledAreas(QPainter& p, CKuvoDoc& doc);
+    void DrawLines(QPainter& p, CKuvoDoc& doc);
+    void DrawPointSymbols(QPainter& p, QImage& image, CKuvoDoc& doc);
+    void DrawCodedPoints(QPainter& p, CKuvoDoc& doc);
+    void DrawEllipses(QPainter& p, CKuvoDoc& doc);
+    void DrawLayer(QPainter& p, CKuvoDoc& doc, int size);
+    void DrawLabels(QPainter& p, CKuvoDoc& doc);
+    void DrawLabel(QPainter& p, QString text, int px, int py, bool freeText);
+    void DrawSegmentLength(QPainter& p, const CKuvoDoc& doc, int i, int j);
+
+    // Symbols.cpp
+    void DrawSymbol(QPainter& p, QImage& image, int px, int py, int type, int s, int dot, const oPunkt& point,
+                    bool geographic);
+    void DrawPictogram(QPainter& p, int px, int py, int type, int s);
+    void DrawIcon(QPainter& p, int px, int py, int type, int size);
+
+    // Frame.cpp
+    void DrawFrame(QPainter& p, CKuvoDoc& doc, bool secondPass);
+    void DrawLegend(QPainter& p, CKuvoDoc& doc, double gx, int t);
+    void TraceParallel(QPainter& p, double lat, double fromLon, double toLon, double step);
+    void TraceMeridian(QPainter& p, double lon, double step);
+    void DrawPolarCirclesProjected(QPainter& p, const CKuvoDoc& doc);
+
+    void MakeFonts(int heightText);
+    bool Visible(int px, int py, int margin) const;
+
+    std::unordered_map<std::uint64_t, QPen> pens_;
+    std::unordered_map<std::uint32_t, QBrush> brushes_;
+    QFont labelFont_, frameFont_, vframeFont_, scaleFont_, scaleBarFont_;
+    std::vector<QPoint> polygon_;  // grows as an area needs; nothing has a vertex limit
+    std::vector<QPoint> polyline_;
+    int iconSize_ = -1;
+    std::array<QImage, 13> icons_;
+};
+
+// Colour 0x00BBGGRR as Qt's colour.
+inline QColor ToQColor(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// The template font "Arial" of the given height (negative: character height).
+QFont MapFont(int height, int weight);
+
+}  // namespace kuvo
