@@ -1,5 +1,6 @@
 #include "base/Text.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <charconv>
 #include <climits>
@@ -196,6 +197,20 @@ std::string StrF(const char* format, ...) {
     va_start(args, format);
     AppendV(out, format, args);
     va_end(args);
+    return out;
+}
+
+std::string WithThousandsDots(std::string_view digits, int maxDots) {
+    const std::size_t len = digits.size();
+    const std::size_t dots = std::min<std::size_t>(maxDots > 0 ? static_cast<std::size_t>(maxDots) : 0,
+                                                   len > 0 ? (len - 1) / 3 : 0);
+    std::string out;
+    out.reserve(len + dots);
+    for (std::size_t i = 0; i < len; ++i) {
+        const std::size_t left = len - i;  // digits from here to the end
+        if (i > 0 && left % 3 == 0 && left / 3 <= dots) out += '.';
+        out += digits[i];
+    }
     return out;
 }
 

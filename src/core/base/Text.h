@@ -13,6 +13,9 @@ namespace kuvo {
 // program keeps at "C".
 [[gnu::format(printf, 2, 3)]] void AppendF(std::string& out, const char* format, ...);
 [[gnu::format(printf, 1, 2)]] std::string StrF(const char* format, ...);
+// "2500000" -> "2.500.000": a dot before every group of three digits from the
+// right, at most `maxDots` of them.
+std::string WithThousandsDots(std::string_view digits, int maxDots);
 
 // Longest line ReadLine returns; the rest of a longer line comes with the
 // next call. Keeps a file without line feeds from becoming one huge line.

@@ -1,5 +1,7 @@
 #include "mapview/FrameLayout.h"
 
+#include "base/Text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -154,13 +156,9 @@ std::string ScaleBarText(double metres, int viewCode, double diffFaktor) {
 }
 
 std::string ScaleText(double denominator) {
-    std::string digits = Format("%.0f", denominator);
-    const std::size_t len = digits.size();
-    if (std::isfinite(denominator)) {
-        if (denominator >= 1000) digits.insert(len - 3, ".");
-        if (denominator >= 1000000) digits.insert(len - 6, ".");
-    }
-    return "1 : " + digits;
+    const std::string digits = Format("%.0f", denominator);
+    if (!std::isfinite(denominator) || denominator < 0) return "1 : " + digits;
+    return "1 : " + WithThousandsDots(digits, 2);
 }
 
 std::string FooterTitle(const std::string& titel, int count) {

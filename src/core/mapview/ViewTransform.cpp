@@ -1,5 +1,7 @@
 #include "mapview/ViewTransform.h"
 
+#include "base/Text.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -74,12 +76,7 @@ std::string ScaleMenuText(int index) {
     if (index == kScaleAutoIndex) return "   Auto";
     const double n = ScaleEntry(index);
     if (n <= 0) return {};
-    std::string digits = std::to_string(static_cast<long>(n));
-    const std::size_t len = digits.size();
-    // From the right, so earlier insertions do not move later positions.
-    for (std::size_t group : {3u, 6u, 9u})
-        if (len > group) digits.insert(len - group, ".");
-    return digits;
+    return WithThousandsDots(std::to_string(static_cast<long>(n)), 3);
 }
 
 std::vector<std::string> ScaleMenuItems() {
