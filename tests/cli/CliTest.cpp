@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "CliSupport.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,29 +24,10 @@
 namespace kuvo {
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
+using CliRun = test::CliResult;
 
-class BatchProgram : public ::testing::Test {
+class BatchProgram : public test::CliTest {
 protected:
-
-    // Arguments are our own file names: plain words, quoted for the shell.
-    CliRun Cli(const std::string& args) {
-        const std::string errFile = dir_ + "/stderr.txt";
-        const std::string command = std::string("'") + KUVO_CLI + "' " + args + " 2>'" + errFile + "'";
-        CliRun r;
-        FILE* pipe = popen(command.c_str(), "r");
-        std::array<char, 4096> buf;
-        while (std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) r.out.append(buf.data(), n);
-        const int status = pclose(pipe);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream in(errFile);
-        r.err.assign(std::istreambuf_iterator<char>(in), {});
-        return r;
-    }
-
     std::string Field(const std::string& name) {
         CFlaeche f;
         test::AddSquare(f, 3500000 - 50, 5800000, 100);  // on the meridian: exactly 1 ha
@@ -57,10 +40,6 @@ protected:
         EXPECT_EQ(WriteProject(f, path, 4.2f, display), 1);
         return path;
     }
-
-    basetest::TempDir tmp_;
-    const std::string dir_ = tmp_.Path();
-    basetest::ScopedEnv config_{"KUVO_CONFIG_DIR", dir_ + "/config"};
 };
 
 TEST_F(BatchProgram, InfoAsJsonHoldsTheProjectsFigures) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "CliSupport.h"
+
 #include <sys/wait.h>
 
 #include <array>
@@ -20,7 +22,7 @@
 namespace kuvo {
 namespace {
 
-class CoordinateListBatch : public ::testing::Test {
+class CoordinateListBatch : public test::CliTest {
 protected:
     void SetUp() override {
         // A list carries no coordinate system: the batch program reads it
@@ -29,17 +31,7 @@ protected:
         basetest::WriteBytes(dir_ + "/config/kuvo.ini", "[KuvoWin]\r\nKoordSystem=1\r\nZentralMeridian=9\r\n");
     }
 
-    struct CliResult {
-        int status;
-        std::string err;
-    };
-    // Arguments are our own file names, quoted for the shell.
-    CliResult Cli(const std::string& args) {
-        const std::string errFile = dir_ + "/stderr.txt";
-        const std::string command = std::string("'") + KUVO_CLI + "' " + args + " >/dev/null 2>'" + errFile + "'";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, basetest::ReadBytes(errFile)};
-    }
+    using CliResult = test::CliResult;
 
     // A Gauss-Krüger field with a hole, a line and a measured single point.
     std::string Field(const std::string& name) {
@@ -65,17 +57,7 @@ protected:
         return path;
     }
 
-    static CFlaeche Read(const std::string& path) {
-        CFlaeche f;
-        oSettings display;
-        bool layerChanged = false;
-        EXPECT_EQ(ReadProject(f, path, display, layerChanged), 1) << path;
-        return f;
-    }
-
-    basetest::TempDir tmp_;
-    const std::string dir_ = tmp_.Path();
-    basetest::ScopedEnv config_{"KUVO_CONFIG_DIR", dir_ + "/config"};
+    static CFlaeche Read(const std::string& path) { return test::ReadProjectFile(path); }
 };
 
 TEST_F(CoordinateListBatch, ProjectSurvivesTheWayThroughAList) {

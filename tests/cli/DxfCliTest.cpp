@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "CliSupport.h"
+
 #include <sys/wait.h>
 
 #include <array>
@@ -23,21 +25,9 @@ int Count(const std::string& text, const std::string& what) {
     return n;
 }
 
-class DxfConvert : public ::testing::Test {
+class DxfConvert : public test::CliTest {
 protected:
-    struct Run {
-        int status;
-        std::string err;
-    };
-
-    // Arguments are our own file names: plain words, quoted for the shell.
-    Run Cli(const std::string& args) {
-        const std::string errFile = dir_ + "/stderr.txt";
-        const std::string command = std::string("'") + KUVO_CLI + "' " + args + " >/dev/null 2>'" + errFile + "'";
-        const int status = std::system(command.c_str());
-        Run r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, basetest::ReadBytes(errFile)};
-        return r;
-    }
+    using Run = test::CliResult;
 
     std::string Project(const std::string& name, bool withPoints) {
         CFlaeche f;
@@ -54,10 +44,6 @@ protected:
         EXPECT_EQ(WriteProject(f, path, 4.2f, oSettings{}), 1);
         return path;
     }
-
-    basetest::TempDir tmp_;
-    const std::string dir_ = tmp_.Path();
-    basetest::ScopedEnv config_{"KUVO_CONFIG_DIR", dir_ + "/config"};
 };
 
 TEST_F(DxfConvert, WritesTheDrawingOfAProjectFile) {

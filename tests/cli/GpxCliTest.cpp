@@ -1,6 +1,8 @@
 // Round trips of projects through GPX files with the batch program.
 #include <gtest/gtest.h>
 
+#include "CliSupport.h"
+
 #include <sys/wait.h>
 
 #include <array>
@@ -21,20 +23,9 @@
 namespace kuvo {
 namespace {
 
-class GpxRoundTrip : public ::testing::Test {
+class GpxRoundTrip : public test::CliTest {
 protected:
-    struct Result {
-        int status;
-        std::string err;
-    };
-
-    // Arguments are our own file names, quoted for the shell.
-    Result Cli(const std::string& args) {
-        const std::string errFile = dir_ + "/stderr.txt";
-        const int status = std::system(("'" + std::string(KUVO_CLI) + "' " + args + " >/dev/null 2>'" + errFile + "'").c_str());
-        std::ifstream in(errFile);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(std::istreambuf_iterator<char>(in), {})};
-    }
+    using Result = test::CliResult;
 
     // A Gauss-Krüger field: an area, a line, a base station, a single point,
     // a geocache and a text.
@@ -62,18 +53,6 @@ protected:
         EXPECT_EQ(WriteProject(f, path, 4.2f, display), 1);
         return path;
     }
-
-    CFlaeche ReadBack(const std::string& path) {
-        CFlaeche f;
-        oSettings display;
-        bool layerChanged = false;
-        EXPECT_EQ(ReadProject(f, path, display, layerChanged), 1) << path;
-        return f;
-    }
-
-    basetest::TempDir tmp_;
-    const std::string dir_ = tmp_.Path();
-    basetest::ScopedEnv config_{"KUVO_CONFIG_DIR", dir_ + "/config"};
 };
 
 // What comes back: single points, geocaches and texts as waypoints (with the

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "CliSupport.h"
+
 #include <sys/wait.h>
 
 #include <cmath>
@@ -19,21 +21,9 @@
 namespace kuvo {
 namespace {
 
-class KmlBatch : public ::testing::Test {
+class KmlBatch : public test::CliTest {
 protected:
-    struct Run {
-        int status;
-        std::string out, err;
-    };
-    // Arguments are our own file names, quoted for the shell.
-    Run Cli(const std::string& args) {
-        const std::string outFile = dir_ + "/stdout.txt", errFile = dir_ + "/stderr.txt";
-        const std::string command =
-            std::string("'") + KUVO_CLI + "' " + args + " >'" + outFile + "' 2>'" + errFile + "'";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, basetest::ReadBytes(outFile),
-                basetest::ReadBytes(errFile)};
-    }
+    using Run = test::CliResult;
 
     // A Gauss-Krüger field with a hole, a line, a measured single point and
     // points the KML export leaves out.
@@ -62,17 +52,7 @@ protected:
         return path;
     }
 
-    static CFlaeche Read(const std::string& path) {
-        CFlaeche f;
-        oSettings display;
-        bool layerChanged = false;
-        EXPECT_EQ(ReadProject(f, path, display, layerChanged), 1) << path;
-        return f;
-    }
-
-    basetest::TempDir tmp_;
-    const std::string dir_ = tmp_.Path();
-    basetest::ScopedEnv config_{"KUVO_CONFIG_DIR", dir_ + "/config"};
+    static CFlaeche Read(const std::string& path) { return test::ReadProjectFile(path); }
 };
 
 TEST_F(KmlBatch, ProjectComesBackThroughKmlWithItsPointsLinesAndAreas) {

@@ -1,5 +1,7 @@
 // Round trips of projects through overlay and OziExplorer files with the batch program.
 #include <gtest/gtest.h>
+
+#include "CliSupport.h"
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -19,21 +21,9 @@
 namespace kuvo {
 namespace {
 
-class OverlayOziRoundTrip : public ::testing::Test {
+class OverlayOziRoundTrip : public test::CliTest {
 protected:
-    struct Result {
-        int status;
-        std::string err;
-    };
-
-    // Arguments are our own file names, quoted for the shell.
-    Result Cli(const std::string& args) {
-        const std::string errFile = dir_ + "/stderr.txt";
-        const int status =
-            std::system(("'" + std::string(KUVO_CLI) + "' " + args + " >/dev/null 2>'" + errFile + "'").c_str());
-        std::ifstream in(errFile);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(std::istreambuf_iterator<char>(in), {})};
-    }
+    using Result = test::CliResult;
 
     // A Gauss-Krüger field: two single points, two areas and a line.
     static CFlaeche Field() {
@@ -60,14 +50,6 @@ protected:
         return path;
     }
 
-    CFlaeche ReadBack(const std::string& path) {
-        CFlaeche f;
-        oSettings display;
-        bool layerChanged = false;
-        EXPECT_EQ(ReadProject(f, path, display, layerChanged), 1) << path;
-        return f;
-    }
-
     // Through `file` and back into a Gauss-Krüger project of the same zone.
     CFlaeche RoundTrip(const std::string& file, const std::string& options = "") {
         const std::string out = dir_ + "/" + file;
@@ -88,10 +70,6 @@ protected:
         EXPECT_NEAR(p.x, o.x, tolerance) << i;
         EXPECT_NEAR(p.y, o.y, tolerance) << i;
     }
-
-    basetest::TempDir tmp_;
-    const std::string dir_ = tmp_.Path();
-    basetest::ScopedEnv config_{"KUVO_CONFIG_DIR", dir_ + "/config"};
 };
 
 // Single points come back as point symbols, the areas as areas; the line is

@@ -2,6 +2,8 @@
 // with the batch program.
 #include <gtest/gtest.h>
 
+#include "CliSupport.h"
+
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -21,7 +23,7 @@
 namespace kuvo {
 namespace {
 
-class WgsLayerBatch : public ::testing::Test {
+class WgsLayerBatch : public test::CliTest {
 protected:
     void SetUp() override {
         // The files carry no coordinate system: they are read into a project
@@ -30,19 +32,7 @@ protected:
         basetest::WriteBytes(dir_ + "/config/kuvo.ini", "[KuvoWin]\r\nKoordSystem=1\r\nZentralMeridian=9\r\n");
     }
 
-    struct CliResult {
-        int status;
-        std::string out, err;
-    };
-    // Arguments are our own file names, quoted for the shell.
-    CliResult Cli(const std::string& args) {
-        const std::string outFile = dir_ + "/stdout.txt", errFile = dir_ + "/stderr.txt";
-        const std::string command =
-            std::string("'") + KUVO_CLI + "' " + args + " >'" + outFile + "' 2>'" + errFile + "'";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, basetest::ReadBytes(outFile),
-                basetest::ReadBytes(errFile)};
-    }
+    using CliResult = test::CliResult;
     std::string Q(const std::string& name) const { return "'" + dir_ + "/" + name + "'"; }
 
     // A Gauss-Krüger field of two areas, a line and measured single points.
@@ -81,10 +71,6 @@ protected:
         f.Recompute(2);
         return f;
     }
-
-    basetest::TempDir tmp_;
-    const std::string dir_ = tmp_.Path();
-    basetest::ScopedEnv config_{"KUVO_CONFIG_DIR", dir_ + "/config"};
 };
 
 TEST_F(WgsLayerBatch, PointsComeBackFromAWgsFileWhereTheyWere) {
