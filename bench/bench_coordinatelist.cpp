@@ -17,27 +17,7 @@ namespace {
 
 constexpr int kPoints = 1000000;
 
-// One scratch folder under /tmp for the whole run, also the settings folder
-// of the documents, removed at the end.
-struct ScratchFolder {
-    ScratchFolder() {
-        char templ[] = "/tmp/kuvo-bench-asc-XXXXXX";
-        if (mkdtemp(templ)) {
-            path = templ;
-            setenv("KUVO_CONFIG_DIR", path.c_str(), 1);
-        }
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
-
-const std::string& Folder() {
-    static const ScratchFolder folder;
-    return folder.path;
-}
+const std::string& Folder() { return kuvo::bench::ScratchFolder(); }
 
 kuvo::CSilentUi& Ui() {
     static kuvo::CSilentUi ui;

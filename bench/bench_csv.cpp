@@ -19,26 +19,7 @@ namespace {
 
 constexpr int kLines = 1000000;
 
-// One scratch folder under /tmp for the whole run, removed at the end; the
-// settings of the documents go there too.
-struct ScratchFolder {
-    ScratchFolder() {
-        char templ[] = "/tmp/kuvo-bench-csv-XXXXXX";
-        if (!mkdtemp(templ)) return;
-        path = templ;
-        setenv("KUVO_CONFIG_DIR", (path + "/config").c_str(), 1);
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
-
-const std::string& Folder() {
-    static const ScratchFolder folder;
-    return folder.path;
-}
+const std::string& Folder() { return kuvo::bench::ScratchFolder(); }
 
 // label;longitude;latitude;height with decimal commas, around Hanover.
 std::string WritePointList() {

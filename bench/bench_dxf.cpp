@@ -18,24 +18,7 @@ namespace {
 
 constexpr int kPoints = 1000000;
 
-struct ScratchFolder {
-    ScratchFolder() {
-        char templ[] = "/tmp/kuvo-bench-dxf-XXXXXX";
-        if (mkdtemp(templ)) path = templ;
-        // The document reads its settings from here, not from the user's folder.
-        if (!path.empty()) setenv("KUVO_CONFIG_DIR", (path + "/config").c_str(), 1);
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
-
-const std::string& Folder() {
-    static const ScratchFolder folder;
-    return folder.path;
-}
+const std::string& Folder() { return kuvo::bench::ScratchFolder(); }
 
 kuvo::CKuvoDoc& Document() {
     static kuvo::CSilentUi ui;

@@ -17,25 +17,7 @@ namespace {
 
 constexpr int kPoints = 1000000;
 
-// One scratch folder under /tmp for the whole run, removed at the end; the
-// settings folder lives there too, so the user's settings stay untouched.
-struct ScratchFolder {
-    ScratchFolder() {
-        char templ[] = "/tmp/kuvo-bench-gpx-XXXXXX";
-        if (mkdtemp(templ)) path = templ;
-        setenv("KUVO_CONFIG_DIR", (path + "/config").c_str(), 1);
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
-
-const std::string& Folder() {
-    static const ScratchFolder folder;
-    return folder.path;
-}
+const std::string& Folder() { return kuvo::bench::ScratchFolder(); }
 
 // A logger's day: tracks of 3600 points, one position per second, with height
 // and time, as handhelds write them (about 110 MB).

@@ -18,25 +18,7 @@ namespace {
 constexpr int kPlacemarks = 200000;
 constexpr int kTuples = 1000000;
 
-// One scratch folder under /tmp for the whole run, removed at the end; the
-// settings folder lives there too, so the user's settings stay untouched.
-struct ScratchFolder {
-    ScratchFolder() {
-        char templ[] = "/tmp/kuvo-bench-kml-XXXXXX";
-        if (mkdtemp(templ)) path = templ;
-        setenv("KUVO_CONFIG_DIR", (path + "/config").c_str(), 1);
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
-
-const std::string& Folder() {
-    static const ScratchFolder folder;
-    return folder.path;
-}
+const std::string& Folder() { return kuvo::bench::ScratchFolder(); }
 
 void Header(std::FILE* f) {
     std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"

@@ -1,6 +1,8 @@
 // Importing an NMEA log of a million GGA sentences (eleven and a half days
 // at one position a second), beside gpsbabel reading the same file.
 #include <benchmark/benchmark.h>
+
+#include "generators.h"
 #include <unistd.h>
 
 #include <cmath>
@@ -20,26 +22,7 @@ namespace {
 
 constexpr int kSentences = 1000000;
 
-// One scratch folder under /tmp for the whole run, removed at the end; the
-// settings of the documents go there too.
-struct ScratchFolder {
-    ScratchFolder() {
-        char templ[] = "/tmp/kuvo-bench-nmea-XXXXXX";
-        if (!mkdtemp(templ)) return;
-        path = templ;
-        setenv("KUVO_CONFIG_DIR", (path + "/config").c_str(), 1);
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
-
-const std::string& Folder() {
-    static const ScratchFolder folder;
-    return folder.path;
-}
+const std::string& Folder() { return kuvo::bench::ScratchFolder(); }
 
 // A receiver driving back and forth near Munich, with valid checksums.
 std::string WriteLog() {

@@ -13,23 +13,7 @@
 
 namespace {
 
-struct ScratchFolder {
-    ScratchFolder() {
-        char templ[] = "/tmp/kuvo-bench-ovl-XXXXXX";
-        if (mkdtemp(templ)) path = templ;
-        setenv("KUVO_CONFIG_DIR", (path + "/config").c_str(), 1);
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
-
-const std::string& Folder() {
-    static const ScratchFolder folder;
-    return folder.path;
-}
+const std::string& Folder() { return kuvo::bench::ScratchFolder(); }
 
 // A Gauss-Krüger project of a million points, of which the given number of
 // areas of 100 vertices; the rest are recorded lines, which an overlay leaves out.

@@ -16,25 +16,7 @@ namespace {
 
 constexpr int kPoints = 1000000;
 
-// One scratch folder under /tmp for the whole run, removed at the end; the
-// settings folder lives there too, so the user's settings stay untouched.
-struct ScratchFolder {
-    ScratchFolder() {
-        char templ[] = "/tmp/kuvo-bench-ozi-XXXXXX";
-        if (mkdtemp(templ)) path = templ;
-        setenv("KUVO_CONFIG_DIR", (path + "/config").c_str(), 1);
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
-
-const std::string& Folder() {
-    static const ScratchFolder folder;
-    return folder.path;
-}
+const std::string& Folder() { return kuvo::bench::ScratchFolder(); }
 
 // A logger's tracks as OziExplorer writes them: one position a second, new
 // segments every hour (about 60 MB).

@@ -16,23 +16,7 @@ namespace {
 
 constexpr int kPoints = 1000000;
 
-// One scratch folder under /tmp for the whole run, removed at the end.
-struct ScratchFolder {
-    ScratchFolder() {
-        char templ[] = "/tmp/kuvo-bench-prj-XXXXXX";
-        if (mkdtemp(templ)) path = templ;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
-
-const std::string& Folder() {
-    static const ScratchFolder folder;
-    return folder.path;
-}
+const std::string& Folder() { return kuvo::bench::ScratchFolder(); }
 
 // 2,000 areas of 100 vertices and recorded lines, every point with a name and
 // a code as the field computers give them.

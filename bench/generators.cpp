@@ -1,6 +1,9 @@
 #include "generators.h"
 
+#include <stdlib.h>
+
 #include <cmath>
+#include <filesystem>
 
 #include "model/PointTypes.h"
 
@@ -34,6 +37,26 @@ CFlaeche MakeProject(int total, int areas, int pointsPerArea) {
     }
     f.Recompute(2);
     return f;
+}
+
+namespace {
+struct Scratch {
+    Scratch() {
+        char templ[] = "/tmp/kuvo-bench-XXXXXX";
+        if (mkdtemp(templ)) path = templ;
+        setenv("KUVO_CONFIG_DIR", (path + "/config").c_str(), 1);
+    }
+    ~Scratch() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+}  // namespace
+
+const std::string& ScratchFolder() {
+    static const Scratch folder;
+    return folder.path;
 }
 
 }  // namespace kuvo::bench

@@ -1,0 +1,88 @@
+// The map paint of large projects at full-HD size, and the live segment.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <cmath>
+
+#include "generators.h"
+#include "model/KuvoDoc.h"
+#include "model/PointTypes.h"
+#include "view/MapRenderer.h"
+
+namespace {
+
+using namespace kuvo;
+
+// One recorded track of a million points, wandering over a few kilometres.
+CFlaeche MillionLinePoints() {
+    CFlaeche f;
+    f.koorType = 1;
+    f.meridian = 9;
+    f.points.reserve(1'000'000);
+    oPunkt p;
+    for (int i = 0; i < 1'000'000; ++i) {
+        const double t = i * 0.001;
+        p.x = 3500000 + 2000 * std::sin(t * 0.7) + 50 * std::sin(t * 13);
+        p.y = 5800000 + 1500 * std::cos(t * 0.5) + 50 * std::cos(t * 11);
+        p.type = (i % 5000 == 0) ? kTypeNewLine : kTypeLine;
+        p.sats = 4 + i % 20;
+        p.solution = i % 3;
+        p.dop = 0.8f + (i % 50) * 0.1f;
+        f.AddPoint(p);
+    }
+    f.Recompute(2);
+    return f;
+}
+
+void Paint(benchmark::State& state, CFlaeche project, int viewCode) {
+    CSilentUi ui;
+    CKuvoDoc doc(ui);
+    doc.project = std::move(project);
+    doc.settings = oSettings{};
+    doc.settings.ViewCode = viewCode;
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    CMapRenderer map;
+    for (auto _ : state) {
+        map.Paint(image, doc);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["points"] = doc.project.count;
+}
+
+void BM_PaintMillionLinePoints(benchmark::State& state) { Paint(state, MillionLinePoints(), 0); }
+BENCHMARK(BM_PaintMillionLinePoints)->Unit(benchmark::kMillisecond);
+
+void BM_PaintMillionLinePointsFixCoded(benchmark::State& state) { Paint(state, MillionLinePoints(), 0x08); }
+BENCHMARK(BM_PaintMillionLinePointsFixCoded)->Unit(benchmark::kMillisecond);
+
+void BM_Paint2000AreasOf100Points(benchmark::State& state) {
+    Paint(state, bench::MakeProject(200'000, 2000, 100), 0);
+}
+BENCHMARK(BM_Paint2000AreasOf100Points)->Unit(benchmark::kMillisecond);
+
+void BM_DrawLiveSegment(benchmark::State& state) {
+    CSilentUi ui;
+    CKuvoDoc doc(ui);
+    doc.project = MillionLinePoints();
+    doc.settings = oSettings{};
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    CMapRenderer map;
+    map.Paint(image, doc);
+    for (auto _ : state) benchmark::DoNotOptimize(map.DrawLiveSegment(image, doc, false));
+}
+BENCHMARK(BM_DrawLiveSegment)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Fonts need a GUI application; no display is needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
