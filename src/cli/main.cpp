@@ -13,6 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include "CliUi.h"
+#ifdef KUVO_CLI_RENDER
+#include "Render.h"
+#endif
 #include "base/CodePage.h"
 #include "base/Version.h"
 #include "formats/Registry.h"
@@ -35,6 +38,12 @@ const char* const kUsage =
     "                                   write OUT (format from its extension); --option\n"
     "                                   answers a question the export asks in the program\n"
     "  kuvo-cli formats                 the formats that can be read and written\n"
+#ifdef KUVO_CLI_RENDER
+    "  kuvo-cli render FILE OUT.png [--size WxH] [--scale N] [--view-code N] [--labels]\n"
+    "                                   the map as a window of that size shows it; --scale\n"
+    "                                   takes a denominator of the scale table (automatic\n"
+    "                                   without), --view-code the colour coding bits\n"
+#endif
     "  kuvo-cli --help | --version\n";
 
 int Fail(const std::string& message) {
@@ -206,6 +215,46 @@ int Convert(const std::vector<std::string>& args) {
     return 0;
 }
 
+#ifdef KUVO_CLI_RENDER
+int Render(const std::vector<std::string>& args) {
+    std::vector<std::string> files;
+    oRenderOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--size" && i + 1 < args.size()) {
+            const std::string& v = args[++i];
+            int w = 0, h = 0;
+            char rest = 0;
+            if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w < 1 || h < 1 || w > 20000 || h > 20000)
+                return Fail("--size takes WIDTHxHEIGHT in pixels, not '" + v + "'");
+            options.width = w;
+            options.height = h;
+        } else if (a == "--scale" && i + 1 < args.size()) {
+            char* end = nullptr;
+            options.scale = std::strtod(args[++i].c_str(), &end);
+            if (*end != '\0' || !(options.scale > 0)) return Fail("--scale takes a denominator, not '" + args[i] + "'");
+        } else if (a == "--view-code" && i + 1 < args.size()) {
+            char* end = nullptr;
+            const long v = std::strtol(args[++i].c_str(), &end, 0);
+            if (*end != '\0' || v < 0 || v > 255) return Fail("--view-code takes 0 to 255, not '" + args[i] + "'");
+            options.viewCode = static_cast<int>(v);
+        } else if (a == "--labels") {
+            options.labels = true;
+        } else if (a.rfind("--", 0) == 0) {
+            return Usage();
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.size() != 2) return Usage();
+    CCliUi ui;
+    CKuvoDoc doc(ui);
+    if (!Open(doc, ui, files[0])) return 1;
+    const std::string error = RenderToPng(doc, files[1], options);
+    return error.empty() ? 0 : Fail(error);
+}
+#endif
+
 int ListFormats() {
     std::cout << "Kuvo Projekte (prj): read, write\n";
     for (const FormatEntry& f : Formats()) {
@@ -241,5 +290,8 @@ int main(int argc, char** argv) {
     if (command == "stats") return Stats(args);
     if (command == "convert") return Convert(args);
     if (command == "formats") return ListFormats();
+#ifdef KUVO_CLI_RENDER
+    if (command == "render") return Render(args);
+#endif
     return Usage();
 }

@@ -3,6 +3,18 @@
 
 #include "app/Commands.h"
 #include "app/MainFrame.h"
+#include "formats/CoordinateList.h"
+#include "formats/Csv.h"
+#include "formats/Dxf.h"
+#include "formats/Gpx.h"
+#include "formats/Kml.h"
+#include "formats/LayerFiles.h"
+#include "formats/Lfs.h"
+#include "formats/Loc.h"
+#include "formats/NmeaLog.h"
+#include "formats/Overlay.h"
+#include "formats/Ozi.h"
+#include "formats/WgsFiles.h"
 
 namespace kuvo {
 
@@ -19,30 +31,30 @@ const std::vector<oCommand>& CMainFrame::CommandTable() {
         {57604, "Speichern &unter...\tStrg+A", "Ctrl+A", "Speichert das aktive Projekt unter einem neuen Namen\nSpeichern unter", &F::OnFileSaveAs},
         {36093, "COM Port\tC", "C", "Punkte von einem GNSS-Empfänger aufzeichnen\nCOM Port", nullptr},
         // Import
-        {36018, "ASCII-Liste", nullptr, "Koordinatenliste importieren\nASCII-Liste", nullptr},
-        {36016, "CSV Datei ' ; '", nullptr, "CSV-Datei importieren\nCSV Datei", nullptr},
-        {36000, "WGS-Koordinaten *.llh, ..2pts.txt, Layer", nullptr, "WGS-Koordinaten importieren\nWGS-Koordinaten", nullptr},
-        {36035, "WGS-Koordinaten *.xyz, *.sol", nullptr, "Kartesische Koordinaten importieren\nWGS-Koordinaten", nullptr},
-        {36038, "UTM-Koordinaten *.utm", nullptr, "UTM-Koordinaten importieren\nUTM-Koordinaten", nullptr},
-        {36009, "NMEA-Daten GGA", nullptr, "NMEA-Aufzeichnung importieren\nNMEA-Daten", nullptr},
-        {36048, "Layer *.lay, *.dat", nullptr, "Layer- oder GNSMART-Datei importieren\nLayer", nullptr},
-        {36026, "CheckInit *.csv", nullptr, "CheckInit-Liste importieren\nCheckInit", nullptr},
-        {36021, "Overlay *.ovl", nullptr, "Overlay-Datei importieren\nOverlay", nullptr},
-        {36020, "OziExplorer *.wpt, *.plt", nullptr, "OziExplorer-Datei importieren\nOziExplorer", nullptr},
-        {36027, "GeoCaching *.loc", nullptr, "GeoCaching-Liste importieren\nGeoCaching", nullptr},
-        {36030, "GPX *.gpx", nullptr, "GPX-Datei importieren\nGPX", nullptr},
-        {36032, "KML *.kml", nullptr, "KML-Datei importieren\nKML", nullptr},
+        {36018, "ASCII-Liste", nullptr, "Koordinatenliste importieren\nASCII-Liste", nullptr, Need::Document, nullptr, false, nullptr, CmdImportCoordinateList},
+        {36016, "CSV Datei ' ; '", nullptr, "CSV-Datei importieren\nCSV Datei", nullptr, Need::Document, nullptr, false, nullptr, CmdImportCsv},
+        {36000, "WGS-Koordinaten *.llh, ..2pts.txt, Layer", nullptr, "WGS-Koordinaten importieren\nWGS-Koordinaten", nullptr, Need::Document, nullptr, false, nullptr, CmdImportWgsFile},
+        {36035, "WGS-Koordinaten *.xyz, *.sol", nullptr, "Kartesische Koordinaten importieren\nWGS-Koordinaten", nullptr, Need::Document, nullptr, false, nullptr, CmdImportCartesianFile},
+        {36038, "UTM-Koordinaten *.utm", nullptr, "UTM-Koordinaten importieren\nUTM-Koordinaten", nullptr, Need::Document, nullptr, false, nullptr, CmdImportUtmFile},
+        {36009, "NMEA-Daten GGA", nullptr, "NMEA-Aufzeichnung importieren\nNMEA-Daten", nullptr, Need::Document, nullptr, false, nullptr, CmdImportNmeaLog},
+        {36048, "Layer *.lay, *.dat", nullptr, "Layer- oder GNSMART-Datei importieren\nLayer", nullptr, Need::Document, nullptr, false, nullptr, CmdImportLayerFile},
+        {36026, "CheckInit *.csv", nullptr, "CheckInit-Liste importieren\nCheckInit", nullptr, Need::Document, nullptr, false, nullptr, CmdImportCheckInit},
+        {36021, "Overlay *.ovl", nullptr, "Overlay-Datei importieren\nOverlay", nullptr, Need::Document, nullptr, false, nullptr, CmdImportOverlay},
+        {36020, "OziExplorer *.wpt, *.plt", nullptr, "OziExplorer-Datei importieren\nOziExplorer", nullptr, Need::Document, nullptr, false, nullptr, CmdImportOzi},
+        {36027, "GeoCaching *.loc", nullptr, "GeoCaching-Liste importieren\nGeoCaching", nullptr, Need::Document, nullptr, false, nullptr, CmdImportLoc},
+        {36030, "GPX *.gpx", nullptr, "GPX-Datei importieren\nGPX", nullptr, Need::Document, nullptr, false, nullptr, CmdImportGpx},
+        {36032, "KML *.kml", nullptr, "KML-Datei importieren\nKML", nullptr, Need::Document, nullptr, false, nullptr, CmdImportKml},
         // Export
-        {36001, "ASCII-Liste", nullptr, "Projekt als Koordinatenliste exportieren\nASCII-Liste", nullptr},
-        {36022, "CSV Datei ' ; '", nullptr, "Projekt als CSV-Datei exportieren\nCSV Datei", nullptr},
-        {36014, "DXF-Format", nullptr, "Projekt als DXF-Zeichnung exportieren\nDXF-Format", nullptr},
-        {36006, "LFS-Format", nullptr, "Projekt als LFS-Liste exportieren\nLFS-Format", nullptr},
-        {36002, "WGS Koordinaten", nullptr, "Projekt als WGS-Koordinaten exportieren\nWGS Koordinaten", nullptr},
-        {36024, "Overlay *.ovl", nullptr, "Projekt als Overlay-Datei exportieren\nOverlay", nullptr},
-        {36023, "OziExplorer *.wpt, *.plt", nullptr, "Projekt als OziExplorer-Datei exportieren\nOziExplorer", nullptr},
-        {36028, "ExpertGPS *.csv", nullptr, "Projekt als ExpertGPS-Liste exportieren\nExpertGPS", nullptr},
-        {36029, "GPS eXchange *.gpx\tX", "X", "Projekt als GPX-Datei exportieren\nGPX", nullptr},
-        {36058, "Google KML *.kml\tM", "M", "Projekt als KML-Datei exportieren\nKML", nullptr},
+        {36001, "ASCII-Liste", nullptr, "Projekt als Koordinatenliste exportieren\nASCII-Liste", nullptr, Need::Document, nullptr, false, nullptr, CmdExportCoordinateList},
+        {36022, "CSV Datei ' ; '", nullptr, "Projekt als CSV-Datei exportieren\nCSV Datei", nullptr, Need::Document, nullptr, false, nullptr, CmdExportCsv},
+        {36014, "DXF-Format", nullptr, "Projekt als DXF-Zeichnung exportieren\nDXF-Format", nullptr, Need::Document, nullptr, false, nullptr, CmdExportDxf},
+        {36006, "LFS-Format", nullptr, "Projekt als LFS-Liste exportieren\nLFS-Format", nullptr, Need::Document, nullptr, false, nullptr, CmdExportLfs},
+        {36002, "WGS Koordinaten", nullptr, "Projekt als WGS-Koordinaten exportieren\nWGS Koordinaten", nullptr, Need::Document, nullptr, false, nullptr, CmdExportWgsFile},
+        {36024, "Overlay *.ovl", nullptr, "Projekt als Overlay-Datei exportieren\nOverlay", nullptr, Need::Document, nullptr, false, nullptr, CmdExportOverlay},
+        {36023, "OziExplorer *.wpt, *.plt", nullptr, "Projekt als OziExplorer-Datei exportieren\nOziExplorer", nullptr, Need::Document, nullptr, false, nullptr, CmdExportOzi},
+        {36028, "ExpertGPS *.csv", nullptr, "Projekt als ExpertGPS-Liste exportieren\nExpertGPS", nullptr, Need::Document, nullptr, false, nullptr, CmdExportExpertGps},
+        {36029, "GPS eXchange *.gpx\tX", "X", "Projekt als GPX-Datei exportieren\nGPX", nullptr, Need::Document, nullptr, false, nullptr, CmdExportGpx},
+        {36058, "Google KML *.kml\tM", "M", "Projekt als KML-Datei exportieren\nKML", nullptr, Need::Document, nullptr, false, nullptr, CmdExportKml},
         // Layer, Kartenhintergrund
         {36033, "kein", nullptr, "Hintergrund-Layer wählen\nLayer", nullptr},
         {36086, "OSM0", "1", "Kartenhintergrund 1\nOSM0", nullptr},
@@ -67,7 +79,7 @@ const std::vector<oCommand>& CMainFrame::CommandTable() {
         {57643, "&Rückgängig\tStrg+Z", "Alt+Backspace; Ctrl+Z", "Macht die letzte Änderung rückgängig\nRückgängig", &F::OnEditUndo},
         {32793, "Abzugsfläche einfügen", nullptr, "Fügt eine Abzugsfläche aus einer Projektdatei ein\nAbzugsfläche einfügen", &F::OnInsertSubtractionArea},
         {32794, "alle Abzugsflächen löschen", nullptr, "Löscht alle Abzugsflächen\nAbzugsflächen löschen", &F::OnDeleteSubtractionAreas},
-        {36025, "Projekt bearbeiten", nullptr, "Bearbeitet das Projekt als Koordinatenliste im Editor\nProjekt bearbeiten", nullptr},
+        {36025, "Projekt bearbeiten", nullptr, "Bearbeitet das Projekt als Koordinatenliste im Editor\nProjekt bearbeiten", nullptr, Need::Document, nullptr, false, nullptr, CmdEditProject},
         {32801, "Projekt hinzufügen", nullptr, "Projekt mit weiterer Projektdatei ergänzen\nProjekt mit weiterer Projektdatei ergänzen", &F::OnAddProjectFile},
         {32777, "Projektinfo\tI", "I", "Zeigt Punkte, Linien und Flächen des Projekts\nProjektinfo", &F::OnProjectInfo},
         {36005, "Konfiguration\tK", "K", "Einstellungen des Programms\nKonfiguration", nullptr},

@@ -6,6 +6,8 @@
 
 namespace kuvo {
 
+class CKuvoDoc;
+
 class CMainFrame;
 
 // When a command can run.
@@ -28,6 +30,11 @@ struct oCommand {
     State checked = nullptr;  // check mark
     bool whileBusy = false;   // may run while another command pumps events
     State enabled = nullptr;  // a further condition for the item to be enabled
+    // A document command of the core (the exchange formats' imports and
+    // exports), run on the active document in place of `handler`.
+    void (*docCommand)(CKuvoDoc&) = nullptr;
+
+    bool Built() const { return handler || docCommand; }
 };
 
 enum class MenuItem : unsigned char {

@@ -277,14 +277,17 @@ bool CMainFrame::StatusBarShown() const { return !statusBar()->isHidden(); }
 void CMainFrame::RunCommand(const oCommand& command) {
     // A key may arrive before the enable state caught up; and while a command
     // pumps events, others must not change or close what it works on.
-    if (!command.handler || closing_ || (busy_ > 0 && !command.whileBusy)) return;
+    if (!command.Built() || closing_ || (busy_ > 0 && !command.whileBusy)) return;
     CKuvoDoc* doc = ActiveDocument();
     if ((command.need == Need::Document && !doc) || (command.need == Need::Mask && !(doc && doc->CanMask()))) return;
     if (command.enabled && !(this->*command.enabled)()) return;
     {
         CBusy busy(busy_);
         if (!command.whileBusy) UpdateCommands();
-        (this->*command.handler)();
+        if (command.docCommand)
+            command.docCommand(*doc);
+        else
+            (this->*command.handler)();
     }
     if (closing_) return;
     UpdateCommands();
@@ -294,7 +297,7 @@ void CMainFrame::RunCommand(const oCommand& command) {
 void CMainFrame::UpdateCommands() {
     CKuvoDoc* doc = ActiveDocument();
     for (const auto& [c, action] : actions_) {
-        bool on = c->handler && (busy_ == 0 || c->whileBusy);
+        bool on = c->Built() && (busy_ == 0 || c->whileBusy);
         if (c->need == Need::Document) on = on && doc;
         if (c->need == Need::Mask) on = on && doc && doc->CanMask();
         if (c->enabled) on = on && (this->*(c->enabled))();

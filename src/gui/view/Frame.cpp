@@ -282,8 +282,7 @@ void CMapRenderer::DrawLegend(QPainter& p, CKuvoDoc& doc, double gx, int t) {
     if (legend) {
         p.setFont(frameFont_);
         const QFontMetrics fm(frameFont_);
-        const int a = fm.boundingRect(QLatin1Char('a')).height() > 0 ? fm.boundingRect(QLatin1Char('a')).height()
-                                                                     : fm.height() / 2;
+        const int a = fm.height();  // the text extent of "a": the whole line height
         const int r = pr.bottom - static_cast<int>(2.3 * a);
         const int P = static_cast<int>(0.3 * tf.FrameWidth());
         const oLegend lg = LegendFor(st.ViewCode, f.minH, f.maxH);

@@ -85,7 +85,6 @@ void CKuvoView::StoreSettings() {
 void CKuvoView::Render() {
     if (!doc_) return;
     if (!doc_->view) doc_->view = this;
-    if (doc_->settings.Refresh) StartTimers();
     if (!toolTip_) {
         toolTip_ = new C_ColorToolTip();
         toolTip_->Create(200, 20, this);
@@ -110,6 +109,7 @@ void CKuvoView::Render() {
 }
 
 void CKuvoView::paintEvent(QPaintEvent* event) {
+    if (doc_ && doc_->settings.Refresh) StartTimers();
     if (dirty_ || buffer_.size() != size()) Render();
     QPainter p(this);
     p.drawImage(event->rect(), buffer_, event->rect());

@@ -75,8 +75,10 @@ const QPen& CMapRenderer::Pen(std::uint32_t colour, int width) {
     auto it = pens_.find(key);
     if (it == pens_.end()) {
         QPen pen(ToQColor(colour), std::max(width, 1));
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
+        // Round like the drawing system's wide pens; at two or three pixels
+        // a bevel looks the same and strokes several times faster.
+        pen.setCapStyle(width > 3 ? Qt::RoundCap : Qt::SquareCap);
+        pen.setJoinStyle(width > 3 ? Qt::RoundJoin : Qt::BevelJoin);
         it = pens_.emplace(key, pen).first;
     }
     return it->second;
@@ -95,6 +97,8 @@ void CMapRenderer::MakeFonts(int heightText) {
     vframeFont_ = frameFont_;
     scaleFont_ = MapFont(h.scaleText, 100);
     scaleBarFont_ = MapFont(h.scaleBar, 200);
+    lengthFontHeight_ = std::clamp(heightText * 3 / 2, 1, 500);
+    lengthFont_ = MapFont(lengthFontHeight_, 500);
 }
 
 bool CMapRenderer::Visible(int px, int py, int margin) const {
@@ -326,8 +330,17 @@ void CMapRenderer::DrawLines(QPainter& p, CKuvoDoc& doc) {
             // Nothing of it shows; the run starts again at the far end.
             flush();
             polyline_.push_back(q);
-        } else if (polyline_.empty() || polyline_.back() != q) {
+        } else if (polyline_.empty() || std::abs(polyline_.back().x() - q.x()) > 1 ||
+                   std::abs(polyline_.back().y() - q.y()) > 1) {
+            // Steps within a pixel do not show in a line at least one pixel
+            // wide; a dense track would otherwise be stroked point by point.
             polyline_.push_back(q);
+            // Short runs stroke much faster than one long self-crossing path;
+            // the round caps join them seamlessly.
+            if (polyline_.size() >= 64) {
+                flush();
+                polyline_.push_back(q);
+            }
         }
         if (st.Laengen) segments.emplace_back(curIdx, i);
         cur = q;
@@ -581,15 +594,13 @@ void CMapRenderer::DrawSegmentLength(QPainter& p, const CKuvoDoc& doc, int i, in
     std::snprintf(buf, sizeof buf, d < 2000 ? "%.*fm" : "%.*f km", decimals, v);
     const QString text = QString::fromLatin1(buf);
 
-    const int fontHeight = std::clamp(doc.settings.HeightText * 3 / 2, 1, 500);
-    QFont font = MapFont(fontHeight, 500);
-    const QFontMetrics fm(font);
-    const int h = static_cast<int>(2.25 * fontHeight), w = fm.horizontalAdvance(text);
+    const QFontMetrics fm(lengthFont_);
+    const int h = static_cast<int>(2.25 * lengthFontHeight_), w = fm.horizontalAdvance(text);
     const double sa = std::sin(alpha * kDeg), ca = std::cos(alpha * kDeg);
     const int ox = mx - static_cast<int>(sa * h / 2 + ca * w / 2);
     const int oy = my + static_cast<int>(sa * w / 2 - ca * h / 2);
     p.save();
-    p.setFont(font);
+    p.setFont(lengthFont_);
     p.setPen(Pen(kBlack, 1));
     p.translate(ox, oy);
     p.rotate(-alpha);  // counter-clockwise on the screen

@@ -91,7 +91,8 @@ private:
 
     std::unordered_map<std::uint64_t, QPen> pens_;
     std::unordered_map<std::uint32_t, QBrush> brushes_;
-    QFont labelFont_, frameFont_, vframeFont_, scaleFont_, scaleBarFont_;
+    QFont labelFont_, frameFont_, vframeFont_, scaleFont_, scaleBarFont_, lengthFont_;
+    int lengthFontHeight_ = 1;
     std::vector<QPoint> polygon_;  // grows as an area needs; nothing has a vertex limit
     std::vector<QPoint> polyline_;
     int iconSize_ = -1;

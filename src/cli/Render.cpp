@@ -1,0 +1,57 @@
+#include "Render.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <memory>
+
+#include "mapview/ViewCommands.h"
+#include "mapview/ViewTransform.h"
+#include "model/KuvoDoc.h"
+#include "view/MapRenderer.h"
+
+namespace kuvo {
+
+std::string RenderToPng(CKuvoDoc& doc, const std::string& outPath, const oRenderOptions& options) {
+    // Fonts need a GUI application; the offscreen platform needs no display.
+    std::unique_ptr<QGuiApplication> app;
+    if (!QGuiApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "kuvo-cli";
+        static char* argv[] = {name, nullptr};
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    oSettings& st = doc.settings;
+    int index = 0;
+    if (options.scale > 0) {
+        index = -1;
+        for (int i = 1; i < kScaleEndIndex; ++i)
+            if (ScaleEntry(i) == options.scale) index = i;
+        if (index < 0) return "--scale takes a denominator of the scale table (1, 2, 5, 10, ... 200000000)";
+    }
+    st.Masstab = 0;
+    if (options.viewCode >= 0) {
+        st.ViewCode = options.viewCode & 0xFF;
+        // As the coding commands do: coded points need the point pass.
+        if (st.ViewCode != 0) st.Punkte = true;
+        ClearDisabledCoding(st, doc.project);
+    }
+    if (options.labels) st.Besch = st.Punkte = true;
+
+    QImage image(options.width, options.height, QImage::Format_RGB32);
+    // The resolution of an ordinary screen.
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    CMapRenderer renderer;
+    if (!renderer.Paint(image, doc)) return "the picture is too small for a map";
+    if (index > 0) {
+        // As in the window: the first paint centres the project, the scale
+        // chosen then keeps that centre.
+        st.Masstab = index;
+        if (!renderer.Paint(image, doc)) return "the picture is too small for a map";
+    }
+    if (!image.save(QString::fromLocal8Bit(outPath.c_str()), "PNG")) return "cannot write " + outPath;
+    return std::string();
+}
+
+}  // namespace kuvo

@@ -1,0 +1,225 @@
+// The map window in the program: caption, scale menu, wheel, timers, status
+// read-out and the batch renderer.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QStatusBar>
+#include <QWheelEvent>
+
+#include "GuiTestSupport.h"
+#include "app/ChildFrame.h"
+#include "app/MainFrame.h"
+#include "model/KuvoDoc.h"
+#include "view/KuvoView.h"
+
+namespace kuvo {
+namespace {
+
+using test::CTempConfig;
+
+class MapWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame.resize(1000, 700);
+        frame.show();
+        doc = frame.OpenDocumentFile(test::WriteThreePoints(config.Path(QStringLiteral("Feld.prj"))));
+        ASSERT_NE(doc, nullptr);
+        view = frame.ChildFrames().at(0)->View();
+        view->grab();  // one paint
+        test::Settle();
+    }
+
+    QMenu* ScaleMenu() const {
+        for (QAction* top : frame.menuBar()->actions())
+            if (QMenu* m = top->menu())
+                for (QAction* a : m->actions())
+                    if (a->menu() && a->text() == QStringLiteral("Maßstab")) return a->menu();
+        return nullptr;
+    }
+
+    CTempConfig config;
+    CMainFrame frame;
+    CKuvoDoc* doc = nullptr;
+    CKuvoView* view = nullptr;
+};
+
+TEST_F(MapWindow, TheCaptionNamesPointsProjectSystemAndScale) {
+    EXPECT_TRUE(view->Caption().startsWith(QStringLiteral("3 Punkte - Feld - GK9°- 1:"))) << view->Caption().toStdString();
+    EXPECT_TRUE(frame.ChildFrames()[0]->windowTitle().startsWith(QStringLiteral("3 Punkte - Feld"))) ;
+    EXPECT_EQ(view->Renderer().tf.scaleDenominator, view->Renderer().tf.CurrentScale());
+}
+
+TEST_F(MapWindow, TheScaleMenuListsTheTableAndChoosingAScaleShowsIt) {
+    QMenu* menu = ScaleMenu();
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), 35);
+    EXPECT_EQ(items.front()->text(), QStringLiteral("   Auto"));
+    EXPECT_EQ(items.back()->text(), QStringLiteral("200.000.000"));
+    EXPECT_TRUE(items.front()->isChecked());
+
+    items[13]->trigger();  // 1 : 5.000
+    EXPECT_EQ(doc->settings.Masstab, 13);
+    EXPECT_EQ(App().settings.Masstab, 13) << "written to the settings at once";
+    EXPECT_TRUE(items[13]->isChecked());
+    EXPECT_FALSE(items[0]->isChecked());
+    view->grab();
+    EXPECT_NEAR(view->Renderer().tf.CurrentScale(), 5000, 2);
+    EXPECT_TRUE(view->Caption().endsWith(QStringLiteral("- 1:5000"))) << view->Caption().toStdString();
+
+    // Built once: a second paint leaves the items alone.
+    view->grab();
+    EXPECT_EQ(menu->actions().size(), 35);
+}
+
+TEST_F(MapWindow, TheWheelZoomsAroundTheMouse) {
+    const QPoint at(view->width() / 3, view->height() / 3);
+    auto turn = [&](int delta) {
+        QWheelEvent e(QPointF(at), view->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view, &e);
+        view->grab();
+    };
+    turn(-120);  // from the automatic scale to the next table entry
+    const int first = doc->settings.Masstab;
+    EXPECT_GT(first, 0);
+    double x0, y0;
+    view->Renderer().tf.ScreenToWorld(at.x(), at.y(), x0, y0);
+    turn(-120);
+    EXPECT_EQ(doc->settings.Masstab, first + 1);
+    double x1, y1;
+    view->Renderer().tf.ScreenToWorld(at.x(), at.y(), x1, y1);
+    const double pixel = (view->Renderer().tf.winMaxX - view->Renderer().tf.winMinX) / view->Renderer().tf.FrameWidth();
+    EXPECT_NEAR(x1, x0, 2 * pixel);
+    EXPECT_NEAR(y1, y0, 2 * pixel);
+    turn(120);
+    EXPECT_EQ(doc->settings.Masstab, first);
+
+    view->loadingTiles = true;
+    turn(120);
+    EXPECT_EQ(doc->settings.Masstab, first) << "no wheel zoom while tiles load";
+}
+
+TEST_F(MapWindow, AutomaticRefreshRunsBothTimersUntilSwitchedOffOrClosed) {
+    QAction* item = frame.Action(ID_AUTO_REFRESH);
+    EXPECT_EQ(item->text(), QStringLiteral("autom. Refresh (5 sec)"));
+    EXPECT_FALSE(item->isChecked());
+    item->trigger();
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(doc->settings.Refresh);
+    EXPECT_TRUE(view->RefreshTimerRunning());
+    EXPECT_TRUE(view->FitTimerRunning());
+    EXPECT_EQ(view->RefreshInterval(), 5000);
+    item->trigger();
+    EXPECT_FALSE(view->RefreshTimerRunning());
+    EXPECT_FALSE(view->FitTimerRunning());
+    EXPECT_FALSE(item->isChecked());
+
+    // A refresh time of 0 seconds still waits one second between reloads.
+    doc->settings.RefreshZeit = 0;
+    item->trigger();
+    EXPECT_EQ(view->RefreshInterval(), 1000);
+    frame.ChildFrames()[0]->close();
+    EXPECT_FALSE(view->RefreshTimerRunning()) << "the timers go with the window";
+}
+
+TEST_F(MapWindow, ThePaintStartsTheTimersWhenRefreshIsOn) {
+    doc->settings.Refresh = true;
+    view->grab();
+    EXPECT_TRUE(view->RefreshTimerRunning());
+    EXPECT_TRUE(view->FitTimerRunning());
+}
+
+TEST_F(MapWindow, TheMousePositionIsReadOutInTheStatusBar) {
+    const QPoint at(view->width() / 2, view->height() / 2);
+    QMouseEvent e(QEvent::MouseMove, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &e);
+    const QString text = frame.statusBar()->currentMessage();
+    EXPECT_TRUE(text.contains(QStringLiteral("Re=")) && text.contains(QStringLiteral("Ho="))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("35000"))) << text.toStdString();
+}
+
+TEST_F(MapWindow, DisplaySwitchesAndCodingsAreCheckedAndStored) {
+    QAction* grid = frame.Action(32795);
+    const bool before = doc->settings.Gitter;
+    EXPECT_EQ(grid->isChecked(), before);
+    grid->trigger();
+    EXPECT_EQ(doc->settings.Gitter, !before);
+    EXPECT_EQ(grid->isChecked(), !before);
+    EXPECT_EQ(App().settings.Gitter, !before);
+
+    QAction* sats = frame.Action(32799);
+    sats->trigger();
+    EXPECT_EQ(doc->settings.ViewCode, 0x01);
+    EXPECT_TRUE(doc->settings.Punkte) << "a coding shows the points";
+    EXPECT_TRUE(sats->isChecked());
+    EXPECT_FALSE(frame.Action(36036)->isEnabled()) << "differences need a comparison set";
+}
+
+TEST_F(MapWindow, TheRefreshMessagePaintsEveryViewAnew) {
+    const int before = view->Renderer().paints;
+    doc->Ui().RefreshViews();
+    view->grab();
+    EXPECT_GT(view->Renderer().paints, before);
+    // A mere expose does not paint the map again.
+    const int after = view->Renderer().paints;
+    view->grab();
+    EXPECT_EQ(view->Renderer().paints, after);
+}
+
+TEST_F(MapWindow, APointIsFlashedAndBecomesTheCurrentOne) {
+    view->FlashPoint(1);
+    EXPECT_EQ(view->FlashedPoint(), 1);
+    EXPECT_EQ(view->Renderer().currentPoint, 1);
+    const QImage shown = view->grab().toImage();
+    int px, py;
+    view->Renderer().tf.WorldToScreen(3500010, 5800000, px, py);
+    int blue = 0;
+    for (int x = px - 20; x <= px + 20; ++x)
+        for (int y = py - 20; y <= py + 20; ++y)
+            if ((shown.pixel(x, y) & 0xFFFFFF) == 0x0000FF) ++blue;
+    EXPECT_GT(blue, 10);
+    view->FlashPoint(99);  // no such point
+    EXPECT_EQ(view->Renderer().currentPoint, 1);
+}
+
+TEST(RenderCommand, WritesAPictureOfTheRequestedSize) {
+    CTempConfig config;
+    const QString project = test::WriteThreePoints(config.Path(QStringLiteral("f.prj")));
+    const QString out = config.Path(QStringLiteral("map.png"));
+    QProcess cli;
+    cli.start(QStringLiteral(KUVO_BUILD_DIR "/src/cli/kuvo-cli"),
+              {QStringLiteral("render"), project, out, QStringLiteral("--size"), QStringLiteral("640x480"),
+               QStringLiteral("--scale"), QStringLiteral("1000"), QStringLiteral("--labels")});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const QImage image(out);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(640, 480));
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 500) << "frame, labels and points";
+
+    // Another scale, another picture.
+    const QString out2 = config.Path(QStringLiteral("map2.png"));
+    cli.start(QStringLiteral(KUVO_BUILD_DIR "/src/cli/kuvo-cli"),
+              {QStringLiteral("render"), project, out2, QStringLiteral("--size"), QStringLiteral("640x480"),
+               QStringLiteral("--scale"), QStringLiteral("2000"), QStringLiteral("--labels")});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    EXPECT_NE(QImage(out2), image);
+
+    cli.start(QStringLiteral(KUVO_BUILD_DIR "/src/cli/kuvo-cli"),
+              {QStringLiteral("render"), project, out, QStringLiteral("--scale"), QStringLiteral("1234")});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    EXPECT_NE(cli.exitCode(), 0) << "1:1234 is not in the scale table";
+}
+
+}  // namespace
+}  // namespace kuvo
