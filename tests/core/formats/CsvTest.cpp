@@ -21,10 +21,14 @@
 #include "model/ProjectFile.h"
 #include "support/Projects.h"
 #include "support/ScriptedUi.h"
+#include "support/External.h"
 #include "support/TestFiles.h"
 
 namespace kuvo {
 namespace {
+
+using test::Installed;
+using test::Shell;
 
 using test::AddSquare;
 using test::Pt;
@@ -34,20 +38,6 @@ const std::string kCannotOpen = "\n\n              Kann Datei nicht \xF6" "ffnen
 const std::string kCannotWrite = "\n\n              Kann Datei nicht schreiben !";
 const std::string kNoPoints = "\n\n\nKeine Punkte vorhanden!";
 const std::string kCsvFilter = "CSV-Datei (*.csv)|*.csv|Alle Dateien (*.*)|*.*|";
-
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-    pclose(pipe);
-    return out;
-}
-
-bool Installed(const char* program) {
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // A reference-station list line: date;time;stream;3;sats;5;6;name;8;9;lat;lon;rest.
 std::string Station(const std::string& stream, const std::string& name, const std::string& rest = "",
@@ -742,7 +732,7 @@ TEST_F(CsvExport, OgrinfoReadsEveryLineOfBothLists) {
     ASSERT_EQ(ExportCsv(*doc, list, {}), 1);
     ASSERT_EQ(ExportCsv(*doc, expert, {{"flavour", "expertgps"}}), 1);
 
-    const std::string l = RunCommand("ogrinfo -al -oo HEADERS=NO '" + list + "' 2>&1");
+    const std::string l = Shell("ogrinfo -al -oo HEADERS=NO '" + list + "' 2>&1");
     EXPECT_NE(l.find("Feature Count: 4\n"), std::string::npos) << l;
     EXPECT_NE(l.find("OGRFeature(liste):1\n  field_1 (String) = P\n  field_2 (String) = 1;4512345\n"
                      "  field_3 (String) = 678;5812345\n  field_4 (String) = 100;45\n"
@@ -750,7 +740,7 @@ TEST_F(CsvExport, OgrinfoReadsEveryLineOfBothLists) {
               std::string::npos)
         << l;
 
-    const std::string e = RunCommand("ogrinfo -al -oo HEADERS=NO -oo X_POSSIBLE_NAMES=field_3 "
+    const std::string e = Shell("ogrinfo -al -oo HEADERS=NO -oo X_POSSIBLE_NAMES=field_3 "
                                      "-oo Y_POSSIBLE_NAMES=field_2 '" + expert + "' 2>&1");
     EXPECT_NE(e.find("Geometry: Point\nFeature Count: 4\n"), std::string::npos) << e;
     // The numbers of the left-out text and line points are missing.

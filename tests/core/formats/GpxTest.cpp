@@ -20,10 +20,14 @@
 #include "model/PointTypes.h"
 #include "support/Projects.h"
 #include "support/ScriptedUi.h"
+#include "support/External.h"
 #include "support/TestFiles.h"
 
 namespace kuvo {
 namespace {
+
+using test::Installed;
+using test::Shell;
 
 using test::AddSquare;
 using test::Pt;
@@ -45,21 +49,6 @@ std::string Trkpt(double lat, double lon, const std::string& inner = "") {
     return buf + inner + "</trkpt>\n";
 }
 
-// Output of a command; empty when it could not be run.
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-    pclose(pipe);
-    return out;
-}
-
-bool Installed(const char* program) {
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 struct LatLon {
     double lat, lon;
 };
@@ -67,7 +56,7 @@ struct LatLon {
 // Positions gpsbabel reads: -w waypoints, -t track points.
 std::vector<LatLon> GpsbabelPositions(const std::string& path, const char* kind) {
     std::istringstream in(
-        RunCommand(std::string("gpsbabel ") + kind + " -i gpx -f '" + path + "' -o unicsv -F - 2>/dev/null"));
+        Shell(std::string("gpsbabel ") + kind + " -i gpx -f '" + path + "' -o unicsv -F - 2>/dev/null"));
     std::vector<LatLon> out;
     std::string line;
     std::getline(in, line);  // "No,Latitude,Longitude,..."
@@ -641,11 +630,11 @@ TEST_F(GpxExport, IndependentReadersSeeOurPointsWhereWePutThem) {
         same(GpsbabelPositions(path, "-t"), trackpoints, "gpsbabel track points");
     }
     if (Installed("ogrinfo")) {
-        const std::string summary = RunCommand("ogrinfo -al -so '" + path + "' 2>&1");
+        const std::string summary = Shell("ogrinfo -al -so '" + path + "' 2>&1");
         EXPECT_NE(summary.find("Layer name: waypoints\nGeometry: Point\nFeature Count: 3\n"), std::string::npos) << summary;
         EXPECT_NE(summary.find("Layer name: track_points\nGeometry: Point\nFeature Count: 6\n"), std::string::npos) << summary;
         for (const auto& [layer, want] : {std::pair{"waypoints", &waypoints}, std::pair{"track_points", &trackpoints}}) {
-            std::istringstream in(RunCommand("ogrinfo -q '" + path + "' " + layer + " 2>&1"));
+            std::istringstream in(Shell("ogrinfo -q '" + path + "' " + layer + " 2>&1"));
             std::vector<LatLon> got;
             for (std::string line; std::getline(in, line);) {
                 LatLon p{};

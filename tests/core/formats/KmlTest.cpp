@@ -26,10 +26,14 @@
 #include "model/PointTypes.h"
 #include "support/Projects.h"
 #include "support/ScriptedUi.h"
+#include "support/External.h"
 #include "support/TestFiles.h"
 
 namespace kuvo {
 namespace {
+
+using test::Installed;
+using test::Shell;
 
 using test::Pt;
 using test::ScriptedUi;
@@ -50,18 +54,6 @@ std::string PointPlacemark(const std::string& name, const std::string& coordinat
            (description.empty() ? "" : "<description>" + description + "</description>\n") +
            "<Point>\n<coordinates>" + coordinates + "</coordinates>\n</Point>\n</Placemark>\n";
 }
-
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    std::array<char, 4096> buf;
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
-    pclose(pipe);
-    return out;
-}
-
-bool Installed(const char* program) { return !Shell(std::string("command -v ") + program).empty(); }
 
 std::size_t Count(const std::string& text, const std::string& what) {
     std::size_t n = 0;

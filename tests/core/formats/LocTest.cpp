@@ -22,10 +22,14 @@
 #include "model/PointTypes.h"
 #include "support/Projects.h"
 #include "support/ScriptedUi.h"
+#include "support/External.h"
 #include "support/TestFiles.h"
 
 namespace kuvo {
 namespace {
+
+using test::Installed;
+using test::Shell;
 
 namespace fs = std::filesystem;
 using test::ScriptedUi;
@@ -35,18 +39,6 @@ const std::string kWaypointHeader = "OziExplorer Waypoint File Version 1.1\r\nWG
 const char* const kNoLoc = "\n\n              Keine GeoCaching Datei !";
 const char* const kWithoutFile =
     "\n\n   F\xFCr %d Cache(s) mit ung\xFCltiger Kennung\n   wurde keine Wegpunktdatei geschrieben !";
-
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    std::array<char, 4096> buf;
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
-    pclose(pipe);
-    return out;
-}
-
-bool Installed(const char* program) { return !Shell(std::string("command -v ") + program).empty(); }
 
 // A cache as the usual files lay it out: the name element with id and CDATA
 // on the waypoint line or the next one, the coordinates on the line after.

@@ -23,10 +23,14 @@
 #include "model/PointTypes.h"
 #include "support/Projects.h"
 #include "support/ScriptedUi.h"
+#include "support/External.h"
 #include "support/TestFiles.h"
 
 namespace kuvo {
 namespace {
+
+using test::Installed;
+using test::Shell;
 
 using test::Pt;
 using test::ScriptedUi;
@@ -38,18 +42,6 @@ const std::string kTrackHeader =
 const char* const kNoTrack = "\n\n              Keine OziExplorer Trackdatei !";
 const char* const kNoWaypoints = "\n\n              Keine OziExplorer Wegpunktdatei !";
 const char* const kNoWgs84 = "\n\n              Kein WGS84 Format !";
-
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    std::array<char, 4096> buf;
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
-    pclose(pipe);
-    return out;
-}
-
-bool Installed(const char* program) { return !Shell(std::string("command -v ") + program).empty(); }
 
 // gpsbabel's unicsv output as rows of named columns.
 std::vector<std::map<std::string, std::string>> Gpsbabel(const std::string& args) {
