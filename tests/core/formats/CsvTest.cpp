@@ -20,6 +20,7 @@
 #include "model/PointTypes.h"
 #include "model/ProjectFile.h"
 #include "support/Projects.h"
+#include "support/DocumentTest.h"
 #include "support/ScriptedUi.h"
 #include "support/External.h"
 #include "support/TestFiles.h"
@@ -65,14 +66,8 @@ std::string Check(const std::string& label, const std::string& status, double X,
     return line + "\r\n";
 }
 
-class CsvImport : public ::testing::Test {
+class CsvImport : public test::DocumentTest {
 protected:
-    void SetUp() override {
-        App() = oAppState{};
-        ReadSettings(App().settings);
-    }
-    void TearDown() override { App() = oAppState{}; }
-
     std::unique_ptr<CKuvoDoc> Doc(int kind, int meridian = kAutoMeridian) {
         auto doc = std::make_unique<CKuvoDoc>(ui_);
         doc->project.Reset();
@@ -81,21 +76,12 @@ protected:
         doc->settings.defPkt = 1;
         return doc;
     }
-    std::string Write(const std::string& name, const std::string& content) {
-        const std::string path = tmp_.File(name);
-        basetest::WriteBytes(path, content);
-        return path;
-    }
     // The points a file gives as Punkte in a geographic project.
     std::unique_ptr<CKuvoDoc> Read(const std::string& content, int kind = kCsvAsPoints) {
         auto doc = Doc(kGeographic);
         EXPECT_EQ(ReadCsv(*doc, Write("liste.csv", content), kind), 1);
         return doc;
     }
-
-    basetest::TempDir tmp_;
-    basetest::ScopedEnv config_{"KUVO_CONFIG_DIR", tmp_.Path() + "/config"};
-    ScriptedUi ui_;
 };
 
 TEST_F(CsvImport, SimpleLineGivesAPointWithItsLabelAndDecimalCommaNumbers) {

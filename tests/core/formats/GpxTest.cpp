@@ -19,6 +19,7 @@
 #include "model/KuvoDoc.h"
 #include "model/PointTypes.h"
 #include "support/Projects.h"
+#include "support/DocumentTest.h"
 #include "support/ScriptedUi.h"
 #include "support/External.h"
 #include "support/TestFiles.h"
@@ -67,19 +68,8 @@ std::vector<LatLon> GpsbabelPositions(const std::string& path, const char* kind)
     return out;
 }
 
-class GpxFile : public ::testing::Test {
+class GpxFile : public test::DocumentTest {
 protected:
-    void SetUp() override {
-        App() = oAppState{};
-        ReadSettings(App().settings);
-    }
-    void TearDown() override { App() = oAppState{}; }
-
-    std::string Write(const std::string& name, const std::string& content) {
-        const std::string path = tmp_.File(name);
-        basetest::WriteBytes(path, content);
-        return path;
-    }
 
     // A fresh geographic document: positions arrive unchanged.
     std::unique_ptr<CKuvoDoc> Doc(int koorType = kGeographic, int meridian = kAutoMeridian) {
@@ -95,10 +85,6 @@ protected:
         EXPECT_EQ(ReadGpx(*doc, Write("in.gpx", content), kAutoMeridian), expected);
         return doc;
     }
-
-    basetest::TempDir tmp_;
-    basetest::ScopedEnv config_{"KUVO_CONFIG_DIR", tmp_.Path() + "/config"};
-    ScriptedUi ui_;
 };
 
 // --- reading -------------------------------------------------------------------

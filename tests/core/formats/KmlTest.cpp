@@ -25,6 +25,7 @@
 #include "model/KuvoDoc.h"
 #include "model/PointTypes.h"
 #include "support/Projects.h"
+#include "support/DocumentTest.h"
 #include "support/ScriptedUi.h"
 #include "support/External.h"
 #include "support/TestFiles.h"
@@ -61,19 +62,8 @@ std::size_t Count(const std::string& text, const std::string& what) {
     return n;
 }
 
-class KmlFormat : public ::testing::Test {
+class KmlFormat : public test::DocumentTest {
 protected:
-    void SetUp() override {
-        App() = oAppState{};
-        ReadSettings(App().settings);
-    }
-    void TearDown() override { App() = oAppState{}; }
-
-    std::string Write(const std::string& name, const std::string& content) {
-        const std::string path = tmp_.File(name);
-        basetest::WriteBytes(path, content);
-        return path;
-    }
     std::unique_ptr<CKuvoDoc> NewDoc(int koorType = kGeographic, int meridian = kAutoMeridian) {
         auto doc = std::make_unique<CKuvoDoc>(ui_);
         doc->project.koorType = koorType;
@@ -112,10 +102,6 @@ protected:
         f.datum = "02.03.2024";
         f.Recompute(2);
     }
-
-    basetest::TempDir tmp_;
-    basetest::ScopedEnv config_{"KUVO_CONFIG_DIR", tmp_.Path() + "/config"};
-    ScriptedUi ui_;
 };
 
 // --- reading -----------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "model/KuvoDoc.h"
 #include "model/PointTypes.h"
 #include "support/Projects.h"
+#include "support/DocumentTest.h"
 #include "support/ScriptedUi.h"
 #include "support/TestFiles.h"
 
@@ -39,14 +40,8 @@ std::string Gga(const std::string& time, const std::string& lat = "4807.038", co
            ",08,0.9,545.4,M,46.9,M,,*47";
 }
 
-class NmeaLog : public ::testing::Test {
+class NmeaLog : public test::DocumentTest {
 protected:
-    void SetUp() override {
-        App() = oAppState{};
-        ReadSettings(App().settings);
-    }
-    void TearDown() override { App() = oAppState{}; }
-
     // Writes the lines with the given line end and dates the file to
     // 15 March 2024, noon local time.
     std::string WriteLog(const std::string& name, const std::vector<std::string>& lines,
@@ -79,10 +74,6 @@ protected:
         for (const oPunkt& p : f.points) t.push_back(p.type);
         return t;
     }
-
-    basetest::TempDir tmp_;
-    basetest::ScopedEnv config_{"KUVO_CONFIG_DIR", tmp_.Path() + "/config"};
-    ScriptedUi ui_;
 };
 
 TEST_F(NmeaLog, ReadsAGgaSentenceIntoALinePointAndMarksTheLastPosition) {

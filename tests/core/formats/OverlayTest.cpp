@@ -16,6 +16,7 @@
 #include "model/KuvoDoc.h"
 #include "model/PointTypes.h"
 #include "support/Projects.h"
+#include "support/DocumentTest.h"
 #include "support/ScriptedUi.h"
 #include "support/TestFiles.h"
 
@@ -39,19 +40,8 @@ std::size_t Count(const std::string& text, const std::string& what) {
     return n;
 }
 
-class OverlayFormat : public ::testing::Test {
+class OverlayFormat : public test::DocumentTest {
 protected:
-    void SetUp() override {
-        App() = oAppState{};
-        ReadSettings(App().settings);
-    }
-    void TearDown() override { App() = oAppState{}; }
-
-    std::string Write(const std::string& name, const std::string& content) {
-        const std::string path = tmp_.File(name);
-        basetest::WriteBytes(path, content);
-        return path;
-    }
     std::unique_ptr<CKuvoDoc> NewDoc(int koorType = kGeographic, int meridian = kAutoMeridian) {
         auto doc = std::make_unique<CKuvoDoc>(ui_);
         doc->project.koorType = koorType;
@@ -77,10 +67,6 @@ protected:
         t.FromWgs84(f.koorType, f.meridian, lat, lon, 0, x, y, h);
         return Pt(x, y, type);
     }
-
-    basetest::TempDir tmp_;
-    basetest::ScopedEnv config_{"KUVO_CONFIG_DIR", tmp_.Path() + "/config"};
-    ScriptedUi ui_;
 };
 
 // --- writing ---------------------------------------------------------------------
