@@ -11,7 +11,7 @@
 
 #include "formats/CoordinateList.h"
 #include "generators.h"
-#include "model/KuvoDoc.h"
+#include "doc/KuvoDoc.h"
 
 namespace {
 

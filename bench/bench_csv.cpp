@@ -13,7 +13,7 @@
 #include "formats/Lfs.h"
 #include "generators.h"
 #include "geodesy/Trans.h"
-#include "model/KuvoDoc.h"
+#include "doc/KuvoDoc.h"
 
 namespace {
 

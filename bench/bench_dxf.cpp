@@ -11,7 +11,7 @@
 
 #include "formats/Dxf.h"
 #include "generators.h"
-#include "model/KuvoDoc.h"
+#include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "formats/NmeaLog.h"
 #include "geodesy/Trans.h"
 #include "gnss/NmeaSentence.h"
-#include "model/KuvoDoc.h"
+#include "doc/KuvoDoc.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "formats/Overlay.h"
 #include "generators.h"
 #include "geodesy/Trans.h"
-#include "model/KuvoDoc.h"
+#include "doc/KuvoDoc.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "formats/Ozi.h"
 #include "generators.h"
 #include "geodesy/Trans.h"
-#include "model/KuvoDoc.h"
+#include "doc/KuvoDoc.h"
 
 namespace {
 

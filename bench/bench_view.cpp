@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "generators.h"
-#include "model/KuvoDoc.h"
+#include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 #include "view/MapRenderer.h"
 

@@ -12,7 +12,7 @@
 #include "formats/WgsFiles.h"
 #include "generators.h"
 #include "geodesy/Trans.h"
-#include "model/KuvoDoc.h"
+#include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 
 namespace {

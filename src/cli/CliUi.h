@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "model/Ui.h"
+#include "doc/Ui.h"
 
 namespace kuvo {
 

@@ -6,7 +6,7 @@
 
 #include "mapview/ViewCommands.h"
 #include "mapview/ViewTransform.h"
-#include "model/KuvoDoc.h"
+#include "doc/KuvoDoc.h"
 #include "view/MapRenderer.h"
 
 namespace kuvo {

@@ -22,8 +22,8 @@
 #include "geodesy/Trans.h"
 #include "measure/Reports.h"
 #include "measure/Statistics.h"
-#include "model/AppState.h"
-#include "model/KuvoDoc.h"
+#include "doc/AppState.h"
+#include "doc/KuvoDoc.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/GuiText.h"
-#include "model/AppState.h"
+#include "doc/AppState.h"
 #include "model/Flaeche.h"
 #include "model/PointTypes.h"
 #include "model/ProjectFile.h"

@@ -24,7 +24,7 @@
 #include "base/Version.h"
 #include "dialogs/AlertDialog.h"
 #include "dialogs/DlgWarning.h"
-#include "model/KuvoDoc.h"
+#include "doc/KuvoDoc.h"
 #include "view/KuvoView.h"
 
 namespace kuvo {

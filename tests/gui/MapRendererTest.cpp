@@ -9,7 +9,7 @@
 #include "GuiTestSupport.h"
 #include "mapview/Colours.h"
 #include "mapview/ViewCommands.h"
-#include "model/KuvoDoc.h"
+#include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 #include "view/MapRenderer.h"
 

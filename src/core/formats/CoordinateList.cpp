@@ -18,7 +18,7 @@
 #include "base/Text.h"
 #include "geodesy/CoordText.h"
 #include "geodesy/Trans.h"
-#include "model/KuvoDoc.h"
+#include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 
 namespace kuvo {

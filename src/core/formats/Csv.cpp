@@ -14,7 +14,7 @@
 #include "base/TagScan.h"
 #include "base/Text.h"
 #include "geodesy/Trans.h"
-#include "model/KuvoDoc.h"
+#include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 
 namespace kuvo {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "base/AtomicFile.h"
-#include "model/KuvoDoc.h"
+#include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 
 namespace kuvo {

@@ -8,7 +8,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/Text.h"
-#include "model/KuvoDoc.h"
+#include "doc/KuvoDoc.h"
 
 namespace kuvo {
 

@@ -14,7 +14,7 @@
 #include "base/DateTime.h"
 #include "base/TagScan.h"
 #include "base/Text.h"
-#include "model/KuvoDoc.h"
+#include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 
 namespace kuvo {

@@ -4,7 +4,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/Text.h"
-#include "model/KuvoDoc.h"
+#include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 
 namespace kuvo {

@@ -14,7 +14,7 @@
 #include "base/Text.h"
 #include "formats/Ozi.h"
 #include "formats/Registry.h"
-#include "model/KuvoDoc.h"
+#include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 
 namespace kuvo {

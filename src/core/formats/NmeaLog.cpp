@@ -11,7 +11,7 @@
 #include "formats/FormatSupport.h"
 #include "formats/Registry.h"
 #include "gnss/NmeaSentence.h"
-#include "model/KuvoDoc.h"
+#include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 
 namespace kuvo {

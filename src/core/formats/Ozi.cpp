@@ -12,7 +12,7 @@
 #include "base/Text.h"
 #include "formats/Registry.h"
 #include "measure/Statistics.h"
-#include "model/KuvoDoc.h"
+#include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 
 namespace kuvo {

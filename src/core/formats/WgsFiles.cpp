@@ -10,7 +10,7 @@
 #include "base/TagScan.h"
 #include "base/Text.h"
 #include "formats/Registry.h"
-#include "model/KuvoDoc.h"
+#include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 
 namespace kuvo {

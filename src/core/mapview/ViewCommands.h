@@ -4,7 +4,7 @@
 // (StoreAppSettings) and repaints, as every command of this menu does.
 #include "base/Settings.h"
 #include "mapview/ViewTransform.h"
-#include "model/AppState.h"
+#include "doc/AppState.h"
 #include "model/Flaeche.h"
 
 namespace kuvo {

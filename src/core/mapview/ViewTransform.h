@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/Settings.h"
-#include "model/AppState.h"
+#include "doc/AppState.h"
 #include "model/Flaeche.h"
 
 namespace kuvo {

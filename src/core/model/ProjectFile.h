@@ -8,7 +8,7 @@
 #include "base/Settings.h"
 #include "model/Flaeche.h"
 #include "model/Punkt.h"
-#include "model/Ui.h"
+#include "doc/Ui.h"
 
 namespace kuvo {
 

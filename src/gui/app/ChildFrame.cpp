@@ -5,7 +5,7 @@
 #include "app/AppIcon.h"
 #include "app/GuiText.h"
 #include "app/MainFrame.h"
-#include "model/KuvoDoc.h"
+#include "doc/KuvoDoc.h"
 #include "view/KuvoView.h"
 
 namespace kuvo {

@@ -6,7 +6,7 @@
 
 #include "app/AppIcon.h"
 #include "app/MainFrame.h"
-#include "model/AppState.h"
+#include "doc/AppState.h"
 
 namespace kuvo {
 

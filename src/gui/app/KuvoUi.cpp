@@ -14,8 +14,8 @@
 #include "dialogs/DlgDeletePoints.h"
 #include "dialogs/DlgOverlay.h"
 #include "dialogs/DlgWarning.h"
-#include "model/AppState.h"
-#include "model/KuvoDoc.h"
+#include "doc/AppState.h"
+#include "doc/KuvoDoc.h"
 
 namespace kuvo {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "model/Ui.h"
+#include "doc/Ui.h"
 
 class QWidget;
 

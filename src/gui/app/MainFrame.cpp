@@ -32,9 +32,9 @@
 #include "dialogs/DlgFlaecheninfo.h"
 #include "measure/Reports.h"
 #include "measure/Statistics.h"
-#include "model/AppState.h"
-#include "model/KuvoDoc.h"
-#include "model/Ui.h"
+#include "doc/AppState.h"
+#include "doc/KuvoDoc.h"
+#include "doc/Ui.h"
 #include "view/KuvoView.h"
 
 namespace kuvo {

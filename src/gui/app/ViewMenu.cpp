@@ -6,7 +6,7 @@
 #include "app/GuiText.h"
 #include "app/MainFrame.h"
 #include "mapview/ViewTransform.h"
-#include "model/KuvoDoc.h"
+#include "doc/KuvoDoc.h"
 #include "view/KuvoView.h"
 
 namespace kuvo {

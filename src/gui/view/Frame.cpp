@@ -10,7 +10,7 @@
 #include "geodesy/Trans.h"
 #include "mapview/Colours.h"
 #include "mapview/FrameLayout.h"
-#include "model/KuvoDoc.h"
+#include "doc/KuvoDoc.h"
 #include "view/MapRenderer.h"
 
 namespace kuvo {

@@ -11,7 +11,7 @@
 #include "base/Status.h"
 #include "geodesy/CoordText.h"
 #include "measure/Statistics.h"
-#include "model/AppState.h"
+#include "doc/AppState.h"
 #include "view/ColorToolTip.h"
 
 namespace kuvo {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "mapview/ViewCommands.h"
-#include "model/KuvoDoc.h"
+#include "doc/KuvoDoc.h"
 #include "view/MapRenderer.h"
 
 namespace kuvo {

@@ -10,8 +10,8 @@
 #include "geodesy/Trans.h"
 #include "mapview/Colours.h"
 #include "mapview/ViewCommands.h"
-#include "model/AppState.h"
-#include "model/KuvoDoc.h"
+#include "doc/AppState.h"
+#include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 
 namespace kuvo {

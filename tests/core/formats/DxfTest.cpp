@@ -13,8 +13,8 @@
 
 #include "base/Text.h"
 #include "formats/Dxf.h"
-#include "model/AppState.h"
-#include "model/KuvoDoc.h"
+#include "doc/AppState.h"
+#include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 #include "support/Projects.h"
 #include "support/ScriptedUi.h"

@@ -10,8 +10,8 @@
 
 #include "formats/WgsFiles.h"
 #include "geodesy/Trans.h"
-#include "model/AppState.h"
-#include "model/KuvoDoc.h"
+#include "doc/AppState.h"
+#include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 #include "support/Projects.h"
 #include "support/ScriptedUi.h"

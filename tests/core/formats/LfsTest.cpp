@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "formats/Lfs.h"
-#include "model/AppState.h"
-#include "model/KuvoDoc.h"
+#include "doc/AppState.h"
+#include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 #include "support/Projects.h"
 #include "support/ScriptedUi.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/Settings.h"
-#include "model/AppState.h"
+#include "doc/AppState.h"
 #include "support/ScriptedUi.h"
 #include "support/TestFiles.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/Ui.h"
+#include "doc/Ui.h"
 
 namespace kuvo::test {
 

@@ -1,4 +1,4 @@
-#include "model/AppState.h"
+#include "doc/AppState.h"
 
 namespace kuvo {
 

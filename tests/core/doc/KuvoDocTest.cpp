@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "geodesy/Trans.h"
-#include "model/AppState.h"
-#include "model/KuvoDoc.h"
+#include "doc/AppState.h"
+#include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 #include "model/ProjectFile.h"
 #include "support/Projects.h"

@@ -1,4 +1,4 @@
-#include "model/Ui.h"
+#include "doc/Ui.h"
 
 namespace kuvo {
 

@@ -1,4 +1,4 @@
-#include "model/KuvoDoc.h"
+#include "doc/KuvoDoc.h"
 
 #include <sys/stat.h>
 
@@ -13,7 +13,7 @@
 #include "base/Text.h"
 #include "formats/Registry.h"
 #include "geodesy/Trans.h"
-#include "model/AppState.h"
+#include "doc/AppState.h"
 #include "model/PointTypes.h"
 #include "model/ProjectFile.h"
 

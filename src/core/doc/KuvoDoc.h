@@ -7,7 +7,7 @@
 #include "measure/Statistics.h"
 #include "model/Flaeche.h"
 #include "model/Layer.h"
-#include "model/Ui.h"
+#include "doc/Ui.h"
 
 namespace kuvo {
 
