@@ -23,6 +23,7 @@
 #include "measure/Reports.h"
 #include "measure/Statistics.h"
 #include "doc/AppState.h"
+#include "doc/FormatCommands.h"
 #include "doc/KuvoDoc.h"
 
 namespace {
@@ -60,8 +61,8 @@ int Usage() {
 // that the program only imports are read into the empty project.
 bool Open(CKuvoDoc& doc, CCliUi& ui, const std::string& path) {
     const FormatEntry* format = FindFormat(ExtensionOf(path));
-    if (format && !format->opens && format->import) {
-        if (format->import(doc, path) <= 0) {
+    if (format && !format->opens && (format->reader || format->import)) {
+        if (ImportFile(doc, *format, path) <= 0) {
             const std::string why = ui.LastMessageLine();
             Fail(path + ": " + (why.empty() ? "Kann Datei nicht \xC3\xB6" "ffnen !" : why));
             return false;
@@ -198,13 +199,13 @@ int Convert(const std::vector<std::string>& args) {
     bool written = false;
     if (ext == "prj") {
         written = doc.OnSaveDocument(out);
-    } else if (const FormatEntry* f = FindFormat(ext); f && f->exporter) {
+    } else if (const FormatEntry* f = FindFormat(ext); f && (f->writer || f->exporter)) {
         for (const auto& [name, value] : options) {
             const bool known = std::any_of(f->options.begin(), f->options.end(),
                                            [&](const ExportOption& o) { return name == o.name; });
             if (!known) return Fail("the ." + ext + " export has no option '" + name + "'");
         }
-        written = f->exporter(doc, out, options) == 1;
+        written = ExportFile(doc, *f, out, options).ok;
     } else {
         return Fail(out + ": no writer for the extension '." + ext + "'");
     }
@@ -258,9 +259,10 @@ int Render(const std::vector<std::string>& args) {
 int ListFormats() {
     std::cout << "Kuvo Projekte (prj): read, write\n";
     for (const FormatEntry& f : Formats()) {
-        if (!f.import && !f.exporter) continue;
-        std::cout << Cp1252ToUtf8(f.name) << " (" << f.extensions << "):" << (f.import ? " read" : "")
-                  << (f.import && f.exporter ? "," : "") << (f.exporter ? " write" : "") << '\n';
+        const bool reads = f.reader || f.import, writes = f.writer || f.exporter;
+        if (!reads && !writes) continue;
+        std::cout << Cp1252ToUtf8(f.name) << " (" << f.extensions << "):" << (reads ? " read" : "")
+                  << (reads && writes ? "," : "") << (writes ? " write" : "") << '\n';
         for (const ExportOption& o : f.options)
             std::cout << "    --option " << o.name << "=" << o.values << "  (default " << o.defaultValue << ")\n";
     }

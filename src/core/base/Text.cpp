@@ -88,6 +88,25 @@ std::string ReadLine(std::FILE* file) {
     return line;
 }
 
+namespace {
+struct ViewSource {
+    std::string_view bytes;
+    std::size_t& pos;
+    int Get() { return pos < bytes.size() ? static_cast<unsigned char>(bytes[pos++]) : EOF; }
+    int Peek() const { return pos < bytes.size() ? static_cast<unsigned char>(bytes[pos]) : EOF; }
+};
+}  // namespace
+
+std::string CLineReader::Next() {
+    const std::size_t start = pos_;
+    ViewSource src{bytes_, pos_};
+    std::string line = ReadLineFrom(src);
+    if (!midLine_ && pos_ > start) ++line_;
+    // A piece that did not end at a line feed continues the same line.
+    midLine_ = pos_ > start && bytes_[pos_ - 1] != '\n' && pos_ < bytes_.size();
+    return line;
+}
+
 std::string ReadLine(std::istream& in) {
     std::streambuf* buf = in.rdbuf();
     if (!buf) return {};

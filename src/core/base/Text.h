@@ -29,6 +29,27 @@ constexpr std::size_t kMaxLineLength = 64 * 1024;
 std::string ReadLine(std::FILE* file);
 std::string ReadLine(std::istream& in);
 
+// ReadLine over bytes already in memory (the readers' input), counting lines
+// so that a reader can say where a fault is.
+class CLineReader {
+public:
+    explicit CLineReader(std::string_view bytes) : bytes_(bytes) {}
+    // The next line exactly as ReadLine gives it; "" at the end.
+    std::string Next();
+    // 1-based number of the line Next returned last (a line cut at
+    // kMaxLineLength counts once).
+    std::size_t LineNumber() const { return line_; }
+    // Byte offset of what Next reads next.
+    std::size_t Offset() const { return pos_; }
+    bool AtEnd() const { return pos_ >= bytes_.size(); }
+
+private:
+    std::string_view bytes_;
+    std::size_t pos_ = 0;
+    std::size_t line_ = 0;
+    bool midLine_ = false;  // the previous piece was cut inside a line
+};
+
 // Fields are the pieces between separators. With ' ' as separator, blanks
 // directly after a separator are skipped, so runs of blanks count as one;
 // a leading separator still gives an empty first field. "" has 0 fields.

@@ -11,6 +11,7 @@
 #include "base/CodePage.h"
 #include "base/DateTime.h"
 #include "base/Text.h"
+#include "doc/FormatCommands.h"
 #include "formats/Registry.h"
 #include "geodesy/Trans.h"
 #include "doc/AppState.h"
@@ -113,7 +114,7 @@ bool CKuvoDoc::OnOpenDocument(const std::string& path) {
     const bool imported = format && format->opens;
     if (imported) {
         // A format whose reader is not built yet cannot open the file.
-        result = format->import ? format->import(*this, path) : -1;
+        result = ImportFile(*this, *format, path);
         if (project.titel.empty()) project.titel = StemOf(path);
     } else {
         result = ReadProject(project, path, App().settings, layerChanged, &openWarning);
@@ -233,11 +234,11 @@ bool CKuvoDoc::SaveAs() {
     settings.AktExtension = ext;
     if (ext == "lay" || ext == "dat") {
         const FormatEntry* format = FindFormat(ext);
-        if (!format || !format->exporter || format->exporter(*this, path, ExportOptions{}) != 1) {
-            if (!format || !format->exporter) ui.ShowMessage(kCannotWrite);
+        if (!format || (!format->writer && !format->exporter)) {
+            ui.ShowMessage(kCannotWrite);
             return false;
         }
-        return true;
+        return ExportFile(*this, *format, path, {}).ok;
     }
     return OnSaveDocument(path);
 }
@@ -499,8 +500,8 @@ bool CKuvoDoc::Reload() {
             project.Recompute(2);
             ok = true;
         }
-    } else if (const FormatEntry* format = FindFormat(fileExt); format && format->reloads && format->import) {
-        ok = format->import(*this, filePath) > 0;
+    } else if (const FormatEntry* format = FindFormat(fileExt); format && format->reloads && (format->reader || format->import)) {
+        ok = ImportFile(*this, *format, filePath) > 0;
         project.SelectArea(0);
         project.Recompute(2);
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/Settings.h"
+#include "formats/FormatIo.h"
 #include "measure/Statistics.h"
 #include "model/Flaeche.h"
 #include "model/Layer.h"
@@ -87,6 +88,7 @@ public:
     std::int64_t fileTime = 0;  // modification time of the file at the last read, ns
     std::string title;          // window title, code page 1252
     std::string openWarning;    // what a damaged file lost, when it was opened
+    oReadResult lastRead;       // what the last reader said
 
 private:
     // Reads a project file into a temporary project converted to the

@@ -18,6 +18,7 @@
 #include "base/Text.h"
 #include "geodesy/CoordText.h"
 #include "geodesy/Trans.h"
+#include "doc/FormatCommands.h"
 #include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 

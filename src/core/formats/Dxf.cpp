@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/AtomicFile.h"
+#include "doc/FormatCommands.h"
 #include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 

@@ -11,30 +11,23 @@
 
 #include <pugixml.hpp>
 
-#include "base/AtomicFile.h"
 #include "base/CodePage.h"
 #include "base/DateTime.h"
 #include "base/TagScan.h"
 #include "base/Text.h"
-#include "doc/KuvoDoc.h"
+#include "formats/FormatSupport.h"
 #include "model/PointTypes.h"
 
 namespace kuvo {
 namespace {
 
 const char* const kNoGpx = "\n\n              Keine GPX Datei !";
-const char* const kExportFilter = "GPS eXchange (*.gpx)|*.gpx|Alle Dateien (*.*)|*.*|";
-const char* const kImportFilter = "Import/Konvert GPX (*.gpx)|*.gpx|Alle Dateien (*.*)|*.*|";
 const char* const kOverlayNamespace = "http://www.topografix.com/GPX/gpx_overlay/0/3";
 
 // "<gpx" may come after a declaration, style sheets and comments.
 constexpr int kHeaderLines = 10;
 constexpr int kProgressEvery = 50;
 constexpr std::size_t kDescLength = 79;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // Cache kinds in the order they are tested; the first word found decides.
 struct CacheKind {
@@ -103,8 +96,8 @@ struct oGpxElement {
 // The reader's state for one file.
 class CGpxReader {
 public:
-    CGpxReader(CKuvoDoc& doc, std::FILE* file, int meridian)
-        : doc_(doc), file_(file), toProject_(doc.project, meridian) {}
+    CGpxReader(CFlaeche& into, const oReadOptions& options, CLineReader& lines)
+        : into_(into), options_(options), lines_(lines), toProject_(into, options.meridian) {}
 
     // Reads from the line holding "<gpx" to the end of the file.
     void Run(std::string text);
@@ -115,8 +108,9 @@ private:
     void TrackPoint(std::string_view element, std::string_view startTag);
     void Add(oGpxElement& e);
 
-    CKuvoDoc& doc_;
-    std::FILE* file_;
+    CFlaeche& into_;
+    const oReadOptions& options_;
+    CLineReader& lines_;
     CToProject toProject_;
     std::string text_;
     bool newLine_ = true;  // the first track point starts a line of its own
@@ -124,7 +118,7 @@ private:
 };
 
 bool CGpxReader::ReadMore() {
-    const std::string line = ReadLine(file_);
+    const std::string line = lines_.Next();
     if (line.empty()) return false;
     text_ += line;
     return true;
@@ -140,7 +134,7 @@ void CGpxReader::Run(std::string text) {
         const std::string_view before = std::string_view(text_).substr(pos, start == kNotFound ? kNotFound : start - pos);
         if (before.find("<trk>") != kNotFound) newLine_ = true;
         if (start == kNotFound) {
-            text_ = ReadLine(file_);
+            text_ = lines_.Next();
             if (text_.empty()) return;
             pos = 0;
             continue;
@@ -187,7 +181,7 @@ void CGpxReader::Waypoint(std::string_view element, std::string_view startTag) {
     oGpxElement e;
     e.lat = *lat, e.lon = *lon;
     oPunkt& p = e.point;
-    p.type = doc_.settings.defPkt;
+    p.type = options_.defaultType;
 
     if (const auto name = TextAfter(element, "<name>", "</name>")) {
         const std::string text = TextOf(*name);
@@ -254,23 +248,20 @@ void CGpxReader::Add(oGpxElement& e) {
     const std::string_view name = p.name.view();
     const bool parking = name.find("Parking") != std::string_view::npos || name.find("Parkplatz") != std::string_view::npos;
     if (parking && !(p.type >= 19 && p.type <= 32)) return;
-    doc_.project.AddPoint(p);
-    if (++added_ % kProgressEvery == 0) {
-        doc_.Ui().SetStatus(StrF("%d Punkte gelesen", added_));
-        doc_.Ui().ProcessPendingEvents();
-    }
+    into_.AddPoint(p);
+    if (++added_ % kProgressEvery == 0) options_.Progress(StrF("%d Punkte gelesen", added_));
 }
 
 // The declaration, style sheets or comments first, then "<gpx" within the
 // first lines: the line holding it, or nothing when the file is none.
-std::optional<std::string> GpxStart(std::FILE* file) {
-    std::string line = ReadLine(file);
+std::optional<std::string> GpxStart(CLineReader& lines) {
+    std::string line = lines.Next();
     if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
     const std::string_view first = Trim(line);
     if (first.empty() || first[0] != '<') return std::nullopt;
     for (int n = 0; n < kHeaderLines; ++n) {
         if (line.find("<gpx") != std::string::npos) return line;
-        line = ReadLine(file);
+        line = lines.Next();
         if (line.empty()) break;
     }
     return std::nullopt;
@@ -280,7 +271,7 @@ std::optional<std::string> GpxStart(std::FILE* file) {
 // with CR LF line ends.
 class CrLfWriter : public pugi::xml_writer {
 public:
-    explicit CrLfWriter(AtomicFile& file) : file_(file) {}
+    explicit CrLfWriter(IByteSink& sink) : file_(sink) {}
     void write(const void* data, std::size_t size) override {
         std::string_view rest(static_cast<const char*>(data), size);
         for (std::size_t lf = rest.find('\n'); lf != std::string_view::npos; lf = rest.find('\n')) {
@@ -292,7 +283,7 @@ public:
     }
 
 private:
-    AtomicFile& file_;
+    IByteSink& file_;
 };
 
 void SetNumber(pugi::xml_attribute a, const char* format, double v) {
@@ -336,45 +327,22 @@ double ParseGpxTime(std::string_view text, bool fraction) {
 
 namespace {
 
-int ReadGpxFile(CKuvoDoc& doc, const std::string& path, int meridian, bool reportOpenFailure) {
-    CFlaeche& project = doc.project;
-    if (const std::string datum = FileDateText(path); !datum.empty()) project.datum = datum;
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        if (reportOpenFailure) doc.Ui().ShowMessage(kMsgCannotOpen);
-        return -1;
-    }
-    std::optional<std::string> start = GpxStart(file.get());
-    if (!start) {
-        doc.Ui().ShowMessage(kNoGpx);
-        return -2;
-    }
-    if (project.count == 0) {
-        project.titel = std::filesystem::path(path).stem().string();
-        doc.title = project.titel;
-    }
-    CImportBusy busy;
-    CGpxReader reader(doc, file.get(), meridian);
-    reader.Run(std::move(*start));
-    project.Recompute(1);
-    return 1;
-}
-
 }  // namespace
 
-int ReadGpx(CKuvoDoc& doc, const std::string& path, int meridian) { return ReadGpxFile(doc, path, meridian, true); }
-
-int ImportGpx(CKuvoDoc& doc, const std::string& path) {
-    // Opening and reloading report a file that cannot be opened themselves.
-    return ReadGpxFile(doc, path, doc.project.meridian, false);
+oReadResult ReadGpx(std::string_view bytes, const oReadOptions& options, CFlaeche& into) {
+    if (!options.fileDate.empty()) into.datum = options.fileDate;
+    CLineReader lines(bytes);
+    std::optional<std::string> start = GpxStart(lines);
+    if (!start) return {kReadWrongKind, kNoGpx, lines.LineNumber()};
+    if (into.count == 0) into.titel = options.fileStem;
+    CGpxReader reader(into, options, lines);
+    reader.Run(std::move(*start));
+    into.Recompute(1);
+    return {};
 }
 
-int ExportGpx(CKuvoDoc& doc, const std::string& path, const ExportOptions&) {
-    CFlaeche& f = doc.project;
-    if (f.count == 0) {
-        doc.Ui().ShowMessage(kMsgNoPoints);
-        return 0;
-    }
+oWriteResult WriteGpx(const CFlaeche& f, const ExportOptions&, IByteSink& sink) {
+    if (f.count == 0) return {false, kMsgNoPoints};
     CFromProject toWgs(f);
     double lat, lon, h;
 
@@ -387,10 +355,10 @@ int ExportGpx(CKuvoDoc& doc, const std::string& path, const ExportOptions&) {
     gpx.append_attribute("version") = "1.1";
 
     // Without points of the usual kinds there is no extent to give.
-    if (f.ComputeExtent(kMaskUsual) > 0) {
+    if (const oExtent e = f.Extent(kMaskUsual); e.count > 0) {
         double lat2, lon2;
-        toWgs.Convert(f.minX, f.minY, 0, lat, lon, h);
-        toWgs.Convert(f.maxX, f.maxY, 0, lat2, lon2, h);
+        toWgs.Convert(e.minX, e.minY, 0, lat, lon, h);
+        toWgs.Convert(e.maxX, e.maxY, 0, lat2, lon2, h);
         if (std::isfinite(lat) && std::isfinite(lon) && std::isfinite(lat2) && std::isfinite(lon2)) {
             pugi::xml_node bounds = gpx.append_child("bounds");
             SetNumber(bounds.append_attribute("minlat"), "%.6lf", lat);
@@ -439,40 +407,9 @@ int ExportGpx(CKuvoDoc& doc, const std::string& path, const ExportOptions&) {
         }
     }
 
-    AtomicFile file(path);
-    CrLfWriter writer(file);
+    CrLfWriter writer(sink);
     xml.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);
-    if (!file.Commit()) {
-        doc.Ui().ShowMessage(kMsgCannotWrite);
-        return 0;
-    }
-    return 1;
-}
-
-void CmdImportGpx(CKuvoDoc& doc) {
-    doc.settings.Punkte = true;  // imported points are drawn
-    int meridian = doc.project.meridian;
-    if (meridian == kAutoMeridian) {
-        const int answer = doc.Ui().Ask("Kennziffer der GK-Koordinaten ?", "Auto|2|3|4", true);
-        if (answer < 1 || answer > 4) return;
-        if (answer > 1) meridian = 3 * answer;  // Kennziffer 2, 3, 4: 6, 9, 12 degrees
-    }
-    std::string path;
-    if (!ChooseImportFile(doc, kImportFilter, "*.gpx", path)) return;
-    doc.TakeUndoSnapshot();
-    const int count = doc.project.count;
-    if (ReadGpx(doc, path, meridian) != 1) return;
-    doc.Ui().RefreshViews();
-    doc.SetModified();
-    SetReloadSource(doc, path, "gpx");
-    doc.project.diffStart = count;
-    doc.project.Recompute(2);
-}
-
-void CmdExportGpx(CKuvoDoc& doc) {
-    std::string path;
-    if (!ChooseExportFile(doc, kExportFilter, DefaultExportName(doc.project, "Export") + ".gpx", path)) return;
-    ExportGpx(doc, path, {});
+    return {};
 }
 
 }  // namespace kuvo

@@ -3,26 +3,19 @@
 #include <string>
 #include <string_view>
 
-#include "formats/FormatSupport.h"
+#include "formats/FormatIo.h"
 
 namespace kuvo {
 
-class CKuvoDoc;
-
-// Reads waypoints and track points into the document's project, converted
-// into its system with `meridian` (-999: fixed by the first point). A
-// tolerant text scanner, not an XML parser. 1 when read to the end, -1 when
-// the file cannot be opened, -2 when it is no GPX file (both reported).
-int ReadGpx(CKuvoDoc& doc, const std::string& path, int meridian);
-
-// ReadGpx with the project's meridian: opening and reloading a .gpx file.
-// A file that cannot be opened is left to the caller to report.
-int ImportGpx(CKuvoDoc& doc, const std::string& path);
+// Reads waypoints and track points into the project, converted into its
+// system with the options' meridian. A tolerant text scanner, not an XML
+// parser. A file without "<gpx" near its start is of the wrong kind
+// ("Keine GPX Datei !"). A project that was empty takes the file's name as
+// its title; the file's date becomes the project's date.
+oReadResult ReadGpx(std::string_view bytes, const oReadOptions& options, CFlaeche& into);
 // Waypoints (types 1 and 20 and above) and one track of the area points, in
-// UTF-8. 1 when written.
-int ExportGpx(CKuvoDoc& doc, const std::string& path, const ExportOptions& options);
-void CmdImportGpx(CKuvoDoc& doc);
-void CmdExportGpx(CKuvoDoc& doc);
+// UTF-8; an empty project gives "Keine Punkte vorhanden!".
+oWriteResult WriteGpx(const CFlaeche& project, const ExportOptions& options, IByteSink& sink);
 
 // "YYYY-MM-DDThh:mm:ssZ" of a Julian Date, whole seconds.
 std::string GpxTimeText(double jd);

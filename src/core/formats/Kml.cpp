@@ -14,6 +14,7 @@
 #include "base/DateTime.h"
 #include "base/TagScan.h"
 #include "base/Text.h"
+#include "doc/FormatCommands.h"
 #include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 

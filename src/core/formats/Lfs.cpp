@@ -4,6 +4,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/Text.h"
+#include "doc/FormatCommands.h"
 #include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 

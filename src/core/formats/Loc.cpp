@@ -14,6 +14,7 @@
 #include "base/Text.h"
 #include "formats/Ozi.h"
 #include "formats/Registry.h"
+#include "doc/FormatCommands.h"
 #include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 

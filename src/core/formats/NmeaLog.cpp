@@ -11,6 +11,7 @@
 #include "formats/FormatSupport.h"
 #include "formats/Registry.h"
 #include "gnss/NmeaSentence.h"
+#include "doc/FormatCommands.h"
 #include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 

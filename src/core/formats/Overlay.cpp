@@ -14,6 +14,7 @@
 #include "base/TagScan.h"
 #include "base/Text.h"
 #include "measure/Statistics.h"
+#include "doc/FormatCommands.h"
 #include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 

@@ -12,6 +12,7 @@
 #include "base/Text.h"
 #include "formats/Registry.h"
 #include "measure/Statistics.h"
+#include "doc/FormatCommands.h"
 #include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 

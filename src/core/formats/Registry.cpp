@@ -5,54 +5,118 @@
 
 #include "formats/CoordinateList.h"
 #include "formats/Csv.h"
-#include "formats/LayerFiles.h"
-#include "formats/Lfs.h"
-#include "formats/Loc.h"
-#include "formats/Overlay.h"
-#include "formats/Ozi.h"
-#include "formats/WgsFiles.h"
 #include "formats/Dxf.h"
 #include "formats/Gpx.h"
 #include "formats/Kml.h"
+#include "formats/LayerFiles.h"
+#include "formats/Lfs.h"
+#include "formats/Loc.h"
 #include "formats/NmeaLog.h"
+#include "formats/Overlay.h"
+#include "formats/Ozi.h"
+#include "formats/WgsFiles.h"
 
 namespace kuvo {
 
 const std::vector<FormatEntry>& Formats() {
-    // Rows whose functions are nullptr are not built yet.
     static const std::vector<FormatEntry> table = {
-        {"Koordinatenliste", "asc", ImportCoordinateList, ExportCoordinateList, false, false,
-         CmdImportCoordinateList, CmdExportCoordinateList, {{"form", "kurz|status", "status"}}},
-        {"GPX Dateien", "gpx", ImportGpx, ExportGpx, true, true, CmdImportGpx, CmdExportGpx, {}},
-        {"Google Earth Dateien", "kml", ImportKml, ExportKml, true, true, CmdImportKml, CmdExportKml,
-         {{"mode", "normal|sapos", "normal"}}},
-        {"NMEA Dateien", "nme nmea log", ImportNmeaLog, nullptr, true, true, CmdImportNmeaLog, nullptr, {}},
-        {"DXF Dateien", "dxf", nullptr, ExportDxf, false, false, nullptr, CmdExportDxf, {}},
-        {"WGS Dateien", "llh", ImportWgsFile, ExportWgsFile, true, true, CmdImportWgsFile, CmdExportWgsFile,
-         {{"format", "1|2|3|4", "1"}}},
-        {"Referenzstationen", "ref l84 txt", ImportWgsFile, nullptr, true, false, nullptr, nullptr, {}},
-        {"UTM Dateien", "utm", ImportUtmFile, nullptr, true, true, CmdImportUtmFile, nullptr, {}},
-        {"Kartesische Koordinaten", "xyz sol", ImportCartesianFile, nullptr, true, false, CmdImportCartesianFile,
-         nullptr, {}},
-        {"Layer", "lay", ImportLayerFile, ExportLayerFile, false, false, CmdImportLayerFile, nullptr, {}},
-        {"GNSMART", "dat", ImportWgsFile, ExportGnsmartFile, false, false, nullptr, nullptr, {}},
-        {"CSV Dateien", "csv", ImportCsv, ExportCsv, true, false, CmdImportCsv, CmdExportCsv,
-         {{"flavour", "kuvo|expertgps", "kuvo"}}},
-        {"Overlay", "ovl", ImportOverlay, ExportOverlay, false, false, CmdImportOverlay, CmdExportOverlay,
-         {{"symbol", "5|6|7 (Rechteck, Kreis, Dreieck)", "5"},
-          {"colour", "1..6 (rot, gruen, blau, gelb, schwarz, weiss)", "1"},
-          {"size", "N (pixels)", "10"},
-          {"zoom", "2|1 (Attribute zoomen mit, nicht)", "1"},
-          {"linewidth", "1..5 (ohne, 1, 2, 4, 8 Punkte)", "1"},
-          {"symbolfill", "1..8 (ohne, voll, Schraffuren)", "1"},
-          {"areafill", "1..8 (ohne, voll, Schraffuren)", "1"},
-          {"polygons", "1|0 (Flaechen als Polygone, als Linien)", "1"}}},
-        {"OziExplorer", "wpt plt", ImportOzi, ExportOzi, false, false, CmdImportOzi, CmdExportOzi,
-         {{"kind", "auto|wpt|plt (auto: by the file's extension)", "auto"}}},
-        {"GeoCaching", "loc", ImportLoc, nullptr, false, false, CmdImportLoc, nullptr, {}},
-        {"LFS", "lfs", nullptr, ExportLfs, false, false, nullptr, CmdExportLfs, {}},
+        {.name = "Koordinatenliste", .extensions = "asc", .options = {{"form", "kurz|status", "status"}},
+         .import = ImportCoordinateList, .exporter = ExportCoordinateList},
+        {.name = "GPX Dateien", .extensions = "gpx", .reader = ReadGpx, .writer = WriteGpx, .opens = true,
+         .reloads = true},
+        {.name = "Google Earth Dateien", .extensions = "kml", .opens = true, .reloads = true,
+         .options = {{"mode", "normal|sapos", "normal"}}, .import = ImportKml, .exporter = ExportKml},
+        {.name = "NMEA Dateien", .extensions = "nme nmea log", .opens = true, .reloads = true, .import = ImportNmeaLog},
+        {.name = "DXF Dateien", .extensions = "dxf", .exporter = ExportDxf},
+        {.name = "WGS Dateien", .extensions = "llh", .opens = true, .reloads = true,
+         .options = {{"format", "1|2|3|4", "1"}}, .import = ImportWgsFile, .exporter = ExportWgsFile},
+        {.name = "Referenzstationen", .extensions = "ref l84 txt", .opens = true, .import = ImportWgsFile},
+        {.name = "UTM Dateien", .extensions = "utm", .opens = true, .reloads = true, .import = ImportUtmFile},
+        {.name = "Kartesische Koordinaten", .extensions = "xyz sol", .opens = true, .import = ImportCartesianFile},
+        {.name = "Layer", .extensions = "lay", .import = ImportLayerFile, .exporter = ExportLayerFile},
+        {.name = "GNSMART", .extensions = "dat", .import = ImportWgsFile, .exporter = ExportGnsmartFile},
+        {.name = "CSV Dateien", .extensions = "csv", .opens = true, .options = {{"flavour", "kuvo|expertgps", "kuvo"}},
+         .import = ImportCsv, .exporter = ExportCsv},
+        {.name = "Overlay", .extensions = "ovl",
+         .options = {{"symbol", "5|6|7 (Rechteck, Kreis, Dreieck)", "5"},
+                     {"colour", "1..6 (rot, gruen, blau, gelb, schwarz, weiss)", "1"},
+                     {"size", "N (pixels)", "10"},
+                     {"zoom", "2|1 (Attribute zoomen mit, nicht)", "1"},
+                     {"linewidth", "1..5 (ohne, 1, 2, 4, 8 Punkte)", "1"},
+                     {"symbolfill", "1..8 (ohne, voll, Schraffuren)", "1"},
+                     {"areafill", "1..8 (ohne, voll, Schraffuren)", "1"},
+                     {"polygons", "1|0 (Flaechen als Polygone, als Linien)", "1"}},
+         .import = ImportOverlay, .exporter = ExportOverlay},
+        {.name = "OziExplorer", .extensions = "wpt plt",
+         .options = {{"kind", "auto|wpt|plt (auto: by the file's extension)", "auto"}}, .import = ImportOzi,
+         .exporter = ExportOzi},
+        {.name = "GeoCaching", .extensions = "loc", .import = ImportLoc},
+        {.name = "LFS", .extensions = "lfs", .exporter = ExportLfs},
     };
     return table;
+}
+
+const std::vector<oFormatCommand>& FormatCommands() {
+    using M = FormatMenu;
+    // clang-format off
+    static const std::vector<oFormatCommand> table = {
+        {36018, M::Import, "ASCII-Liste", nullptr, "Koordinatenliste importieren\nASCII-Liste", "asc",
+         "ASC-Datei (*.asc)|*.asc|UTM-Datei (*.utm)|*.utm|Alle Dateien (*.*)|*.*|", "*.asc", ""},
+        {36016, M::Import, "CSV Datei ' ; '", nullptr, "CSV-Datei importieren\nCSV Datei", "csv",
+         "CSV-Datei (*.csv)|*.csv|Alle Dateien (*.*)|*.*|", "*.csv", ""},
+        {36000, M::Import, "WGS-Koordinaten *.llh, ..2pts.txt, Layer", nullptr, "WGS-Koordinaten importieren\nWGS-Koordinaten", "llh",
+         "Koordinatendatei (*.llh;*.l84;*.ref)|*.llh;*.l84;*.ref|ASCII Liste (*.txt)|*.txt|Layer (*.lay)|*.lay|"
+         "GNSMART (*.dat)|*.dat|Alle Dateien (*.*)|*.*|", "*.llh", ""},
+        {36035, M::Import, "WGS-Koordinaten *.xyz, *.sol", nullptr, "Kartesische Koordinaten importieren\nWGS-Koordinaten", "xyz",
+         "Import Kartesisch (*.xyz)|*.xyz|GNNET (*.sol)|*.sol|Alle Dateien (*.*)|*.*|", "*.xyz", ""},
+        {36038, M::Import, "UTM-Koordinaten *.utm", nullptr, "UTM-Koordinaten importieren\nUTM-Koordinaten", "utm",
+         "Koordinatendatei (*.utm)|*.utm|Alle Dateien (*.*)|*.*|", "*.utm", ""},
+        {36009, M::Import, "NMEA-Daten GGA", nullptr, "NMEA-Aufzeichnung importieren\nNMEA-Daten", "nme",
+         "NMEA Daten (*.nme*)|*.nme*|LOG-Dateien (*.log)|*.log|Alle Dateien (*.*)|*.*|", "*.nme*", ""},
+        {36048, M::Import, "Layer *.lay, *.dat", nullptr, "Layer- oder GNSMART-Datei importieren\nLayer", "lay",
+         "Import Layer (*.lay)|*.lay|Alle Dateien (*.*)|*.*|", "*.lay", ""},
+        {36026, M::Import, "CheckInit *.csv", nullptr, "CheckInit-Liste importieren\nCheckInit", "csv",
+         "CSV-Datei (*.csv)|*.csv|Alle Dateien (*.*)|*.*|", "*.csv", ""},
+        {36021, M::Import, "Overlay *.ovl", nullptr, "Overlay-Datei importieren\nOverlay", "ovl",
+         "Overlay (*.ovl)|*.ovl|Alle Dateien (*.*)|*.*|", "*.ovl", ""},
+        {36020, M::Import, "OziExplorer *.wpt, *.plt", nullptr, "OziExplorer-Datei importieren\nOziExplorer", "wpt",
+         "OziExplorer Wegpunkte (*.wpt)|*.wpt|OziExplorer Track (*.plt)|*.plt|Alle Dateien (*.*)|*.*|", "*.wpt", ""},
+        {36027, M::Import, "GeoCaching *.loc", nullptr, "GeoCaching-Liste importieren\nGeoCaching", "loc",
+         "Import/Konvert LOC (*.loc)|*.loc|Alle Dateien (*.*)|*.*|", "*.loc", ""},
+        {36030, M::Import, "GPX *.gpx", nullptr, "GPX-Datei importieren\nGPX", "gpx",
+         "Import/Konvert GPX (*.gpx)|*.gpx|Alle Dateien (*.*)|*.*|", "*.gpx", ""},
+        {36032, M::Import, "KML *.kml", nullptr, "KML-Datei importieren\nKML", "kml",
+         "Import/Konvert KML (*.kml)|*.kml|Alle Dateien (*.*)|*.*|", "*.kml", ""},
+
+        {36001, M::Export, "ASCII-Liste", nullptr, "Projekt als Koordinatenliste exportieren\nASCII-Liste", "asc",
+         "Korrdinatenliste (*.asc)|*.asc|Alle Dateien (*.*)|*.*|", "Koordinatenliste", ".asc"},
+        {36022, M::Export, "CSV Datei ' ; '", nullptr, "Projekt als CSV-Datei exportieren\nCSV Datei", "csv",
+         "CSV-Datei (*.csv)|*.csv|Alle Dateien (*.*)|*.*|", "Kuvo", ".csv"},
+        {36014, M::Export, "DXF-Format", nullptr, "Projekt als DXF-Zeichnung exportieren\nDXF-Format", "dxf",
+         "DXF-Datei (*.dxf)|*.dxf|Alle Dateien (*.*)|*.*|", "Export", ".dxf"},
+        {36006, M::Export, "LFS-Format", nullptr, "Projekt als LFS-Liste exportieren\nLFS-Format", "lfs",
+         "LFS-Datei (*.lfs)|*.lfs|Alle Dateien (*.*)|*.*|", "Kuvo", ".lfs"},
+        {36002, M::Export, "WGS Koordinaten", nullptr, "Projekt als WGS-Koordinaten exportieren\nWGS Koordinaten", "llh",
+         "Korrdinatenliste (*.llh)|*.llh|Alle Dateien (*.*)|*.*|", "Export", ".llh"},
+        {36024, M::Export, "Overlay *.ovl", nullptr, "Projekt als Overlay-Datei exportieren\nOverlay", "ovl",
+         "Overlay (*.ovl)|*.ovl|Alle Dateien (*.*)|*.*|", "Overlay", ".ovl"},
+        {36023, M::Export, "OziExplorer *.wpt, *.plt", nullptr, "Projekt als OziExplorer-Datei exportieren\nOziExplorer", "wpt",
+         "OziExplorer Wegpunkte (*.wpt)|*.wpt|OziExplorer Track (*.plt)|*.plt|Alle Dateien (*.*)|*.*|", "Export", ""},
+        {36028, M::Export, "ExpertGPS *.csv", nullptr, "Projekt als ExpertGPS-Liste exportieren\nExpertGPS", "csv",
+         "ExpertGPS CSV-Datei (*.csv)|*.csv|Alle Dateien (*.*)|*.*|", "ExpertGPS", ".csv"},
+        {36029, M::Export, "GPS eXchange *.gpx\tX", "X", "Projekt als GPX-Datei exportieren\nGPX", "gpx",
+         "GPS eXchange (*.gpx)|*.gpx|Alle Dateien (*.*)|*.*|", "Export", ".gpx"},
+        {36058, M::Export, "Google KML *.kml\tM", "M", "Projekt als KML-Datei exportieren\nKML", "kml",
+         "Google KML (*.kml)|*.kml|Alle Dateien (*.*)|*.*|", "Export", ""},
+    };
+    // clang-format on
+    return table;
+}
+
+const oFormatCommand* FindFormatCommand(int id) {
+    for (const oFormatCommand& c : FormatCommands())
+        if (c.id == id) return &c;
+    return nullptr;
 }
 
 std::string ExtensionOf(std::string_view path) {

@@ -3,20 +3,17 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/FormatSupport.h"
+#include "formats/FormatIo.h"
 
 namespace kuvo {
 
 class CKuvoDoc;
 
-// An importer appends the file's points to the document's project (the form
-// used by opening, reloading and the batch program): 1 on success, 0 or -1
-// when the file cannot be opened, -2 when it is not of its kind.
+// Old-style units that still read and write through the document (being
+// replaced by ReaderFn and WriterFn): 1 on success, 0 or -1 when the file
+// cannot be opened, -2 when it is not of its kind; 1 when written.
 using ImportFn = int (*)(CKuvoDoc& doc, const std::string& path);
-// An exporter writes the document's project without asking anything: 1 when
-// written, 0 when not (the old file then stays as it was).
 using ExportFn = int (*)(CKuvoDoc& doc, const std::string& path, const ExportOptions& options);
-// The menu commands, with their dialogs, undo copy and recomputation.
 using CommandFn = void (*)(CKuvoDoc& doc);
 
 // A question an export asks in the GUI, as the batch program's option.
@@ -30,18 +27,37 @@ struct ExportOption {
 // import and export commands, the file-dialog filters and the batch
 // program's list all come from this table.
 struct FormatEntry {
-    const char* name;        // as in the file dialogs, e.g. "GPX Dateien" (code page 1252)
-    const char* extensions;  // lower case, blank separated: "nme nmea log"
-    ImportFn import;         // nullptr while the format cannot be read
-    ExportFn exporter;       // nullptr while it cannot be written
-    bool opens;              // a file with this extension opens as a document
-    bool reloads;            // and is re-read by the reload
-    CommandFn importCommand;
-    CommandFn exportCommand;
+    const char* name = "";        // as in the file dialogs, e.g. "GPX Dateien" (code page 1252)
+    const char* extensions = "";  // lower case, blank separated: "nme nmea log"
+    ReaderFn reader = nullptr;    // nullptr when the format cannot be read
+    WriterFn writer = nullptr;    // nullptr when it cannot be written
+    bool opens = false;           // a file with this extension opens as a document
+    bool reloads = false;         // and is re-read by the reload
     std::vector<ExportOption> options;
+    ImportFn import = nullptr;    // old-style, until the unit has a reader
+    ExportFn exporter = nullptr;  // old-style, until the unit has a writer
+};
+
+// A menu command of the "Import" or "Export" menu. Several may serve one
+// format (the CSV list and the CheckInit log, say).
+enum class FormatMenu { Import, Export };
+struct oFormatCommand {
+    int id;
+    FormatMenu menu;
+    const char* text;         // as the menu shows it; after "\t" the key it names
+    const char* keys;         // its shortcut, nullptr when none
+    const char* prompt;       // status-bar prompt, "\n", tooltip
+    const char* extension;    // of the format row it belongs to
+    const char* filter;       // of its file dialog
+    const char* defaultName;  // import: the dialog's name; export: the name when the project has no title
+    const char* suffix;       // export: appended to the name (".gpx")
 };
 
 const std::vector<FormatEntry>& Formats();
+// The import and export commands in menu order; texts in code page 1252.
+const std::vector<oFormatCommand>& FormatCommands();
+const oFormatCommand* FindFormatCommand(int id);
+
 const FormatEntry* FindFormat(std::string_view extension);  // lower case, no dot
 
 // Lower-case extension of a path without the dot; empty when there is none.

@@ -10,6 +10,7 @@
 #include "base/TagScan.h"
 #include "base/Text.h"
 #include "formats/Registry.h"
+#include "doc/FormatCommands.h"
 #include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 

@@ -13,6 +13,14 @@ constexpr int kMaskUsual = kMaskSingle | kMaskLine | kMaskArea;
 constexpr double kEmptyMin = 9e15;
 constexpr double kEmptyMax = -9e15;
 
+// The extent of the points of some kinds in the current range.
+struct oExtent {
+    double minX = kEmptyMin, maxX = kEmptyMax, minY = kEmptyMin, maxY = kEmptyMax;
+    double minH = kEmptyMin, maxH = kEmptyMax;
+    double centreX = 0, centreY = 0;
+    int count = 0;  // points counted; 0 leaves the bounds empty
+};
+
 // A project: one ordered sequence of points plus its metadata. Areas
 // (type 16 then type 0), their subtraction areas (type 8) and lines (type 19
 // then type 18) are runs inside the sequence. Most computations work over the
@@ -41,6 +49,9 @@ public:
 
     // Computations over the current range.
     int ComputeExtent(int kindMask);
+    // What ComputeExtent would store, without storing it (writers work on a
+    // project they must not change).
+    oExtent Extent(int kindMask) const;
     double ComputeArea();
     double ComputePerimeter();
     double ComputeLineLength();

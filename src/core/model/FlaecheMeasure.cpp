@@ -54,37 +54,47 @@ void CFlaeche::SetToleranceRule(int mode) {
     tolWithSubtraction = r.withSubtraction;
 }
 
-int CFlaeche::ComputeExtent(int kindMask) {
-    const double old[6] = {minX, maxX, minY, maxY, minH, maxH};
-    const double oldCx = centreX, oldCy = centreY;
-    minX = minY = minH = kEmptyMin;
-    maxX = maxY = maxH = kEmptyMax;
-    if (count == 0) return 0;
-
+oExtent CFlaeche::Extent(int kindMask) const {
+    oExtent e;
+    if (count == 0) return e;
     double sx = 0, sy = 0;
-    int n = 0;
     const int first = std::max(0, rangeFirst), last = std::min(count - 1, rangeLast);
     for (int i = first; i <= last; ++i) {
         const oPunkt& p = points[static_cast<std::size_t>(i)];
         const int kind = PointKindOf(p.type);
         if (kind < 0 || !(kindMask & (1 << kind))) continue;
-        Widen(p);
+        e.minX = std::min(e.minX, p.x);
+        e.maxX = std::max(e.maxX, p.x);
+        e.minY = std::min(e.minY, p.y);
+        e.maxY = std::max(e.maxY, p.y);
+        e.maxH = std::max(e.maxH, static_cast<double>(p.height));
+        if (p.HasHeight()) e.minH = std::min(e.minH, static_cast<double>(p.height));
         sx += p.x;
         sy += p.y;
-        ++n;
+        ++e.count;
     }
-    if (n == 0) {
-        minX = old[0], maxX = old[1], minY = old[2], maxY = old[3], minH = old[4], maxH = old[5];
-        centreX = oldCx, centreY = oldCy;
+    if (e.count == 0) return e;
+    if (e.count == 1) {
+        const double w = koorType == kGeographic ? 0.00046 : 5.0;
+        e.minX -= w, e.maxX += w, e.minY -= w, e.maxY += w;
+    }
+    e.centreX = sx / e.count;
+    e.centreY = sy / e.count;
+    return e;
+}
+
+int CFlaeche::ComputeExtent(int kindMask) {
+    const oExtent e = Extent(kindMask);
+    if (count == 0) {
+        minX = minY = minH = kEmptyMin;
+        maxX = maxY = maxH = kEmptyMax;
         return 0;
     }
-    if (n == 1) {
-        const double w = koorType == kGeographic ? 0.00046 : 5.0;
-        minX -= w, maxX += w, minY -= w, maxY += w;
-    }
-    centreX = sx / n;
-    centreY = sy / n;
-    return n;
+    // Without a counted point the previous extent stays.
+    if (e.count == 0) return 0;
+    minX = e.minX, maxX = e.maxX, minY = e.minY, maxY = e.maxY, minH = e.minH, maxH = e.maxH;
+    centreX = e.centreX, centreY = e.centreY;
+    return e.count;
 }
 
 double CFlaeche::ComputeArea() {

@@ -3,6 +3,7 @@
 
 #include "app/Commands.h"
 #include "app/MainFrame.h"
+#include "doc/FormatCommands.h"
 #include "formats/CoordinateList.h"
 #include "formats/Csv.h"
 #include "formats/Dxf.h"

@@ -13,7 +13,10 @@
 
 #include "base/CodePage.h"
 #include "base/DateTime.h"
+#include "doc/FormatCommands.h"
+#include "formats/FormatSupport.h"
 #include "formats/Gpx.h"
+#include "formats/Registry.h"
 #include "geodesy/Trans.h"
 #include "doc/AppState.h"
 #include "doc/KuvoDoc.h"
@@ -33,6 +36,23 @@ using test::Shell;
 using test::AddSquare;
 using test::Pt;
 using test::ScriptedUi;
+
+// The reader through the document layer, as the import command reads a
+// file: the reader's message is shown.
+int ReadGpxFile(CKuvoDoc& doc, const std::string& path, int meridian) {
+    oReadOptions options = ReadOptionsFor(doc, path);
+    options.meridian = meridian;
+    const oReadResult r = ReadIntoProject(doc, ReadGpx, path, options);
+    if (!r.message.empty()) doc.Ui().ShowMessage(r.message);
+    return r.status;
+}
+
+// Opening and reloading.
+int ImportGpxFile(CKuvoDoc& doc, const std::string& path) { return ImportFile(doc, *FindFormat("gpx"), path); }
+
+int ExportGpxFile(CKuvoDoc& doc, const std::string& path, const ExportOptions& options) {
+    return WriteExport(doc, WriteGpx, path, options).ok ? 1 : 0;
+}
 
 const std::string kCannotOpen = "\n\n              Kann Datei nicht \xF6" "ffnen !";
 const std::string kNoGpx = "\n\n              Keine GPX Datei !";
@@ -82,7 +102,7 @@ protected:
     // Reads a GPX text into a fresh geographic document.
     std::unique_ptr<CKuvoDoc> Read(const std::string& content, int expected = 1) {
         auto doc = Doc();
-        EXPECT_EQ(ReadGpx(*doc, Write("in.gpx", content), kAutoMeridian), expected);
+        EXPECT_EQ(ReadGpxFile(*doc, Write("in.gpx", content), kAutoMeridian), expected);
         return doc;
     }
 };
@@ -241,7 +261,7 @@ TEST_F(GpxFile, TracksBecomeLinesAndSegmentsDoNotBreakThem) {
     auto more = Doc();
     more->project.AddPoint(Pt(8, 49, kTypeNewLine));
     more->project.AddPoint(Pt(8, 49.1, kTypeLine));
-    ASSERT_EQ(ReadGpx(*more, Write("seg.gpx", Gpx("<trkseg>" + Trkpt(50, 9) + Trkpt(50.1, 9) + "</trkseg>\n")), kAutoMeridian), 1);
+    ASSERT_EQ(ReadGpxFile(*more, Write("seg.gpx", Gpx("<trkseg>" + Trkpt(50, 9) + Trkpt(50.1, 9) + "</trkseg>\n")), kAutoMeridian), 1);
     ASSERT_EQ(more->project.count, 4);
     EXPECT_EQ(more->project.points[2].type, kTypeNewLine);
     EXPECT_EQ(more->project.points[3].type, kTypeLine);
@@ -320,13 +340,13 @@ TEST_F(GpxFile, HeaderFormsThatAreAcceptedOrRefused) {
         ScriptedUi ui;
         CKuvoDoc doc(ui);
         doc.project.koorType = kGeographic;
-        EXPECT_EQ(ReadGpx(doc, Write("h.gpx", c.head + body), kAutoMeridian), c.result) << c.head;
+        EXPECT_EQ(ReadGpxFile(doc, Write("h.gpx", c.head + body), kAutoMeridian), c.result) << c.head;
         EXPECT_EQ(doc.project.count, c.result == 1 ? 1 : 0) << c.head;
         EXPECT_EQ(ui.messages, c.result == 1 ? std::vector<std::string>{} : std::vector<std::string>{kNoGpx}) << c.head;
     }
     ScriptedUi ui;
     CKuvoDoc doc(ui);
-    EXPECT_EQ(ReadGpx(doc, tmp_.File("fehlt.gpx"), kAutoMeridian), -1);
+    EXPECT_EQ(ReadGpxFile(doc, tmp_.File("fehlt.gpx"), kAutoMeridian), -1);
     EXPECT_EQ(ui.messages, std::vector<std::string>{kCannotOpen});
 }
 
@@ -347,7 +367,7 @@ TEST_F(GpxFile, PositionsAreConvertedIntoTheProjectsSystem) {
     } cases[] = {{kGaussKrueger, kAutoMeridian}, {kGaussKrueger, 12}, {kUtm, kAutoMeridian}, {kGeographic, kAutoMeridian}};
     for (const Case& c : cases) {
         auto doc = Doc(c.koorType, kAutoMeridian);
-        ASSERT_EQ(ReadGpx(*doc, file, c.meridian), 1);
+        ASSERT_EQ(ReadGpxFile(*doc, file, c.meridian), 1);
         ASSERT_EQ(doc->project.count, 1);
         CTrans t(0, c.meridian);
         double x = 0, y = 0, h = 0;
@@ -368,7 +388,7 @@ TEST_F(GpxFile, ReadingReportsProgressAndNamesAnEmptyProject) {
     for (int i = 0; i < 120; ++i) body += Trkpt(50 + i * 1e-4, 9);
     auto doc = Doc();
     const std::string path = Write("Feldrand.Nord.gpx", Gpx(body + "</trkseg></trk>\n"));
-    ASSERT_EQ(ReadGpx(*doc, path, kAutoMeridian), 1);
+    ASSERT_EQ(ReadGpxFile(*doc, path, kAutoMeridian), 1);
     EXPECT_EQ(doc->project.count, 120);
     EXPECT_EQ(ui_.statuses, (std::vector<std::string>{"50 Punkte gelesen", "100 Punkte gelesen"}));
     EXPECT_EQ(doc->project.titel, "Feldrand.Nord");
@@ -377,7 +397,7 @@ TEST_F(GpxFile, ReadingReportsProgressAndNamesAnEmptyProject) {
     EXPECT_FALSE(AppFlags().writing);
 
     doc->project.titel = "Schlag 7";
-    ASSERT_EQ(ReadGpx(*doc, path, kAutoMeridian), 1);  // appends, keeps the title
+    ASSERT_EQ(ReadGpxFile(*doc, path, kAutoMeridian), 1);  // appends, keeps the title
     EXPECT_EQ(doc->project.count, 240);
     EXPECT_EQ(doc->project.titel, "Schlag 7");
 }
@@ -405,7 +425,7 @@ TEST_F(GpxFile, SampleFilesOfOtherProgramsOpenWithGpsbabelsPointCount) {
         ScriptedUi ui;
         CKuvoDoc doc(ui);
         doc.project.koorType = kGeographic;
-        EXPECT_EQ(ImportGpx(doc, path), 1) << path;
+        EXPECT_EQ(ImportGpxFile(doc, path), 1) << path;
         EXPECT_EQ(doc.project.count, expected) << path;
         for (const oPunkt& p : doc.project.points) {
             ASSERT_TRUE(std::fabs(p.x) <= 180 && std::fabs(p.y) <= 90) << path;
@@ -444,7 +464,7 @@ protected:
 
     std::string Export(CKuvoDoc& doc, const std::string& name = "out.gpx") {
         const std::string path = tmp_.File(name);
-        EXPECT_EQ(ExportGpx(doc, path, {}), 1);
+        EXPECT_EQ(ExportGpxFile(doc, path, {}), 1);
         return path;
     }
 };
@@ -552,7 +572,7 @@ TEST_F(GpxExport, OwnFileReadsBackWithNamesTimesAndPositions) {
     auto doc = Field();
     const std::string path = Export(*doc);
     const auto back = Doc(kGeographic);
-    ASSERT_EQ(ReadGpx(*back, path, kAutoMeridian), 1);
+    ASSERT_EQ(ReadGpxFile(*back, path, kAutoMeridian), 1);
     const CFlaeche& f = back->project;
     // Waypoints come back with the default type; the area points as one line.
     ASSERT_EQ(f.count, 3 + 5);
@@ -577,13 +597,13 @@ TEST_F(GpxExport, AFailedWriteIsReportedAndKeepsTheOldFile) {
     const std::vector<std::string> before = basetest::FolderEntries(tmp_.Path());
     {
         basetest::ScopedFileSizeLimit limit(100);
-        EXPECT_EQ(ExportGpx(*doc, path, {}), 0);
+        EXPECT_EQ(ExportGpxFile(*doc, path, {}), 0);
     }
     EXPECT_EQ(basetest::ReadBytes(path), "alter Inhalt");
     EXPECT_EQ(ui_.messages, std::vector<std::string>{"\n\n              Kann Datei nicht schreiben !"});
     EXPECT_EQ(basetest::FolderEntries(tmp_.Path()), before);  // no temporary file left
 
-    EXPECT_EQ(ExportGpx(*doc, tmp_.File("kein/ordner/x.gpx"), {}), 0);
+    EXPECT_EQ(ExportGpxFile(*doc, tmp_.File("kein/ordner/x.gpx"), {}), 0);
     EXPECT_EQ(ui_.messages.size(), 2u);
 }
 

@@ -22,6 +22,7 @@
 #include "formats/FormatSupport.h"
 #include "geodesy/Trans.h"
 #include "doc/AppState.h"
+#include "doc/FormatCommands.h"
 #include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 #include "support/Projects.h"

@@ -1,0 +1,201 @@
+#include "doc/FormatCommands.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "base/AtomicFile.h"
+#include "doc/KuvoDoc.h"
+#include "formats/FormatSupport.h"
+
+namespace kuvo {
+
+const char* const kAskOverwrite = "\xDC" "berschreiben der vorhandenen Datei?";
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+std::string StemOf(const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    const std::size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+// The writer's bytes go straight into the temporary file of the atomic write.
+class CFileSink : public IByteSink {
+public:
+    explicit CFileSink(AtomicFile& file) : file_(file) {}
+    void Write(std::string_view bytes) override { file_.Write(bytes); }
+
+private:
+    AtomicFile& file_;
+};
+
+}  // namespace
+
+bool ReadFileBytes(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) return false;
+    struct stat st {};
+    if (::fstat(fileno(file.get()), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+    if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[1 << 16];
+    for (;;) {
+        const std::size_t n = std::fread(buf, 1, sizeof buf, file.get());
+        bytes.append(buf, n);
+        if (n < sizeof buf) break;
+    }
+    return !std::ferror(file.get());
+}
+
+std::string FileDateText(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return LocalDateText(st.st_mtime);
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view content) {
+    AtomicFile file(path);
+    file.Write(content);
+    return file.Commit();
+}
+
+oReadOptions ReadOptionsFor(CKuvoDoc& doc, const std::string& path) {
+    oReadOptions o;
+    o.meridian = doc.project.meridian;
+    o.defaultType = doc.settings.defPkt;
+    o.fileDate = FileDateText(path);
+    o.fileStem = StemOf(path);
+    IKuvoUi& ui = doc.Ui();
+    o.progress = [&ui](const std::string& text) {
+        ui.SetStatus(text);
+        ui.ProcessPendingEvents();
+    };
+    return o;
+}
+
+oReadResult ReadIntoProject(CKuvoDoc& doc, ReaderFn reader, const std::string& path, oReadOptions options) {
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes)) return {kReadFailed, kMsgCannotOpen, 0};
+    const bool wasEmpty = doc.project.count == 0;
+    const std::string oldTitle = doc.project.titel;
+    // Reloads hold back while the reader pumps window messages.
+    CBusyGuard busy(doc);
+    oReadResult r = reader(bytes, options, doc.project);
+    if (wasEmpty && doc.project.titel != oldTitle) doc.title = doc.project.titel;
+    return r;
+}
+
+bool RunImport(CKuvoDoc& doc, ReaderFn reader, const std::string& path, oReadOptions options,
+               const oImportSteps& steps) {
+    doc.TakeUndoSnapshot();
+    const int count = doc.project.count;
+    const oReadResult r = ReadIntoProject(doc, reader, path, std::move(options));
+    if (!r.message.empty()) doc.Ui().ShowMessage(r.message);
+    if (!r.Ok()) return false;
+    doc.Ui().RefreshViews();
+    doc.SetModified();
+    if (steps.reloadSource) {
+        SetReloadSource(doc, path, steps.reloadKind ? std::string(steps.reloadKind) : ExtensionOf(path));
+        doc.project.diffStart = count;
+    }
+    doc.project.Recompute(2);
+    return true;
+}
+
+bool ChooseExportFile(CKuvoDoc& doc, const std::string& filter, const std::string& defaultName, std::string& path) {
+    if (doc.project.count == 0) {
+        doc.Ui().ShowMessage(kMsgNoPoints);
+        return false;
+    }
+    if (!doc.Ui().ChooseSaveFile(filter, defaultName, path)) return false;
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && doc.Ui().Ask(kAskOverwrite, "Ja|Nein") != 1) return false;
+    return true;
+}
+
+bool ChooseImportFile(CKuvoDoc& doc, const std::string& filter, const std::string& defaultName, std::string& path) {
+    return doc.Ui().ChooseOpenFile(filter, defaultName, path);
+}
+
+oWriteResult WriteExport(CKuvoDoc& doc, WriterFn writer, const std::string& path, const ExportOptions& options) {
+    AtomicFile file(path);
+    CFileSink sink(file);
+    oWriteResult r = writer(doc.project, options, sink);
+    if (r.ok && !file.Commit()) r = {false, kMsgCannotWrite};
+    if (!r.ok) {
+        file.Discard();
+        doc.Ui().ShowMessage(r.message.empty() ? std::string(kMsgCannotWrite) : r.message);
+        if (r.message.empty()) r.message = kMsgCannotWrite;
+    }
+    return r;
+}
+
+bool ChooseExportFile(CKuvoDoc& doc, int commandId, std::string& path) {
+    const oFormatCommand* c = FindFormatCommand(commandId);
+    if (!c) return false;
+    return ChooseExportFile(doc, c->filter, DefaultExportName(doc.project, c->defaultName) + c->suffix, path);
+}
+
+bool ChooseImportFile(CKuvoDoc& doc, int commandId, std::string& path) {
+    const oFormatCommand* c = FindFormatCommand(commandId);
+    return c && ChooseImportFile(doc, c->filter, c->defaultName, path);
+}
+
+int ImportFile(CKuvoDoc& doc, const FormatEntry& format, const std::string& path) {
+    if (!format.reader) {
+        doc.lastRead = {};
+        return format.import ? format.import(doc, path) : kReadFailed;
+    }
+    doc.lastRead = ReadIntoProject(doc, format.reader, path, ReadOptionsFor(doc, path));
+    if (doc.lastRead.status != kReadFailed && !doc.lastRead.message.empty()) doc.Ui().ShowMessage(doc.lastRead.message);
+    return doc.lastRead.status;
+}
+
+oWriteResult ExportFile(CKuvoDoc& doc, const FormatEntry& format, const std::string& path,
+                        const ExportOptions& options) {
+    if (format.writer) return WriteExport(doc, format.writer, path, options);
+    if (format.exporter && format.exporter(doc, path, options) == 1) return {};
+    return {false, format.exporter ? "" : kMsgCannotWrite};
+}
+
+bool RunFormatCommand(CKuvoDoc& doc, int id) {
+    static const std::pair<int, CommandFn> kCommands[] = {
+        {36018, CmdImportCoordinateList}, {36016, CmdImportCsv},       {36000, CmdImportWgsFile},
+        {36035, CmdImportCartesianFile},  {36038, CmdImportUtmFile},   {36009, CmdImportNmeaLog},
+        {36048, CmdImportLayerFile},      {36026, CmdImportCheckInit}, {36021, CmdImportOverlay},
+        {36020, CmdImportOzi},            {36027, CmdImportLoc},       {36030, CmdImportGpx},
+        {36032, CmdImportKml},            {36001, CmdExportCoordinateList}, {36022, CmdExportCsv},
+        {36014, CmdExportDxf},            {36006, CmdExportLfs},       {36002, CmdExportWgsFile},
+        {36024, CmdExportOverlay},        {36023, CmdExportOzi},       {36028, CmdExportExpertGps},
+        {36029, CmdExportGpx},            {36058, CmdExportKml},
+    };
+    for (const auto& [commandId, fn] : kCommands) {
+        if (commandId == id) {
+            fn(doc);
+            return true;
+        }
+    }
+    return false;
+}
+
+CBusyGuard::CBusyGuard(CKuvoDoc&) : flag_(AppFlags().writing), previous_(flag_) { flag_ = true; }
+CBusyGuard::~CBusyGuard() { flag_ = previous_; }
+
+CImportBusy::CImportBusy() : previous_(AppFlags().writing) { AppFlags().writing = true; }
+CImportBusy::~CImportBusy() { AppFlags().writing = previous_; }
+
+void SetReloadSource(CKuvoDoc& doc, const std::string& path, const std::string& kind) {
+    const std::size_t slash = path.find_last_of('/');
+    doc.filePath = path;
+    doc.fileFolder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    doc.fileExt = kind;
+}
+
+}  // namespace kuvo

@@ -1,0 +1,135 @@
+#pragma once
+// The import and export commands of every exchange format, on the readers
+// and writers of the format registry: the file dialogs, the questions, the
+// undo copy, the messages, progress, refresh and the atomic write.
+#include <string>
+
+#include "formats/FormatIo.h"
+#include "formats/Registry.h"
+
+namespace kuvo {
+
+class CKuvoDoc;
+
+extern const char* const kAskOverwrite;  // "Überschreiben der vorhandenen Datei?"
+
+// Reads a whole file. False when it cannot be opened or read.
+bool ReadFileBytes(const std::string& path, std::string& bytes);
+// The local modification date "DD.MM.YYYY" of a file; "" when unknown.
+std::string FileDateText(const std::string& path);
+// Writes `content` through a temporary file renamed into place; on failure
+// the previous file is untouched.
+bool WriteFileAtomically(const std::string& path, std::string_view content);
+
+// The options every reader gets from a document: the project's meridian,
+// the default point type, the file's date and name, and progress shown in
+// the status bar while the window stays responsive.
+oReadOptions ReadOptionsFor(CKuvoDoc& doc, const std::string& path);
+
+// Reads `path` with the format's reader into the document's project (no
+// questions, no undo copy, no message): opening, reloading and the batch
+// program. A file that cannot be read gives kReadFailed with the message
+// "Kann Datei nicht öffnen !". The main window counts as busy meanwhile.
+oReadResult ReadIntoProject(CKuvoDoc& doc, ReaderFn reader, const std::string& path, oReadOptions options);
+
+// How an import command treats the document around the read.
+struct oImportSteps {
+    bool reloadSource = true;  // the file becomes the document's reload source, diffStart its first point
+    const char* reloadKind = nullptr;  // the extension the reload dispatches on; nullptr: the file's own
+};
+
+// The import command after its questions: undo copy, read, report the
+// reader's message, then refresh, mark modified, reload source and
+// recompute. True when the file was read.
+bool RunImport(CKuvoDoc& doc, ReaderFn reader, const std::string& path, oReadOptions options,
+               const oImportSteps& steps = {});
+
+// The export command's usual start: "Keine Punkte vorhanden!" for an empty
+// project, the save dialog, and the overwrite question for an existing file.
+// False when the command ends there.
+bool ChooseExportFile(CKuvoDoc& doc, const std::string& filter, const std::string& defaultName, std::string& path);
+// The import command's file dialog. False when cancelled.
+bool ChooseImportFile(CKuvoDoc& doc, const std::string& filter, const std::string& defaultName, std::string& path);
+
+// Writes the project with `writer` to `path` atomically; shows the writer's
+// message, or "Kann Datei nicht schreiben !" when the file could not be
+// written (the old one then stays). The result carries the message.
+oWriteResult WriteExport(CKuvoDoc& doc, WriterFn writer, const std::string& path, const ExportOptions& options);
+
+// The same with the file dialog's filter and default name of a registry
+// command (an export's default name: the project's title or the command's
+// fallback, with its suffix).
+bool ChooseExportFile(CKuvoDoc& doc, int commandId, std::string& path);
+bool ChooseImportFile(CKuvoDoc& doc, int commandId, std::string& path);
+
+// Opening, reloading and the batch program: the format's reader into the
+// document's project without questions. A wrong-kind file is reported with
+// the reader's message; one that cannot be read is left to the caller. The
+// result stays in doc.lastRead.
+int ImportFile(CKuvoDoc& doc, const FormatEntry& format, const std::string& path);
+// The export without questions (the batch program, "Speichern unter" as
+// layer or GNSMART file): the writer's result, reported.
+oWriteResult ExportFile(CKuvoDoc& doc, const FormatEntry& format, const std::string& path,
+                        const ExportOptions& options);
+
+// Runs the registry command `id` (an import or export of the file menu) on
+// the document. False when no such command is built.
+bool RunFormatCommand(CKuvoDoc& doc, int id);
+
+// The commands behind the registry's menu rows, one unit per format.
+void CmdImportCoordinateList(CKuvoDoc& doc);
+void CmdExportCoordinateList(CKuvoDoc& doc);
+void CmdEditProject(CKuvoDoc& doc);  // "Projekt bearbeiten"
+void CmdImportCsv(CKuvoDoc& doc);
+void CmdImportCheckInit(CKuvoDoc& doc);
+void CmdExportCsv(CKuvoDoc& doc);
+void CmdExportExpertGps(CKuvoDoc& doc);
+void CmdExportDxf(CKuvoDoc& doc);
+void CmdImportGpx(CKuvoDoc& doc);
+void CmdExportGpx(CKuvoDoc& doc);
+void CmdImportKml(CKuvoDoc& doc);
+void CmdExportKml(CKuvoDoc& doc);
+void CmdImportLayerFile(CKuvoDoc& doc);
+void CmdExportLfs(CKuvoDoc& doc);
+void CmdImportLoc(CKuvoDoc& doc);
+void CmdImportNmeaLog(CKuvoDoc& doc);
+void CmdImportOverlay(CKuvoDoc& doc);
+void CmdExportOverlay(CKuvoDoc& doc);
+void CmdImportOzi(CKuvoDoc& doc);
+void CmdExportOzi(CKuvoDoc& doc);
+void CmdImportWgsFile(CKuvoDoc& doc);
+void CmdImportUtmFile(CKuvoDoc& doc);
+void CmdImportCartesianFile(CKuvoDoc& doc);
+void CmdExportWgsFile(CKuvoDoc& doc);
+
+// Marks the main window busy while a file is read and window messages are
+// processed, so that reloads hold back; restores the previous state, so it
+// also serves inside a reload, which sets the flag itself.
+class CBusyGuard {
+public:
+    explicit CBusyGuard(CKuvoDoc& doc);
+    ~CBusyGuard();
+    CBusyGuard(const CBusyGuard&) = delete;
+    CBusyGuard& operator=(const CBusyGuard&) = delete;
+
+private:
+    bool& flag_;
+    bool previous_;
+};
+// The same for units that do not have the document at hand yet.
+class CImportBusy {
+public:
+    CImportBusy();
+    ~CImportBusy();
+    CImportBusy(const CImportBusy&) = delete;
+    CImportBusy& operator=(const CImportBusy&) = delete;
+
+private:
+    bool previous_;
+};
+
+// Stores the file an import command read as the document's reload source:
+// the path, its folder and `kind`, the extension the reload dispatches on.
+void SetReloadSource(CKuvoDoc& doc, const std::string& path, const std::string& kind);
+
+}  // namespace kuvo

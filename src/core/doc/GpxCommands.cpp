@@ -1,0 +1,29 @@
+// The GPX import and export commands.
+#include "doc/FormatCommands.h"
+#include "doc/KuvoDoc.h"
+#include "formats/Gpx.h"
+
+namespace kuvo {
+
+void CmdImportGpx(CKuvoDoc& doc) {
+    doc.settings.Punkte = true;  // imported points are drawn
+    int meridian = doc.project.meridian;
+    if (meridian == kAutoMeridian) {
+        const int answer = doc.Ui().Ask("Kennziffer der GK-Koordinaten ?", "Auto|2|3|4", true);
+        if (answer < 1 || answer > 4) return;
+        if (answer > 1) meridian = 3 * answer;  // Kennziffer 2, 3, 4: 6, 9, 12 degrees
+    }
+    std::string path;
+    if (!ChooseImportFile(doc, 36030, path)) return;
+    oReadOptions options = ReadOptionsFor(doc, path);
+    options.meridian = meridian;
+    RunImport(doc, ReadGpx, path, std::move(options), {.reloadSource = true, .reloadKind = "gpx"});
+}
+
+void CmdExportGpx(CKuvoDoc& doc) {
+    std::string path;
+    if (!ChooseExportFile(doc, 36029, path)) return;
+    WriteExport(doc, WriteGpx, path, {});
+}
+
+}  // namespace kuvo

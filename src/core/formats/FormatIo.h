@@ -1,0 +1,83 @@
+#pragma once
+// The contract of every exchange format: a reader turns bytes into points, a
+// writer turns a project into bytes. Neither knows the document, the user
+// or the file system; the document layer reads and writes the files, asks
+// the questions and shows the messages.
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "geodesy/Trans.h"
+#include "model/Flaeche.h"
+
+namespace kuvo {
+
+// Reader results, as the document's open dispatch has always counted them.
+constexpr int kReadOk = 1;
+constexpr int kReadFailed = -1;     // the bytes could not be read at all
+constexpr int kReadWrongKind = -2;  // not a file of the reader's format
+
+struct oReadResult {
+    int status = kReadOk;
+    // What the user is told (code page 1252, laid out for the message
+    // dialog with its leading line breaks); empty when there is nothing to say.
+    std::string message;
+    // 1-based line of the fault, 0 when no line applies.
+    std::size_t line = 0;
+    bool Ok() const { return status == kReadOk; }
+};
+
+// A reader's progress text for the status bar ("%d Punkte gelesen"). The
+// document shows it and keeps the window responsive; without a callback the
+// reader runs silently.
+using ProgressFn = std::function<void(const std::string& cp1252Status)>;
+
+// Answers to a format's questions, by name ("form", "as", ...): export
+// options, and the import questions the document layer asked.
+using FormatOptions = std::map<std::string, std::string>;
+using ExportOptions = FormatOptions;
+std::string OptionOr(const FormatOptions& options, const std::string& name, const std::string& fallback);
+
+// What a reader is told besides the bytes. The points go into the project
+// it is given, in that project's system (`koorType`, `meridian`).
+struct oReadOptions {
+    int meridian = kAutoMeridian;  // of the conversion from WGS84; automatic: fixed by the first point
+    int defaultType = 1;           // point type of plain waypoints (the setting defPkt)
+    std::string fileDate;          // the file's modification date "DD.MM.YYYY", "" when unknown
+    std::string fileStem;          // the file's name without folder and extension
+    FormatOptions answers;         // format-specific questions answered by the caller
+    ProgressFn progress;
+    void Progress(const std::string& text) const {
+        if (progress) progress(text);
+    }
+};
+
+// Where a writer's bytes go: a file written atomically, a string in tests.
+class IByteSink {
+public:
+    virtual ~IByteSink() = default;
+    virtual void Write(std::string_view bytes) = 0;
+};
+
+class CStringSink : public IByteSink {
+public:
+    void Write(std::string_view bytes) override { data.append(bytes); }
+    std::string data;
+};
+
+struct oWriteResult {
+    bool ok = true;
+    std::string message;  // why nothing was written, code page 1252; empty when written
+};
+
+using ReaderFn = oReadResult (*)(std::string_view bytes, const oReadOptions& options, CFlaeche& into);
+using WriterFn = oWriteResult (*)(const CFlaeche& project, const ExportOptions& options, IByteSink& sink);
+
+// Code page 1252 texts shared by the formats' results.
+extern const char* const kMsgNoPoints;     // "\n\n\nKeine Punkte vorhanden!"
+extern const char* const kMsgCannotOpen;   // "\n\n              Kann Datei nicht öffnen !"
+extern const char* const kMsgCannotWrite;  // "\n\n              Kann Datei nicht schreiben !"
+
+}  // namespace kuvo
