@@ -14,6 +14,7 @@
 #include "doc/FormatCommands.h"
 #include "formats/Registry.h"
 #include "geodesy/Trans.h"
+#include "measure/AreaFinder.h"
 #include "doc/AppState.h"
 #include "model/PointTypes.h"
 #include "model/ProjectFile.h"
@@ -268,10 +269,9 @@ void CKuvoDoc::AfterBulkDelete() {
 
 void CKuvoDoc::DeleteAllAreas() {
     TakeUndoSnapshot();
-    for (int i = project.count - 1; i >= 0; --i) {
-        const int t = project.points[static_cast<std::size_t>(i)].type;
-        if (t == kTypeAreaPoint || t == kTypeSubtraction || t == kTypeNewArea) project.RemovePoint(i);
-    }
+    project.RemovePointsIf([](const oPunkt& p) {
+        return p.type == kTypeAreaPoint || p.type == kTypeSubtraction || p.type == kTypeNewArea;
+    });
     project.subtractionCount = 0;
     AfterBulkDelete();
     project.perimeter = project.area = 0;
@@ -279,19 +279,14 @@ void CKuvoDoc::DeleteAllAreas() {
 
 void CKuvoDoc::DeleteAllLines() {
     TakeUndoSnapshot();
-    for (int i = project.count - 1; i >= 0; --i) {
-        const int t = project.points[static_cast<std::size_t>(i)].type;
-        if (t == kTypeLine || t == kTypeNewLine) project.RemovePoint(i);
-    }
+    project.RemovePointsIf([](const oPunkt& p) { return p.type == kTypeLine || p.type == kTypeNewLine; });
     AfterBulkDelete();
 }
 
 void CKuvoDoc::DeleteAllPoints() {
     TakeUndoSnapshot();
-    for (int i = project.count - 1; i >= 0; --i) {
-        const int t = project.points[static_cast<std::size_t>(i)].type;
-        if (t == kTypeSingle || t == kTypeBase || t > kTypeNewLine) project.RemovePoint(i);
-    }
+    project.RemovePointsIf(
+        [](const oPunkt& p) { return p.type == kTypeSingle || p.type == kTypeBase || p.type > kTypeNewLine; });
     AfterBulkDelete();
 }
 
@@ -361,21 +356,18 @@ void CKuvoDoc::DeleteSubtractionAreas() {
     TakeUndoSnapshot();
     bool haveAreaPoint = false;
     oPunkt lastArea;
-    for (int i = 0; i < project.count;) {
-        const oPunkt& p = project.points[static_cast<std::size_t>(i)];
+    project.RemovePointsIf([&](const oPunkt& p) {
         // Hole vertices go, and so does the copy of the enclosing area's last
         // point that the insertion added after them.
         if (p.type == kTypeSubtraction ||
-            (haveAreaPoint && p.x == lastArea.x && p.y == lastArea.y && p.code == lastArea.code)) {
-            project.RemovePoint(i);
-            continue;
-        }
+            (haveAreaPoint && p.x == lastArea.x && p.y == lastArea.y && p.code == lastArea.code))
+            return true;
         if (p.type == kTypeAreaPoint) {
             lastArea = p;
             haveAreaPoint = true;
         }
-        ++i;
-    }
+        return false;
+    });
     project.subtractionCount = 0;
     project.Recompute(1);
     Repaint();
@@ -542,7 +534,9 @@ void CKuvoDoc::MaskByFirstProject() {
     CTrans from(0), to(0);
     const int before = project.count;
     std::string lastStatus;
-    for (int i = 0, examined = 0; i < project.count; ++examined) {
+    std::vector<char> outside(project.points.size(), 0);
+    const CAreaFinder areas(mask);
+    for (int i = 0; i < before; ++i) {
         const oPunkt& p = project.points[static_cast<std::size_t>(i)];
         double x = p.x, y = p.y;
         if (convert) {
@@ -553,14 +547,12 @@ void CKuvoDoc::MaskByFirstProject() {
             else
                 x = lon, y = lat;
         }
-        if (mask.FindArea(x, y) == 0)
-            project.RemovePoint(i);
-        else
-            ++i;
-        const std::string status = StrF("%5.0lf %%", (examined + 1) * 100.0 / before);
+        outside[static_cast<std::size_t>(i)] = areas.Find(x, y) == 0;
+        const std::string status = StrF("%5.0lf %%", (i + 1) * 100.0 / before);
         if (status != lastStatus) ui.SetStatus(lastStatus = status);
-        if ((examined + 1) % 100 == 0) ui.ProcessPendingEvents();
+        if ((i + 1) % 100 == 0) ui.ProcessPendingEvents();
     }
+    project.RemovePoints(outside);
     project.ComputeExtent(kMaskUsual);
     ui.SetWaitCursor(false);
     modified = true;
@@ -612,6 +604,9 @@ void CKuvoDoc::ThinLines(double d) {
     AppFlags().writing = true;
     const bool geographic = project.koorType == kGeographic;
     int anchor = -1, prev = -1;  // kept from one line to the next
+    // Points are only marked here and go in one pass at the end; the lines
+    // are walked from the last, so no index moves while they are.
+    std::vector<char> thinned(project.points.size(), 0);
     for (int t = project.lineCount; t >= 0; --t) {
         project.SelectLine(t);
         if (project.ComputeLineLength() < d) continue;
@@ -630,15 +625,14 @@ void CKuvoDoc::ThinLines(double d) {
                 prev = w;
                 if (anchor < 0) anchor = w;
                 if (g > d || w == project.rangeLast) {
-                    const int between = w - anchor - 1;
-                    for (int k = 0; k < between; ++k) project.RemovePoint(anchor + 1);
-                    if (between > 0) w -= between;
+                    for (int k = anchor + 1; k < w; ++k) thinned[static_cast<std::size_t>(k)] = 1;
                     g = 0;
                     anchor = prev = w;
                 }
             }
         }
     }
+    project.RemovePoints(thinned);
     project.SelectArea(0);
     project.Recompute(2);
     ui.RefreshViews();
@@ -656,13 +650,11 @@ void CKuvoDoc::ChangePointTypes() {
 int CKuvoDoc::ChangePointTypes(const std::string& source, int target) {
     TakeUndoSnapshot();
     int deleted = 0, changed = 0;
-    for (int i = project.count - 1; i >= 0; --i) {
-        oPunkt& p = project.points[static_cast<std::size_t>(i)];
-        if (PointTypeName(p.type) != source || source.empty()) continue;
-        if (target == -1) {
-            project.RemovePoint(i);
-            ++deleted;
-        } else {
+    if (!source.empty() && target == -1) {
+        deleted = project.RemovePointsIf([&](const oPunkt& p) { return PointTypeName(p.type) == source; });
+    } else if (!source.empty()) {
+        for (oPunkt& p : project.points) {
+            if (PointTypeName(p.type) != source) continue;
             p.type = target;
             ++changed;
         }

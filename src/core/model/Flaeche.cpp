@@ -106,6 +106,37 @@ bool CFlaeche::RemovePoint(int index) {
     return true;
 }
 
+int CFlaeche::RemovePoints(const std::vector<char>& remove) {
+    const int n = std::min(count, static_cast<int>(std::min(points.size(), remove.size())));
+    // New index of every old one, -1 for the removed.
+    std::vector<int> moved(points.size(), -1);
+    int kept = 0, removed = 0, singles = 0, removedBeforeDiff = 0;
+    for (int i = 0; i < static_cast<int>(points.size()); ++i) {
+        const std::size_t u = static_cast<std::size_t>(i);
+        if (i < n && remove[u]) {
+            ++removed;
+            if (points[u].type == kTypeSingle) ++singles;
+            if (i < diffStart) ++removedBeforeDiff;
+            continue;
+        }
+        moved[u] = kept;
+        if (kept != i) points[static_cast<std::size_t>(kept)] = points[u];
+        ++kept;
+    }
+    if (removed == 0) return 0;
+    points.resize(static_cast<std::size_t>(kept));
+    for (oPunkt& p : points)
+        if (p.ref >= 0) p.ref = p.ref < static_cast<int>(moved.size()) ? moved[static_cast<std::size_t>(p.ref)] : -1;
+    count -= removed;
+    rangeCount -= removed;
+    rangeLinePoints -= removed;
+    rangeLast -= removed;
+    singleCount -= singles;
+    rangeSingles -= singles;
+    diffStart -= removedBeforeDiff;
+    return removed;
+}
+
 int CFlaeche::GetPoint(int index, oPunkt& out) const {
     if (index < 0 || index >= count) return 0;
     out = points[static_cast<std::size_t>(index)];

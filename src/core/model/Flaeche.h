@@ -36,6 +36,18 @@ public:
     // point of the range instead. Returns the new count.
     int AddPoint(const oPunkt& p, int index = -1);
     bool RemovePoint(int index);
+    // Removes every point whose entry in `remove` is non-zero, in one pass
+    // (a loop of RemovePoint is quadratic on a million points). The counters
+    // change as the same RemovePoint calls would change them; in addition
+    // diffStart and the comparison links (`ref`) keep pointing at the same
+    // points (a link to a removed point becomes -1). Returns how many went.
+    int RemovePoints(const std::vector<char>& remove);
+    template <class Pred>
+    int RemovePointsIf(Pred pred) {
+        std::vector<char> remove(points.size(), 0);
+        for (int i = 0; i < count; ++i) remove[static_cast<std::size_t>(i)] = pred(points[static_cast<std::size_t>(i)]);
+        return RemovePoints(remove);
+    }
     int GetPoint(int index, oPunkt& out) const;
     void SelectArea(int n);
     void SelectLine(int n);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geodesy/Trans.h"
+#include "measure/AreaFinder.h"
 #include "model/Flaeche.h"
 #include "model/PointTypes.h"
 #include "support/Projects.h"
@@ -300,6 +301,33 @@ TEST(Area, GeographicFieldAgreesWithUtm) {
                         hole ? " with hole" : "", geo.area - utm.area, utm.area);
         }
     }
+}
+
+}  // namespace
+}  // namespace kuvo
+
+namespace kuvo {
+namespace {
+
+// Masking asks the finder instead of FindArea for every point; the two must
+// never disagree: overlapping areas (the last one wins), a hole (ignored by
+// both), an area whose range holds a line, positions on edges and corners.
+TEST(AreaFinder, AgreesWithFindAreaEverywhere) {
+    CFlaeche f = test::Project(kGaussKrueger);
+    test::AddSquare(f, 3500000, 5800000, 100);
+    test::AddHole(f, {{3500020, 5800020}, {3500040, 5800020}, {3500040, 5800040}});
+    test::AddArea(f, {{3500050, 5800050}, {3500150, 5800060}, {3500120, 5800150}, {3500060, 5800120}});
+    f.AddPoint(test::Pt(3500300, 5800300, kTypeNewLine));
+    f.AddPoint(test::Pt(3500310, 5800320, kTypeLine));
+    test::AddSquare(f, 3500200, 5800000, 50);
+    f.SelectArea(0);
+    f.Recompute(2);
+    ASSERT_GE(f.areaCount, 3);
+
+    CFlaeche copy = f;
+    const CAreaFinder finder(copy);
+    for (double x = 3499990; x <= 3500260; x += 5)
+        for (double y = 5799990; y <= 5800160; y += 5) ASSERT_EQ(finder.Find(x, y), f.FindArea(x, y)) << x << " " << y;
 }
 
 }  // namespace

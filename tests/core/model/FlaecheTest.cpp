@@ -269,3 +269,47 @@ TEST(AreaColours, PaletteAndShading) {
 
 }  // namespace
 }  // namespace kuvo
+
+namespace kuvo {
+namespace {
+
+// The one-pass removal keeps the counters as a RemovePoint loop would, and
+// the comparison set where it was: diffStart moves back by the points
+// removed before it, links follow their points and die with them.
+TEST(Project, RemovingManyPointsKeepsCountersComparisonStartAndLinks) {
+    CFlaeche f;
+    for (int i = 0; i < 10; ++i) f.AddPoint(test::Pt(3500000 + i, 5800000, i % 3 == 0 ? kTypeSingle : kTypeLine));
+    f.diffStart = 6;
+    f.points[0].ref = 7;  // survives, moves to 5
+    f.points[3].ref = 8;  // the partner is removed
+    f.points[9].ref = 0;
+    CFlaeche loop = f;
+    const std::vector<int> gone = {1, 4, 8};
+    for (auto it = gone.rbegin(); it != gone.rend(); ++it) loop.RemovePoint(*it);
+
+    std::vector<char> remove(10, 0);
+    for (int i : gone) remove[static_cast<std::size_t>(i)] = 1;
+    EXPECT_EQ(f.RemovePoints(remove), 3);
+
+    EXPECT_EQ(f.count, loop.count);
+    EXPECT_EQ(f.rangeCount, loop.rangeCount);
+    EXPECT_EQ(f.rangeLast, loop.rangeLast);
+    EXPECT_EQ(f.rangeLinePoints, loop.rangeLinePoints);
+    EXPECT_EQ(f.singleCount, loop.singleCount);
+    EXPECT_EQ(f.rangeSingles, loop.rangeSingles);
+    ASSERT_EQ(f.points.size(), 7u);
+    for (std::size_t i = 0; i < f.points.size(); ++i) EXPECT_EQ(f.points[i].x, loop.points[i].x);
+    EXPECT_EQ(f.diffStart, 4);  // point 6 is now at 4
+    EXPECT_EQ(f.points[f.diffStart].x, 3500006);
+    EXPECT_EQ(f.points[0].ref, 5);
+    EXPECT_EQ(f.points[f.points[0].ref].x, 3500007);
+    EXPECT_EQ(f.points[2].ref, -1);  // old point 3
+    EXPECT_EQ(f.points[6].ref, 0);   // old point 9
+
+    EXPECT_EQ(f.RemovePointsIf([](const oPunkt&) { return false; }), 0);
+    EXPECT_EQ(f.RemovePointsIf([](const oPunkt& p) { return p.type == kTypeSingle; }), 4);
+    EXPECT_EQ(f.singleCount, 0);
+}
+
+}  // namespace
+}  // namespace kuvo
