@@ -39,9 +39,9 @@ void MakeMask(CFlaeche& mask) {
 }
 
 void BM_MaskByFirstProject(benchmark::State& state) {
-    App() = oAppState{};
+    oAppState app;
     CSilentUi ui;
-    CKuvoDoc first(ui), second(ui);
+    CKuvoDoc first(app, ui), second(app, ui);
     MakeMask(first.project);
     std::int64_t points = 0;
     for (auto _ : state) {
@@ -54,16 +54,15 @@ void BM_MaskByFirstProject(benchmark::State& state) {
     }
     state.counters["kept"] = second.project.count;
     state.SetItemsProcessed(points);
-    App() = oAppState{};
 }
 BENCHMARK(BM_MaskByFirstProject)->Unit(benchmark::kMillisecond);
 
 // The three bulk deletes; each takes its undo copy first, as in the program.
 template <void (CKuvoDoc::*Delete)()>
 void BM_BulkDelete(benchmark::State& state) {
-    App() = oAppState{};
+    oAppState app;
     CSilentUi ui;
-    CKuvoDoc doc(ui);
+    CKuvoDoc doc(app, ui);
     for (auto _ : state) {
         state.PauseTiming();
         doc.project.Copy(Template());
@@ -72,16 +71,15 @@ void BM_BulkDelete(benchmark::State& state) {
         benchmark::DoNotOptimize(doc.project.count);
     }
     state.SetItemsProcessed(state.iterations() * Template().count);
-    App() = oAppState{};
 }
 BENCHMARK_TEMPLATE(BM_BulkDelete, &CKuvoDoc::DeleteAllAreas)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_BulkDelete, &CKuvoDoc::DeleteAllLines)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_BulkDelete, &CKuvoDoc::DeleteAllPoints)->Unit(benchmark::kMillisecond);
 
 void BM_ThinLines(benchmark::State& state) {
-    App() = oAppState{};
+    oAppState app;
     CSilentUi ui;
-    CKuvoDoc doc(ui);
+    CKuvoDoc doc(app, ui);
     for (auto _ : state) {
         state.PauseTiming();
         doc.project.Copy(Template());
@@ -90,7 +88,6 @@ void BM_ThinLines(benchmark::State& state) {
         benchmark::DoNotOptimize(doc.project.count);
     }
     state.SetItemsProcessed(state.iterations() * Template().count);
-    App() = oAppState{};
 }
 BENCHMARK(BM_ThinLines)->Unit(benchmark::kMillisecond);
 

@@ -84,7 +84,7 @@ std::string Lines(std::string text) {
     return text;
 }
 
-int Info(const std::vector<std::string>& args) {
+int Info(oAppState& app, const std::vector<std::string>& args) {
     bool json = false;
     std::string path;
     for (const std::string& a : args) {
@@ -97,7 +97,7 @@ int Info(const std::vector<std::string>& args) {
     }
     if (path.empty()) return Usage();
     CCliUi ui;
-    CKuvoDoc doc(ui);
+    CKuvoDoc doc(app, ui);
     if (!Open(doc, ui, path)) return 1;
     CFlaeche& f = doc.project;
     if (json) {
@@ -132,10 +132,10 @@ int Info(const std::vector<std::string>& args) {
     return 0;
 }
 
-int Stats(const std::vector<std::string>& args) {
+int Stats(oAppState& app, const std::vector<std::string>& args) {
     if (args.size() != 1) return Usage();
     CCliUi ui;
-    CKuvoDoc doc(ui);
+    CKuvoDoc doc(app, ui);
     if (!Open(doc, ui, args[0])) return 1;
     const oPointStatistics s = ComputePointStatistics(doc.project);
     std::cout << Cp1252ToUtf8(PermanentPointText(doc.project, s, doc.project.koorType));
@@ -149,7 +149,7 @@ std::optional<int> ParseInt(const std::string& text) {
     return static_cast<int>(v);
 }
 
-int Convert(const std::vector<std::string>& args) {
+int Convert(oAppState& app, const std::vector<std::string>& args) {
     std::vector<std::string> files;
     std::optional<int> system, meridian;
     ExportOptions options;
@@ -184,7 +184,7 @@ int Convert(const std::vector<std::string>& args) {
     const std::string& out = files[1];
 
     CCliUi ui;
-    CKuvoDoc doc(ui);
+    CKuvoDoc doc(app, ui);
     if (!Open(doc, ui, in)) return 1;
 
     if (system || meridian) {
@@ -217,7 +217,7 @@ int Convert(const std::vector<std::string>& args) {
 }
 
 #ifdef KUVO_CLI_RENDER
-int Render(const std::vector<std::string>& args) {
+int Render(oAppState& app, const std::vector<std::string>& args) {
     std::vector<std::string> files;
     oRenderOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -249,7 +249,7 @@ int Render(const std::vector<std::string>& args) {
     }
     if (files.size() != 2) return Usage();
     CCliUi ui;
-    CKuvoDoc doc(ui);
+    CKuvoDoc doc(app, ui);
     if (!Open(doc, ui, files[0])) return 1;
     const std::string error = RenderToPng(doc, files[1], options);
     return error.empty() ? 0 : Fail(error);
@@ -286,14 +286,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     // A batch run reads the user's settings but never rewrites them.
-    App().persistSettings = false;
-    ReadSettings(App().settings);
-    if (command == "info") return Info(args);
-    if (command == "stats") return Stats(args);
-    if (command == "convert") return Convert(args);
+    oAppState app;
+    app.persistSettings = false;
+    ReadSettings(app.settings);
+    if (command == "info") return Info(app, args);
+    if (command == "stats") return Stats(app, args);
+    if (command == "convert") return Convert(app, args);
     if (command == "formats") return ListFormats();
 #ifdef KUVO_CLI_RENDER
-    if (command == "render") return Render(args);
+    if (command == "render") return Render(app, args);
 #endif
     return Usage();
 }

@@ -28,25 +28,12 @@ class CTempConfig {
 public:
     CTempConfig() : old_(qgetenv("KUVO_CONFIG_DIR")) {
         qputenv("KUVO_CONFIG_DIR", QFile::encodeName(dir_.path()));
-        Reset();
     }
-    ~CTempConfig() {
-        qputenv("KUVO_CONFIG_DIR", old_);
-        Reset();
-    }
+    ~CTempConfig() { qputenv("KUVO_CONFIG_DIR", old_); }
     CTempConfig(const CTempConfig&) = delete;
     CTempConfig& operator=(const CTempConfig&) = delete;
 
     QString Path(const QString& name) const { return dir_.filePath(name); }
-
-    static void Reset() {
-        oAppState& app = App();
-        app.settings = oSettings{};
-        app.placement = oPlacement{};
-        app.fixedStartScale = false;
-        app.lastExtension = "*";
-        AppFlags() = oAppFlags{};
-    }
 
 private:
     QTemporaryDir dir_;

@@ -65,7 +65,7 @@ TEST_F(MapWindow, TheScaleMenuListsTheTableAndChoosingAScaleShowsIt) {
 
     items[13]->trigger();  // 1 : 5.000
     EXPECT_EQ(doc->settings.Masstab, 13);
-    EXPECT_EQ(App().settings.Masstab, 13) << "written to the settings at once";
+    EXPECT_EQ(frame.App().settings.Masstab, 13) << "written to the settings at once";
     EXPECT_TRUE(items[13]->isChecked());
     EXPECT_FALSE(items[0]->isChecked());
     view->grab();
@@ -152,7 +152,7 @@ TEST_F(MapWindow, DisplaySwitchesAndCodingsAreCheckedAndStored) {
     grid->trigger();
     EXPECT_EQ(doc->settings.Gitter, !before);
     EXPECT_EQ(grid->isChecked(), !before);
-    EXPECT_EQ(App().settings.Gitter, !before);
+    EXPECT_EQ(frame.App().settings.Gitter, !before);
 
     QAction* sats = frame.Action(32799);
     sats->trigger();

@@ -20,7 +20,6 @@
 #include "app/KuvoUi.h"
 #include "app/MainFrame.h"
 #include "app/RecentFiles.h"
-#include "base/Status.h"
 #include "base/Version.h"
 #include "dialogs/AlertDialog.h"
 #include "dialogs/DlgWarning.h"
@@ -58,7 +57,6 @@ TEST(MainWindow, ReturnsToItsStoredPlaceAfterARestart) {
         frame.Action(ID_STORE_PLACEMENT)->trigger();
         frame.close();
     }
-    CTempConfig::Reset();
     CMainFrame frame;
     frame.show();
     EXPECT_EQ(QRect(frame.pos(), frame.size()), placed);
@@ -74,7 +72,6 @@ TEST(MainWindow, HiddenToolbarStaysHiddenAtTheNextStart) {
         EXPECT_FALSE(frame.Action(ID_VIEW_TOOLBAR)->isChecked());
         EXPECT_TRUE(frame.close());
     }
-    CTempConfig::Reset();
     CMainFrame frame;
     frame.show();
     EXPECT_FALSE(frame.ToolBar()->isVisible());
@@ -85,10 +82,10 @@ TEST(MainWindow, RefusesToCloseWhileAProjectIsWritten) {
     CTempConfig config;
     CMainFrame frame;
     frame.show();
-    AppFlags().writing = true;
+    frame.App().writing = true;
     EXPECT_FALSE(frame.close());
     EXPECT_TRUE(frame.isVisible());
-    AppFlags().writing = false;
+    frame.App().writing = false;
     EXPECT_TRUE(frame.close());
 }
 
@@ -154,7 +151,6 @@ TEST(Documents, OpenedFilesAreOfferedAgainAfterARestart) {
         CMainFrame frame;
         ASSERT_NE(frame.OpenDocumentFile(file), nullptr);
     }
-    CTempConfig::Reset();
     CMainFrame frame;
     QMenu* fileMenu = nullptr;
     for (QAction* a : frame.menuBar()->actions())
@@ -211,9 +207,9 @@ TEST(Documents, AChildWindowCannotCloseWhileAProjectIsWritten) {
     CTempConfig config;
     CMainFrame frame;
     frame.Action(ID_FILE_NEW)->trigger();
-    AppFlags().writing = true;
+    frame.App().writing = true;
     EXPECT_FALSE(frame.ChildFrames()[0]->close());
-    AppFlags().writing = false;
+    frame.App().writing = false;
     EXPECT_TRUE(frame.ChildFrames()[0]->close());
 }
 
@@ -292,7 +288,9 @@ TEST(Commands, AboutBoxShowsVersionAndBuildDate) {
 TEST(StatusBar, ShowsTheDocumentsProgressTexts) {
     CTempConfig config;
     CMainFrame frame;
-    ShowStatus("1000 Punkte geladen");
+    frame.Action(ID_FILE_NEW)->trigger();
+    ASSERT_NE(frame.ActiveDocument(), nullptr);
+    for (int i = 0; i < 1000; ++i) frame.ActiveDocument()->project.AddPoint(oPunkt{});
     EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("1000 Punkte geladen"));
     frame.Ui().SetStatus("Kann Datei nicht \xF6" "ffnen !");
     EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("Kann Datei nicht öffnen !"));

@@ -29,7 +29,7 @@ struct oP {
 
 class Map : public ::testing::Test {
 protected:
-    Map() : doc(ui) {
+    Map() : doc(app, ui) {
         doc.settings = oSettings{};
         // The grid lines would run through the round numbers looked at here.
         doc.settings.Gitter = false;
@@ -79,6 +79,7 @@ protected:
     }
 
     CTempConfig config;
+    oAppState app;
     CSilentUi ui;
     CKuvoDoc doc;
     CMapRenderer map;

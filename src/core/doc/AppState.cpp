@@ -2,13 +2,7 @@
 
 namespace kuvo {
 
-oAppState& App() {
-    static oAppState state;
-    return state;
-}
-
-void StoreAppSettings(const oSettings& settings) {
-    oAppState& app = App();
+void StoreAppSettings(oAppState& app, const oSettings& settings) {
     if (app.persistSettings) StoreSettings(settings, app.placement);
     app.settings = settings;
 }

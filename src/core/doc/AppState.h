@@ -7,9 +7,11 @@ namespace kuvo {
 
 class CKuvoDoc;
 
-// What the main window keeps for all documents: its settings (each document
-// works on a copy), its placement, the two document slots and the last
-// extension used in a file dialog.
+// The application's context, held by whoever runs the program (the main
+// window, the batch program, a test) and handed to every document and view:
+// the settings (each document works on a copy), the window placement, the
+// two document slots, the last extension of a file dialog and the flags
+// that long operations and timers look at.
 struct oAppState {
     oSettings settings;
     oPlacement placement;
@@ -17,14 +19,30 @@ struct oAppState {
     std::string lastExtension = "*";
     CKuvoDoc* firstProject = nullptr;
     CKuvoDoc* secondProject = nullptr;
-    bool reloading = false;  // a reload is running
+    bool reloading = false;      // a reload is running
+    bool writing = false;        // a file is written or read while messages are pumped: no reloads, no closing
+    bool cancelDrawing = false;  // Esc during a tile download
     // The batch program must not rewrite the user's settings file.
     bool persistSettings = true;
 };
-oAppState& App();
 
-// Writes the settings file (when persisting) and makes the record the main
-// window's settings.
-void StoreAppSettings(const oSettings& settings);
+// Writes the settings file (when persisting) and makes the record the
+// context's settings.
+void StoreAppSettings(oAppState& app, const oSettings& settings);
+
+// Sets a flag for as long as it lives and then restores what it was before,
+// so guards nest (an import inside a reload) and an early return or an
+// exception cannot leave the flag set.
+class CFlagGuard {
+public:
+    explicit CFlagGuard(bool& flag, bool value = true) : flag_(flag), previous_(flag) { flag_ = value; }
+    ~CFlagGuard() { flag_ = previous_; }
+    CFlagGuard(const CFlagGuard&) = delete;
+    CFlagGuard& operator=(const CFlagGuard&) = delete;
+
+private:
+    bool& flag_;
+    bool previous_;
+};
 
 }  // namespace kuvo

@@ -185,11 +185,8 @@ bool RunFormatCommand(CKuvoDoc& doc, int id) {
     return false;
 }
 
-CBusyGuard::CBusyGuard(CKuvoDoc&) : flag_(AppFlags().writing), previous_(flag_) { flag_ = true; }
+CBusyGuard::CBusyGuard(CKuvoDoc& doc) : flag_(doc.App().writing), previous_(flag_) { flag_ = true; }
 CBusyGuard::~CBusyGuard() { flag_ = previous_; }
-
-CImportBusy::CImportBusy() : previous_(AppFlags().writing) { AppFlags().writing = true; }
-CImportBusy::~CImportBusy() { AppFlags().writing = previous_; }
 
 void SetReloadSource(CKuvoDoc& doc, const std::string& path, const std::string& kind) {
     const std::size_t slash = path.find_last_of('/');

@@ -116,17 +116,6 @@ private:
     bool& flag_;
     bool previous_;
 };
-// The same for units that do not have the document at hand yet.
-class CImportBusy {
-public:
-    CImportBusy();
-    ~CImportBusy();
-    CImportBusy(const CImportBusy&) = delete;
-    CImportBusy& operator=(const CImportBusy&) = delete;
-
-private:
-    bool previous_;
-};
 
 // Stores the file an import command read as the document's reload source:
 // the path, its folder and `kind`, the extension the reload dispatches on.

@@ -63,11 +63,12 @@ std::int64_t FileTime(const std::string& path) {
     return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
-CKuvoDoc::CKuvoDoc(IKuvoUi& u) : ui(u) {
-    ReadSettings(settings);
+CKuvoDoc::CKuvoDoc(oAppState& a, IKuvoUi& u) : app(a), ui(u) {
+    settings = app.settings;
     project.koorType = settings.KoordSystem;
     project.meridian = settings.ZentralMeridian;
-    oAppState& app = App();
+    project.progress = &ui;
+    undo.progress = &ui;
     if (!app.firstProject)
         app.firstProject = this;
     else if (!app.secondProject)
@@ -79,7 +80,6 @@ CKuvoDoc::CKuvoDoc(IKuvoUi& u) : ui(u) {
 }
 
 CKuvoDoc::~CKuvoDoc() {
-    oAppState& app = App();
     if (app.firstProject == this) app.firstProject = nullptr;
     if (app.secondProject == this) app.secondProject = nullptr;
 }
@@ -102,7 +102,7 @@ bool CKuvoDoc::OnOpenDocument(const std::string& path) {
     const std::string ext = ExtensionOf(path);
     settings.AktDir = FolderOf(path);
     settings.AktExtension = ext;
-    App().lastExtension = ext;
+    app.lastExtension = ext;
 
     project.Reset();
     filePath.clear(), fileFolder.clear(), fileExt.clear();
@@ -118,9 +118,9 @@ bool CKuvoDoc::OnOpenDocument(const std::string& path) {
         result = ImportFile(*this, *format, path);
         if (project.titel.empty()) project.titel = StemOf(path);
     } else {
-        result = ReadProject(project, path, App().settings, layerChanged, &openWarning);
+        result = ReadProject(project, path, app.settings, layerChanged, &openWarning);
         if (result == 1) {
-            settings = App().settings;
+            settings = app.settings;
             settings.KoordSystem = project.koorType;
             settings.ZentralMeridian = project.meridian;
             pendingConversion = true;
@@ -131,8 +131,8 @@ bool CKuvoDoc::OnOpenDocument(const std::string& path) {
     }
 
     int appended = -1;
-    if (result > 0 && ext == "csv" && App().secondProject == this && App().firstProject &&
-        App().firstProject != this)
+    if (result > 0 && ext == "csv" && app.secondProject == this && app.firstProject &&
+        app.firstProject != this)
         appended = AppendToFirstProject();
 
     if (result == -1 || result == 0) {
@@ -183,14 +183,14 @@ bool CKuvoDoc::OnOpenDocument(const std::string& path) {
 
     if (appended >= 0) {
         ui.ShowMessage(StrF("%d Punkte am Projekt '%s' angeh\xE4ngt!", appended,
-                              Utf8ToCp1252(App().firstProject->pathName).c_str()));
+                              Utf8ToCp1252(app.firstProject->pathName).c_str()));
         modified = false;
     }
     return true;
 }
 
 int CKuvoDoc::AppendToFirstProject() {
-    CKuvoDoc& first = *App().firstProject;
+    CKuvoDoc& first = *app.firstProject;
     // The points arrive in this document's system; the first project may
     // be in another one.
     CFlaeche incoming;
@@ -215,6 +215,8 @@ bool CKuvoDoc::OnSaveDocument(const std::string& path) {
     }
     // Other versions would label a 4.2 layout wrongly and corrupt the point
     // types when the file is read again.
+    // Reloads and closing hold back while the file is written.
+    const CFlagGuard writing(app.writing);
     if (WriteProject(project, path, 4.2f, settings, &ui) != 1) {
         ui.ShowMessage(kCannotWrite);
         return false;
@@ -291,7 +293,7 @@ void CKuvoDoc::DeleteAllPoints() {
 }
 
 bool CKuvoDoc::ReadConverted(const std::string& path, CFlaeche& into) {
-    oSettings display = App().settings;  // the file's display settings are not taken here
+    oSettings display = app.settings;  // the file's display settings are not taken here
     bool layerChanged = false;
     const int result = ReadProject(into, path, display, layerChanged);
     if (result != 1) {
@@ -405,7 +407,7 @@ void CKuvoDoc::ApplyCoordinateSystem(int k, int m, int heightText, int heightSym
     project.Recompute(2);
     settings.KoordSystem = project.koorType;
     settings.ZentralMeridian = project.meridian;
-    StoreAppSettings(settings);
+    StoreAppSettings(app, settings);
     if (view) {
         view->ResetDifferenceState();
         if (settings.ViewCode & kDifferenceBits) LinkComparisonSet(project);
@@ -416,27 +418,20 @@ void CKuvoDoc::ApplyCoordinateSystem(int k, int m, int heightText, int heightSym
 
 bool CKuvoDoc::ReloadDocument() {
     // F5 must not empty a project that is being written or read.
-    if (App().reloading || AppFlags().writing) return false;
-    App().reloading = true;
-    AppFlags().writing = true;
-    const bool ok = Reload();
-    App().reloading = false;
-    AppFlags().writing = false;
-    return ok;
+    if (app.reloading || app.writing) return false;
+    const CFlagGuard reloading(app.reloading), writing(app.writing);
+    return Reload();
 }
 
 bool CKuvoDoc::ViewReload() {
-    if (App().reloading || AppFlags().writing) return false;
-    AppFlags().writing = true;
-    App().reloading = true;
+    if (app.reloading || app.writing) return false;
+    const CFlagGuard writing(app.writing), reloading(app.reloading);
     const int before = project.count;
     const bool ok = Reload();
     if (view) {
         view->HideTooltip();
         view->AfterReload(before);
     }
-    App().reloading = false;
-    AppFlags().writing = false;
     return ok;
 }
 
@@ -471,10 +466,10 @@ bool CKuvoDoc::Reload() {
         // Read apart, convert only the new points, then append: the kept
         // comparison set is in the settings' system already.
         CFlaeche read;
-        oSettings display = App().settings;
+        oSettings display = app.settings;
         bool layerChanged = false;
         if (ReadProject(read, filePath, display, layerChanged) == 1) {
-            App().settings = display;
+            app.settings = display;
             if (read.koorType != settings.KoordSystem || read.meridian != settings.ZentralMeridian)
                 read.TransformAll(read.koorType, read.meridian, settings.KoordSystem, settings.ZentralMeridian);
             project.koorType = settings.KoordSystem;
@@ -519,13 +514,12 @@ bool CKuvoDoc::Reload() {
 // --- edit operations -----------------------------------------------------------
 
 bool CKuvoDoc::CanMask() const {
-    const oAppState& app = App();
     return app.firstProject && app.firstProject != this && app.secondProject;
 }
 
 void CKuvoDoc::MaskByFirstProject() {
     if (!CanMask()) return;
-    CFlaeche& mask = App().firstProject->project;
+    CFlaeche& mask = app.firstProject->project;
     if (mask.areaCount < 1) return;
     ui.SetWaitCursor(true);
     // Positions are compared in the mask's system; a project in another one
@@ -601,7 +595,7 @@ void CKuvoDoc::ThinLines() {
 }
 
 void CKuvoDoc::ThinLines(double d) {
-    AppFlags().writing = true;
+    const CFlagGuard writing(app.writing);
     const bool geographic = project.koorType == kGeographic;
     int anchor = -1, prev = -1;  // kept from one line to the next
     // Points are only marked here and go in one pass at the end; the lines
@@ -636,7 +630,6 @@ void CKuvoDoc::ThinLines(double d) {
     project.SelectArea(0);
     project.Recompute(2);
     ui.RefreshViews();
-    AppFlags().writing = false;
     modified = true;
 }
 

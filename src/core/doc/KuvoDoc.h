@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/Settings.h"
+#include "doc/AppState.h"
 #include "formats/FormatIo.h"
 #include "measure/Statistics.h"
 #include "model/Flaeche.h"
@@ -30,7 +31,9 @@ public:
 // Talks to the user only through its IKuvoUi.
 class CKuvoDoc {
 public:
-    explicit CKuvoDoc(IKuvoUi& ui);
+    // Takes a copy of the context's settings and the first free document
+    // slot; gives it back when destroyed.
+    CKuvoDoc(oAppState& app, IKuvoUi& ui);
     virtual ~CKuvoDoc();
     CKuvoDoc(const CKuvoDoc&) = delete;
     CKuvoDoc& operator=(const CKuvoDoc&) = delete;
@@ -70,6 +73,8 @@ public:
     void SetModified(bool on = true) { modified = on; }
     bool IsModified() const { return modified; }
     IKuvoUi& Ui() { return ui; }
+    oAppState& App() { return app; }
+    const oAppState& App() const { return app; }
 
     std::string pathName, filePath, fileFolder, fileExt;
     CFlaeche project;
@@ -100,6 +105,7 @@ private:
     void AfterBulkDelete();
     void Repaint();
 
+    oAppState& app;
     IKuvoUi& ui;
     bool modified = false;
 };

@@ -1,15 +1,16 @@
 #pragma once
 #include <string>
 
+#include "base/Progress.h"
+
 namespace kuvo {
 
 // Everything the document logic needs from the user and the screen. The Qt
 // program implements it with real dialogs, tests with scripted answers and
 // the batch program with fixed, non-interactive ones. Texts are code page
 // 1252, as everywhere in the core.
-class IKuvoUi {
+class IKuvoUi : public IProgress {
 public:
-    virtual ~IKuvoUi() = default;
 
     // Query with buttons separated by "|"; returns the 1-based button, 0 for
     // "Abbrechen" or Esc. An empty title means "Abfrage?".
@@ -17,16 +18,12 @@ public:
                     const std::string& title = std::string()) = 0;
     // Message that closes itself after `seconds` (0: stays until closed).
     virtual void ShowMessage(const std::string& text, int seconds = 0) = 0;
-    virtual void SetStatus(const std::string& text) = 0;
     // File choices with the filter strings of the file dialogs
     // ("Name (*.ext)|*.ext|...|"). Return false when cancelled.
     virtual bool ChooseOpenFile(const std::string& filter, const std::string& defaultName, std::string& path) = 0;
     virtual bool ChooseSaveFile(const std::string& filter, const std::string& defaultName, std::string& path) = 0;
-    // Lets the window stay responsive during long loops.
-    virtual void ProcessPendingEvents() = 0;
     // Repaints every view of every document (after bulk changes).
     virtual void RefreshViews() = 0;
-    virtual void SetWaitCursor(bool on) = 0;
     // Opens the file in the text editor and waits until it is closed.
     // Returns false when the editor could not be started.
     virtual bool RunEditor(const std::string& path) = 0;
@@ -56,12 +53,5 @@ public:
     bool RunEditor(const std::string&) override { return false; }
     bool ChoosePointTypeChange(std::string&, int&) override { return false; }
 };
-
-// Flags of the main window that long operations and timers look at.
-struct oAppFlags {
-    bool writing = false;        // a project file is being written: no reloads, no closing
-    bool cancelDrawing = false;  // Esc during a tile download
-};
-oAppFlags& AppFlags();
 
 }  // namespace kuvo

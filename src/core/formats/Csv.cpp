@@ -184,7 +184,7 @@ int ReadCsvFile(CKuvoDoc& doc, const std::string& path, int kind, bool reportOpe
         return 0;
     }
     {
-        CImportBusy busy;
+        CBusyGuard busy(doc);
         CCsvReader reader(doc, kind);
         int added = 0;
         for (std::string line = ReadLine(file.get()); !line.empty(); line = ReadLine(file.get())) {

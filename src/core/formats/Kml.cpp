@@ -418,7 +418,7 @@ int ImportKml(CKuvoDoc& doc, const std::string& path) {
         doc.Ui().ShowMessage(kMsgCannotOpen);
         return -1;
     }
-    CImportBusy busy;
+    CBusyGuard busy(doc);
     CKmlReader reader(doc, file.get());
     const int result = reader.Read();
     if (result != 1) {

@@ -95,7 +95,7 @@ LocResult ReadLoc(CKuvoDoc& doc, const std::string& path) {
         doc.title = f.titel;
     }
 
-    CImportBusy busy;
+    CBusyGuard busy(doc);
     // The project's zone when it has one, so that the caches do not land in
     // the zone of the first of them.
     CToProject toProject(f, f.meridian);

@@ -135,7 +135,7 @@ int ReadNmeaLog(CKuvoDoc& doc, const std::string& path, bool quiet) {
         if (!quiet) doc.Ui().ShowMessage(kMsgCannotOpen);
         return 0;
     }
-    CImportBusy busy;
+    CBusyGuard busy(doc);
     CNmeaReader reader(project, date);
     oPunkt point, last;
     int added = 0;

@@ -192,7 +192,7 @@ void COverlayReader::Run() {
 }
 
 int ReadOverlayFile(CKuvoDoc& doc, std::FILE* file, const std::string& path, int meridian, bool asArea) {
-    CImportBusy busy;
+    CBusyGuard busy(doc);
     COverlayReader(doc, file, path, meridian, asArea).Run();
     doc.project.Recompute(2);
     return 1;

@@ -203,7 +203,7 @@ int ReadOzi(CKuvoDoc& doc, const std::string& path, bool track, bool asArea, int
         doc.Ui().ShowMessage(kMsgCannotOpen);
         return -1;
     }
-    CImportBusy busy;
+    CBusyGuard busy(doc);
     const int result = track ? ReadTrack(doc, file.get(), path, asArea, meridian)
                              : ReadWaypoints(doc, file.get(), path, asArea, meridian);
     if (result == 1) doc.project.Recompute(2);

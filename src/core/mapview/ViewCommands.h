@@ -4,7 +4,6 @@
 // (StoreAppSettings) and repaints, as every command of this menu does.
 #include "base/Settings.h"
 #include "mapview/ViewTransform.h"
-#include "doc/AppState.h"
 #include "model/Flaeche.h"
 
 namespace kuvo {
@@ -59,14 +58,14 @@ bool ClearDisabledCoding(oSettings& settings, const CFlaeche& project);
 // "fester Startmaßstab": fixes the current scale (from the automatic scale
 // one step out first) as the start scale, or releases it.
 void ToggleFixedStartScale(CViewTransform& view, oSettings& settings, CFlaeche& project,
-                           bool& startScaleActive = App().fixedStartScale);
+                           bool& startScaleActive);
 bool FixedStartScaleChecked(const oSettings& settings);
 
 // The scale submenu item kScaleMenuFirstId + index: 0 fits, 1..34 select that
 // scale (the view then also resets the live line marker). Returns false for
 // an index outside the submenu.
 bool ChooseScale(CViewTransform& view, int index, oSettings& settings, CFlaeche& project, const CLayer* layer,
-                 bool startScaleActive = App().fixedStartScale);
+                 bool startScaleActive);
 bool ScaleChecked(const oSettings& settings, int index);
 
 }  // namespace kuvo

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "base/Status.h"
 #include "geodesy/Trans.h"
 #include "model/PointTypes.h"
 
@@ -78,10 +77,10 @@ int CFlaeche::AddPoint(const oPunkt& record, int index) {
     ++rangeCount;
     ++rangeLinePoints;
     if (count > 1) ++rangeLast;
-    if (count % 1000 == 0) {
+    if (count % 1000 == 0 && progress) {
         char text[48];
         std::snprintf(text, sizeof text, "%d Punkte geladen", count);
-        ShowStatus(text);
+        progress->SetStatus(text);
     }
     if (p.type == kTypeSingle) {
         ++singleCount;

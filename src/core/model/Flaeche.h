@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Progress.h"
 #include "model/Punkt.h"
 
 namespace kuvo {
@@ -105,6 +106,8 @@ public:
     int rangeFirst = 0, rangeLast = 0;
     int meridian = -999;
     int koorType = 1;
+    // Told "%d Punkte geladen" every 1000 points added; none: silent.
+    IProgress* progress = nullptr;
 
 private:
     void ApplyResetValues();

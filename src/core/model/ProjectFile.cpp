@@ -23,7 +23,6 @@
 
 #include "base/AtomicFile.h"
 #include "base/DateTime.h"
-#include "base/Status.h"
 #include "base/Text.h"
 #include "geodesy/Trans.h"
 #include "model/PointTypes.h"
@@ -624,29 +623,23 @@ void CProjectReader::Finish() {
 
 // --- writing -----------------------------------------------------------------
 
-void ShowText(IKuvoUi* ui, const std::string& text) {
-    if (ui)
-        ui->SetStatus(text);
-    else
-        ShowStatus(text);
+void ShowText(IProgress* ui, const std::string& text) {
+    if (ui) ui->SetStatus(text);
 }
 
-// The main window holds back reloads while the flag is set.
 class CWritingScope {
 public:
-    explicit CWritingScope(IKuvoUi* ui) : ui_(ui) {
-        AppFlags().writing = true;
+    explicit CWritingScope(IProgress* ui) : ui_(ui) {
         if (ui_) ui_->SetWaitCursor(true);
     }
     ~CWritingScope() {
-        AppFlags().writing = false;
         if (ui_) ui_->SetWaitCursor(false);
     }
     CWritingScope(const CWritingScope&) = delete;
     CWritingScope& operator=(const CWritingScope&) = delete;
 
 private:
-    IKuvoUi* ui_;
+    IProgress* ui_;
 };
 
 // Keeps the window responsive without letting the UI cost more than the
@@ -654,7 +647,7 @@ private:
 // messages are processed with it or after a pause.
 class CWriteProgress {
 public:
-    CWriteProgress(IKuvoUi* ui, std::size_t lastIndex) : ui_(ui), last_(static_cast<double>(lastIndex)) {}
+    CWriteProgress(IProgress* ui, std::size_t lastIndex) : ui_(ui), last_(static_cast<double>(lastIndex)) {}
 
     void At(std::size_t index) {
         if (!ui_ || last_ <= 0) return;
@@ -683,7 +676,7 @@ public:
 private:
     static constexpr std::chrono::milliseconds kPause{100};
     static constexpr int kClockEvery = 16;
-    IKuvoUi* ui_;
+    IProgress* ui_;
     double last_;
     double shownPercent_ = -1;
     int sinceClock_ = 0;
@@ -785,7 +778,7 @@ int ReadProject(CFlaeche& target, const std::string& path, oSettings& display, b
 }
 
 int WriteProject(CFlaeche& source, const std::string& path, float /*version*/, const oSettings& display,
-                 IKuvoUi* ui) {
+                 IProgress* ui) {
     AtomicFile file(path);
     if (!file.Ok()) return 0;
     CWritingScope writing(ui);

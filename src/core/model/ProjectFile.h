@@ -8,7 +8,7 @@
 #include "base/Settings.h"
 #include "model/Flaeche.h"
 #include "model/Punkt.h"
-#include "doc/Ui.h"
+#include "base/Progress.h"
 
 namespace kuvo {
 
@@ -31,7 +31,7 @@ int ReadProject(CFlaeche& target, const std::string& path, oSettings& display, b
 // is replaced only when everything was written; returns 1, or 0 with the old
 // file untouched.
 int WriteProject(CFlaeche& source, const std::string& path, float version, const oSettings& display,
-                 IKuvoUi* ui = nullptr);
+                 IProgress* ui = nullptr);
 
 // The tolerance rule stored as its code in files of versions 2.4 to 3.x.
 int ToleranceModeFromCode(float code);

@@ -10,9 +10,7 @@
 
 namespace kuvo {
 
-// assign(1, '*') rather than = "*": GCC 12 warns wrongly (-Wrestrict) about
-// the literal's copy when optimising.
-CKuvoApp::CKuvoApp() { App().lastExtension.assign(1, '*'); }
+CKuvoApp::CKuvoApp() = default;
 
 CKuvoApp::~CKuvoApp() = default;
 

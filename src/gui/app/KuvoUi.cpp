@@ -71,7 +71,7 @@ void CKuvoUi::SetStatus(const std::string& text) { frame_.ShowStatusText(FromCp(
 
 bool CKuvoUi::ChooseFile(bool save, const std::string& filter, const std::string& defaultName, std::string& path) {
     CNormalCursor cursor(*this);
-    std::string folder = App().settings.AktDir;
+    std::string folder = frame_.App().settings.AktDir;
     if (const CKuvoDoc* doc = frame_.ActiveDocument(); doc && !doc->settings.AktDir.empty())
         folder = doc->settings.AktDir;
     QFileDialog dialog(DialogParent(), save ? QStringLiteral("Speichern unter") : QStringLiteral("Öffnen"),
@@ -131,7 +131,7 @@ void CKuvoUi::SetWaitCursor(bool on) {
 
 bool CKuvoUi::RunEditor(const std::string& path) {
     const CKuvoDoc* doc = frame_.ActiveDocument();
-    QStringList command = QProcess::splitCommand(FromPath(doc ? doc->settings.Editor : App().settings.Editor));
+    QStringList command = QProcess::splitCommand(FromPath(doc ? doc->settings.Editor : frame_.App().settings.Editor));
     if (command.isEmpty()) return false;
     QProcess editor;
     editor.setProgram(command.takeFirst());

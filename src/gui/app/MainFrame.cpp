@@ -27,7 +27,6 @@
 #include "app/RecentFiles.h"
 #include "app/ToolbarIcons.h"
 #include "base/Settings.h"
-#include "base/Status.h"
 #include "dialogs/AboutDlg.h"
 #include "dialogs/DlgFlaecheninfo.h"
 #include "measure/Reports.h"
@@ -84,7 +83,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     setAcceptDrops(true);
 
     // The settings come first: placement and toolbar follow them.
-    oAppState& app = App();
+    oAppState& app = app_;
     app.settings.ShowSymbols = true;
     ReadSettings(app.settings, &app.placement, &app.fixedStartScale);
 
@@ -111,14 +110,12 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     if (!app.settings.ShowSymbols) toolBar_->hide();
     RestorePlacement();
 
-    SetStatusSink([this](const std::string& text) { ShowStatusText(FromCp(text)); });
     qApp->installEventFilter(this);
     UpdateCommands();
 }
 
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
-    SetStatusSink({});
     closing_ = true;
     mdi_->disconnect(this);
     // The windows go before the documents they show.
@@ -311,7 +308,7 @@ void CMainFrame::UpdateCommands() {
 }
 
 void CMainFrame::OnFileNew() {
-    AddDocument(std::make_unique<CKuvoDoc>(*ui_), kNewName + QString::number(++newCount_));
+    AddDocument(std::make_unique<CKuvoDoc>(app_, *ui_), kNewName + QString::number(++newCount_));
 }
 
 void CMainFrame::OnFileOpen() {
@@ -410,11 +407,11 @@ void CMainFrame::OnStorePlacement() {
     p.PosCx = width();
     p.PosCy = height();
     p.PosUse = true;
-    StoreAppSettings(oSettings(App().settings));
+    StoreAppSettings(app_, oSettings(app_.settings));
 }
 
 void CMainFrame::OnCancelDrawing() {
-    AppFlags().cancelDrawing = true;
+    app_.cancelDrawing = true;
     if (CKuvoView* view = ActiveView()) view->CancelDrawing();
 }
 
@@ -446,7 +443,7 @@ CKuvoDoc* CMainFrame::OpenFile(const QString& file) {
         return open.doc.get();
     }
 
-    auto doc = std::make_unique<CKuvoDoc>(*ui_);
+    auto doc = std::make_unique<CKuvoDoc>(app_, *ui_);
     ui_->SetWaitCursor(true);
     const bool ok = doc->OnOpenDocument(ToPath(path));
     ui_->SetWaitCursor(false);
@@ -548,7 +545,7 @@ bool CMainFrame::DoSave(CKuvoDoc& doc) {
 }
 
 bool CMainFrame::CloseDocument(CKuvoDoc* doc) {
-    if (!doc || AppFlags().writing || !SaveModified(*doc)) return false;
+    if (!doc || app_.writing || !SaveModified(*doc)) return false;
     for (CChildFrame* f : FramesOf(doc)) {
         f->Approve();
         f->close();
@@ -559,7 +556,7 @@ bool CMainFrame::CloseDocument(CKuvoDoc* doc) {
 bool CMainFrame::CanCloseFrame(CChildFrame* frame) {
     if (frame->Approved() || closing_) return true;
     // Nothing may go while a project is written or a command pumps events.
-    if (AppFlags().writing || busy_ > 0) return false;
+    if (app_.writing || busy_ > 0) return false;
     CKuvoDoc* doc = frame->Document();
     if (!doc || FramesOf(doc).size() > 1) return true;
     CBusy busy(busy_);
@@ -664,12 +661,12 @@ void CMainFrame::UpdateLockKeys() {
 // --- window events ---------------------------------------------------------------
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (AppFlags().writing || busy_ > 0) {
+    if (app_.writing || busy_ > 0) {
         event->ignore();
         return;
     }
     App().settings.ShowSymbols = !toolBar_->isHidden();
-    StoreAppSettings(oSettings(App().settings));
+    StoreAppSettings(app_, oSettings(app_.settings));
     {
         CBusy busy(busy_);
         for (std::size_t i = 0; i < docs_.size(); ++i)

@@ -14,6 +14,8 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 
+#include "doc/AppState.h"
+
 namespace kuvo {
 
 class CChildFrame;
@@ -23,7 +25,7 @@ class CKuvoView;
 class CRecentFiles;
 
 // The main window: menus, toolbar and status bar, the open documents with
-// their child windows, and the application's settings (kept in App()).
+// their child windows, and the application's context (settings, flags, document slots).
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
@@ -50,6 +52,8 @@ public:
     QMdiArea* MdiArea() const { return mdi_; }
     QToolBar* ToolBar() const { return toolBar_; }
     CKuvoUi& Ui() { return *ui_; }
+    // What the main window keeps for all documents; each document gets it.
+    oAppState& App() { return app_; }
 
     // The message pane; an empty text brings back "Bereit".
     void ShowStatusText(const QString& text);
@@ -171,6 +175,7 @@ private:
     }
     bool StatusBarShown() const;
 
+    oAppState app_;
     std::unique_ptr<CKuvoUi> ui_;  // before the documents, which hold it
     std::unique_ptr<CRecentFiles> recent_;
     std::vector<oOpenDoc> docs_;

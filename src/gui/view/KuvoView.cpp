@@ -8,7 +8,6 @@
 
 #include "app/GuiText.h"
 #include "app/MainFrame.h"
-#include "base/Status.h"
 #include "geodesy/CoordText.h"
 #include "measure/Statistics.h"
 #include "doc/AppState.h"
@@ -69,7 +68,7 @@ void CKuvoView::HideTooltip() {
     if (toolTip_) toolTip_->Hide();
 }
 
-void CKuvoView::ResetDifferenceState() { CMapRenderer::ResetLiveMarker(); }
+void CKuvoView::ResetDifferenceState() { renderer_.ResetLiveMarker(); }
 
 void CKuvoView::Repaint() {
     dirty_ = true;
@@ -77,7 +76,7 @@ void CKuvoView::Repaint() {
 }
 
 void CKuvoView::StoreSettings() {
-    if (doc_) StoreAppSettings(doc_->settings);
+    if (doc_) StoreAppSettings(doc_->App(), doc_->settings);
 }
 
 // --- paint -----------------------------------------------------------------------
@@ -173,7 +172,7 @@ void CKuvoView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     renderer_.tf.mouseX = pos.x();
     renderer_.tf.mouseY = pos.y();
-    if (doc_ && renderer_.paints > 0) ShowStatus(PositionText(pos.x(), pos.y()));
+    if (doc_ && renderer_.paints > 0) doc_->Ui().SetStatus(PositionText(pos.x(), pos.y()));
     QWidget::mouseMoveEvent(event);
 }
 
@@ -193,14 +192,14 @@ void CKuvoView::wheelEvent(QWheelEvent* event) {
 // --- commands --------------------------------------------------------------------------
 
 void CKuvoView::ZoomIn(bool anchored) {
-    if (doc_ && renderer_.tf.ZoomIn(anchored, doc_->settings, doc_->project)) {
+    if (doc_ && renderer_.tf.ZoomIn(anchored, doc_->settings, doc_->project, doc_->App().fixedStartScale)) {
         StoreSettings();
         Repaint();
     }
 }
 
 void CKuvoView::ZoomOut(bool anchored) {
-    if (doc_ && renderer_.tf.ZoomOut(anchored, doc_->settings, doc_->project)) {
+    if (doc_ && renderer_.tf.ZoomOut(anchored, doc_->settings, doc_->project, doc_->App().fixedStartScale)) {
         StoreSettings();
         Repaint();
     }
@@ -208,7 +207,7 @@ void CKuvoView::ZoomOut(bool anchored) {
 
 void CKuvoView::Fit() {
     if (!doc_) return;
-    renderer_.tf.Fit(doc_->settings, doc_->project, doc_->layer.get());
+    renderer_.tf.Fit(doc_->settings, doc_->project, doc_->layer.get(), doc_->App().fixedStartScale);
     StoreSettings();
     Repaint();
 }
@@ -236,7 +235,7 @@ void CKuvoView::PanDown() {
 void CKuvoView::ToggleDisplay(DisplaySwitch which) {
     if (!doc_) return;
     kuvo::ToggleDisplay(doc_->settings, which);
-    if (which == DisplaySwitch::Linie) CMapRenderer::ResetLiveMarker();
+    if (which == DisplaySwitch::Linie) renderer_.ResetLiveMarker();
     StoreSettings();
     Repaint();
 }
@@ -250,15 +249,15 @@ void CKuvoView::Coding(int bit) {
 
 void CKuvoView::ToggleFixedStartScale() {
     if (!doc_) return;
-    kuvo::ToggleFixedStartScale(renderer_.tf, doc_->settings, doc_->project);
-    App().settings.StartMasstab = doc_->settings.StartMasstab;
+    kuvo::ToggleFixedStartScale(renderer_.tf, doc_->settings, doc_->project, doc_->App().fixedStartScale);
+    doc_->App().settings.StartMasstab = doc_->settings.StartMasstab;
     StoreSettings();
     Repaint();
 }
 
 void CKuvoView::ChooseScale(int index) {
-    if (!doc_ || !kuvo::ChooseScale(renderer_.tf, index, doc_->settings, doc_->project, doc_->layer.get())) return;
-    CMapRenderer::ResetLiveMarker();
+    if (!doc_ || !kuvo::ChooseScale(renderer_.tf, index, doc_->settings, doc_->project, doc_->layer.get(), doc_->App().fixedStartScale)) return;
+    renderer_.ResetLiveMarker();
     StoreSettings();
     Repaint();
 }

@@ -24,7 +24,6 @@ constexpr double kEarthRadius = 6378137.0;
 constexpr std::uint32_t kBlack = 0, kWhite = Rgb(255, 255, 255);
 
 // Shared by all views: where the last live line point was drawn.
-QPoint g_liveMarker(-1, -1);
 
 bool IsLineType(int type) { return type == kTypeLine || type == kTypeNewLine; }
 
@@ -106,7 +105,7 @@ bool CMapRenderer::Visible(int px, int py, int margin) const {
     return px >= f.left - margin && px <= f.right + margin && py >= f.top - margin && py <= f.bottom + margin;
 }
 
-void CMapRenderer::ResetLiveMarker() { g_liveMarker = QPoint(-1, -1); }
+void CMapRenderer::ResetLiveMarker() { liveMarker = QPoint(-1, -1); }
 
 bool CMapRenderer::Paint(QImage& image, CKuvoDoc& doc) {
     ResetLiveMarker();
@@ -147,7 +146,7 @@ std::string CMapRenderer::Caption(const CKuvoDoc& doc, const std::string& title)
 void CMapRenderer::DrawMap(QPainter& p, QImage& image, CKuvoDoc& doc) {
     oSettings& st = doc.settings;
     areaCounter = hatchCounter = 0;
-    if (!tf.PrepareWindow(doc.project, st, App().fixedStartScale)) return;
+    if (!tf.PrepareWindow(doc.project, st, doc.App().fixedStartScale)) return;
 
     const int W = tf.FrameWidth(), H = tf.FrameHeight();
     int s1 = ToPixel((W + H) * 0.003);
@@ -636,10 +635,10 @@ bool CMapRenderer::DrawLiveSegment(QImage& image, CKuvoDoc& doc, bool reset) {
     const bool lastIsLine = IsLineType(last.type);
     if (f.count >= 2) {
         const oPunkt& prev = f.points[static_cast<std::size_t>(f.count - 2)];
-        if (lastIsLine && IsLineType(prev.type) && g_liveMarker.x() < 0) {
+        if (lastIsLine && IsLineType(prev.type) && liveMarker.x() < 0) {
             QPoint q;
             tf.WorldToScreen(prev.x, prev.y, q.rx(), q.ry());
-            g_liveMarker = q;
+            liveMarker = q;
         }
     }
     if (!lastIsLine) return false;
@@ -648,14 +647,14 @@ bool CMapRenderer::DrawLiveSegment(QImage& image, CKuvoDoc& doc, bool reset) {
     if (st.ViewCode == 0 && st.ColLine == kColourPerArea) colour = AreaColour(kColourPerArea, f.lineCount, false);
     QPoint q;
     tf.WorldToScreen(last.x, last.y, q.rx(), q.ry());
-    if (last.type == kTypeLine && g_liveMarker.x() >= 0 && !image.isNull()) {
+    if (last.type == kTypeLine && liveMarker.x() >= 0 && !image.isNull()) {
         QPainter p(&image);
         const oRect& fr = tf.frameRect;
         p.setClipRect(QRect(fr.left + 1, fr.top + 1, fr.Width() - 1, fr.Height() - 1));
         p.setPen(Pen(colour, std::clamp(st.LineBright, 1, 100)));
-        p.drawLine(g_liveMarker, q);
+        p.drawLine(liveMarker, q);
     }
-    g_liveMarker = q;
+    liveMarker = q;
     return true;
 }
 

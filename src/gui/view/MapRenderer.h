@@ -37,7 +37,7 @@ public:
     // straight into the image. reset only forgets the marker. Returns whether
     // the last point is a line point.
     bool DrawLiveSegment(QImage& image, CKuvoDoc& doc, bool reset);
-    static void ResetLiveMarker();
+    void ResetLiveMarker();
 
     // The child window's caption for the state of the last paint.
     std::string Caption(const CKuvoDoc& doc, const std::string& title) const;
@@ -51,6 +51,8 @@ public:
     int currentPoint = -1;
     int areaCounter = 0, hatchCounter = 0;
     int paints = 0;  // completed paints, for tests and the first-paint work
+    // End of the live line segment drawn last; (-1, -1): the next one starts a line.
+    QPoint liveMarker{-1, -1};
 
     // Symbol sizes of the current paint: s symbol size, s1 single point
     // radius, r coded circle radius.

@@ -28,11 +28,10 @@ using test::ScriptedUi;
 
 class Document : public ::testing::Test {
 protected:
+    oAppState app_;
     void SetUp() override {
-        App() = oAppState{};
-        ReadSettings(App().settings);
+        ReadSettings(app_.settings);
     }
-    void TearDown() override { App() = oAppState{}; }
 
     // A Gauss-Krüger project file with one 100 m square, a line and a point.
     std::string WriteSquareProject(const std::string& name, double x0 = 3500000, double side = 100) {
@@ -46,7 +45,7 @@ protected:
     }
     std::string Write(CFlaeche& f, const std::string& name) {
         const std::string path = dir_ + "/" + name;
-        EXPECT_EQ(WriteProject(f, path, 4.2f, App().settings), 1);
+        EXPECT_EQ(WriteProject(f, path, 4.2f, app_.settings), 1);
         return path;
     }
     std::vector<double> Xs(const CFlaeche& f) {
@@ -62,7 +61,7 @@ protected:
 };
 
 TEST_F(Document, OpensAProjectAndTakesItsSystemIntoTheSettings) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     ASSERT_TRUE(doc.OnOpenDocument(WriteSquareProject("feld.prj")));
     EXPECT_EQ(doc.project.count, 7);
     EXPECT_EQ(doc.project.areaCount, 1);
@@ -73,7 +72,7 @@ TEST_F(Document, OpensAProjectAndTakesItsSystemIntoTheSettings) {
     EXPECT_EQ(doc.title, "Feld");
     EXPECT_EQ(doc.project.points[0].x, 3500000);  // nothing converted
     EXPECT_EQ(doc.undo.count, 7);
-    EXPECT_EQ(App().lastExtension, "prj");
+    EXPECT_EQ(app_.lastExtension, "prj");
     // The settings file now holds the project's system.
     oSettings stored;
     ReadSettings(stored);
@@ -92,7 +91,7 @@ TEST_F(Document, FilesThatCannotBeOpenedAreReported) {
     };
     for (const Case& c : cases) {
         ScriptedUi ui;
-        CKuvoDoc doc(ui);
+        CKuvoDoc doc(app_, ui);
         EXPECT_FALSE(doc.OnOpenDocument(c.path)) << c.path;
         ASSERT_EQ(ui.messages.size(), 1u) << c.path;
         EXPECT_EQ(ui.messages[0], c.message);
@@ -101,7 +100,7 @@ TEST_F(Document, FilesThatCannotBeOpenedAreReported) {
 }
 
 TEST_F(Document, SavesOnlyProjectFilesAndKeepsTheModifiedFlagOnFailure) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     ASSERT_TRUE(doc.OnOpenDocument(WriteSquareProject("feld.prj")));
     doc.SetModified();
     EXPECT_FALSE(doc.OnSaveDocument(dir_ + "/feld.txt"));
@@ -120,7 +119,7 @@ TEST_F(Document, SavesOnlyProjectFilesAndKeepsTheModifiedFlagOnFailure) {
 }
 
 TEST_F(Document, UndoTwiceRestoresTheStateBeforeTheFirstUndo) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     ASSERT_TRUE(doc.OnOpenDocument(WriteSquareProject("feld.prj")));
     doc.DeleteAllLines();
     ASSERT_EQ(doc.project.count, 5);
@@ -142,7 +141,7 @@ TEST_F(Document, BulkDeletesRemoveTheirTypesAndRecount) {
     };
     const std::string path = WriteSquareProject("feld.prj");
     for (const Case& c : cases) {
-        CKuvoDoc doc(ui_);
+        CKuvoDoc doc(app_, ui_);
         ASSERT_TRUE(doc.OnOpenDocument(path));
         (doc.*c.op)();
         EXPECT_EQ(doc.project.count, c.count);
@@ -153,7 +152,7 @@ TEST_F(Document, BulkDeletesRemoveTheirTypesAndRecount) {
 }
 
 TEST_F(Document, SubtractionAreaInsertedThenDeletedRestoresTheSequence) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     CFlaeche field;
     AddSquare(field, 3500000, 5800000, 100);
     ASSERT_TRUE(doc.OnOpenDocument(Write(field, "feld.prj")));
@@ -174,7 +173,7 @@ TEST_F(Document, SubtractionAreaInsertedThenDeletedRestoresTheSequence) {
 }
 
 TEST_F(Document, SubtractionAreaOutsideTheFieldOrUnreadableChangesNothing) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     ASSERT_TRUE(doc.OnOpenDocument(WriteSquareProject("feld.prj")));
     CFlaeche outside;
     AddSquare(outside, 3500050, 5800050, 500, kTypeAreaPoint);
@@ -192,7 +191,7 @@ TEST_F(Document, SubtractionAreaOutsideTheFieldOrUnreadableChangesNothing) {
 }
 
 TEST_F(Document, AddedProjectIsConvertedIntoTheSettingsSystem) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     ASSERT_TRUE(doc.OnOpenDocument(WriteSquareProject("feld.prj")));
     // The same field once more, stored in UTM.
     CFlaeche utm;
@@ -207,7 +206,7 @@ TEST_F(Document, AddedProjectIsConvertedIntoTheSettingsSystem) {
 }
 
 TEST_F(Document, ChangingTheSystemConvertsEveryPoint) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     ASSERT_TRUE(doc.OnOpenDocument(WriteSquareProject("feld.prj")));
     const double area = doc.project.area;
     doc.project.koorType = kGeographic;
@@ -231,7 +230,7 @@ TEST_F(Document, ReloadReadsAChangedFileOnceAndKeepsTheComparisonSet) {
     for (int i = 0; i < 250; ++i) f.AddPoint(Pt(3500000 + i, 5800000, kTypeSingle, "P"));
     f.diffStart = 100;
     const std::string path = Write(f, "log.prj");
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     ASSERT_TRUE(doc.OnOpenDocument(path));
     ASSERT_EQ(doc.project.diffStart, 100);
 
@@ -249,19 +248,19 @@ TEST_F(Document, ReloadReadsAChangedFileOnceAndKeepsTheComparisonSet) {
 }
 
 TEST_F(Document, ReloadIsHeldBackWhileAProjectIsWritten) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     ASSERT_TRUE(doc.OnOpenDocument(WriteSquareProject("feld.prj")));
-    AppFlags().writing = true;
+    app_.writing = true;
     EXPECT_FALSE(doc.ReloadDocument());
     EXPECT_FALSE(doc.ViewReload());
-    AppFlags().writing = false;
+    app_.writing = false;
     EXPECT_EQ(doc.project.count, 7);
     EXPECT_TRUE(doc.ViewReload());
-    EXPECT_FALSE(AppFlags().writing);
+    EXPECT_FALSE(app_.writing);
 }
 
 TEST_F(Document, FailedReloadRestoresTheProject) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     const std::string path = WriteSquareProject("feld.prj");
     ASSERT_TRUE(doc.OnOpenDocument(path));
     doc.ReloadDocument();
@@ -275,7 +274,7 @@ TEST_F(Document, FailedReloadRestoresTheProject) {
 TEST_F(Document, ThinningAStraightLineKeepsAPointEveryTenMetres) {
     CFlaeche f;
     for (int i = 0; i <= 20; ++i) f.AddPoint(Pt(3500000 + 3.0 * i, 5800000, i == 0 ? kTypeNewLine : kTypeLine));
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     ASSERT_TRUE(doc.OnOpenDocument(Write(f, "linie.prj")));
     ui_.answers = {1};  // 10 m
     doc.ThinLines();
@@ -283,15 +282,15 @@ TEST_F(Document, ThinningAStraightLineKeepsAPointEveryTenMetres) {
     std::vector<double> kept;
     for (const oPunkt& p : doc.project.points) kept.push_back(p.x - 3500000);
     EXPECT_EQ(kept, (std::vector<double>{0, 12, 24, 36, 48, 60}));
-    EXPECT_FALSE(AppFlags().writing);
+    EXPECT_FALSE(app_.writing);
 }
 
 TEST_F(Document, MaskingKeepsOnlyPointsInsideTheFirstProjectsAreas) {
-    CKuvoDoc first(ui_);
+    CKuvoDoc first(app_, ui_);
     ASSERT_TRUE(first.OnOpenDocument(WriteSquareProject("feld.prj")));
     CFlaeche pts;
     for (double x : {-10.0, 0.0, 50.0, 99.9, 100.0, 150.0}) pts.AddPoint(Pt(3500000 + x, 5800050, kTypeSingle));
-    CKuvoDoc second(ui_);
+    CKuvoDoc second(app_, ui_);
     ASSERT_TRUE(second.OnOpenDocument(Write(pts, "punkte.prj")));
     ASSERT_TRUE(second.CanMask());
     EXPECT_FALSE(first.CanMask());
@@ -306,9 +305,9 @@ TEST_F(Document, MaskingKeepsOnlyPointsInsideTheFirstProjectsAreas) {
 TEST_F(Document, MaskingWithoutAreasChangesNothing) {
     CFlaeche none;
     none.AddPoint(Pt(3500000, 5800000, kTypeSingle));
-    CKuvoDoc first(ui_);
+    CKuvoDoc first(app_, ui_);
     ASSERT_TRUE(first.OnOpenDocument(Write(none, "leer.prj")));
-    CKuvoDoc second(ui_);
+    CKuvoDoc second(app_, ui_);
     ASSERT_TRUE(second.OnOpenDocument(WriteSquareProject("feld.prj")));
     second.MaskByFirstProject();
     EXPECT_EQ(second.project.count, 7);
@@ -317,7 +316,7 @@ TEST_F(Document, MaskingWithoutAreasChangesNothing) {
 TEST_F(Document, AnonymiseNumbersSinglePointsOnly) {
     CFlaeche f;
     AddSquare(f, 3500000, 5800000, 100);
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     ASSERT_TRUE(doc.OnOpenDocument(Write(f, "feld.prj")));
     ui_.answers = {1};
     doc.Anonymise();
@@ -337,7 +336,7 @@ TEST_F(Document, ChangingPointTypesDeletesOrRetypes) {
     f.AddPoint(Pt(1, 1, 33));
     f.AddPoint(Pt(2, 2, 33));
     f.AddPoint(Pt(3, 3, kTypeSingle));
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     ASSERT_TRUE(doc.OnOpenDocument(Write(f, "punkte.prj")));
     ui_.typeSource = "Kreis rot";
     ui_.typeTarget = -1;
@@ -353,7 +352,7 @@ TEST_F(Document, CentrePointIsTheMeanOfThePoints) {
     CFlaeche f;
     f.AddPoint(Pt(3500000, 5800000, kTypeSingle));
     f.AddPoint(Pt(3500002, 5800004, kTypeSingle));
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     ASSERT_TRUE(doc.OnOpenDocument(Write(f, "punkte.prj")));
     doc.StoreCentrePoint();
     ASSERT_EQ(doc.project.count, 3);
@@ -364,9 +363,45 @@ TEST_F(Document, CentrePointIsTheMeanOfThePoints) {
     EXPECT_EQ(m.type, kTypeSingle);
     EXPECT_GT(m.time, 2451545.0);
 
-    CKuvoDoc empty(ui_);
+    CKuvoDoc empty(app_, ui_);
     empty.StoreCentrePoint();  // nothing to average: no point at (0, 0)
     EXPECT_EQ(empty.project.count, 0);
+}
+
+}  // namespace
+}  // namespace kuvo
+
+namespace kuvo {
+namespace {
+
+// Reloads and closing look at the context's writing flag: it is set for as
+// long as a save reports progress and pumps events, and clear afterwards,
+// also when the save fails. Two programs' contexts do not share it.
+TEST(DocumentContext, SavingHoldsReloadsBackOnlyInItsOwnContext) {
+    struct FlagUi : test::ScriptedUi {
+        const oAppState* app = nullptr;
+        std::vector<bool> writing;
+        void SetStatus(const std::string& text) override {
+            ScriptedUi::SetStatus(text);
+            writing.push_back(app->writing);
+        }
+    };
+    basetest::TempDir tmp;
+    basetest::ScopedEnv config{"KUVO_CONFIG_DIR", tmp.File("config")};
+    oAppState app, other;
+    FlagUi ui;
+    ui.app = &app;
+    CKuvoDoc doc(app, ui);
+    for (int i = 0; i < 300; ++i) doc.project.AddPoint(test::Pt(3500000 + i, 5800000, kTypeSingle));
+    ASSERT_TRUE(doc.OnSaveDocument(tmp.File("a.prj")));
+    ASSERT_FALSE(ui.writing.empty());
+    for (bool w : ui.writing) EXPECT_TRUE(w);
+    EXPECT_FALSE(app.writing);
+    EXPECT_FALSE(other.writing);
+
+    ui.writing.clear();
+    EXPECT_FALSE(doc.OnSaveDocument(tmp.File("fehlt/a.prj")));
+    EXPECT_FALSE(app.writing);
 }
 
 }  // namespace

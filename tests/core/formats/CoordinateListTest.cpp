@@ -71,11 +71,10 @@ std::vector<std::string> PointLines(const std::string& list) {
 
 class CoordinateList : public ::testing::Test {
 protected:
+    oAppState app_;
     void SetUp() override {
-        App() = oAppState{};
-        ReadSettings(App().settings);
+        ReadSettings(app_.settings);
     }
-    void TearDown() override { App() = oAppState{}; }
 
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
@@ -118,7 +117,7 @@ void MakeHectare(CFlaeche& f) {
 }
 
 TEST_F(CoordinateList, StatusFormStartsWithTheTypeTableAndTheProjectData) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     MakeHectare(doc.project);
     const std::string expected = kTypeTable +
                                  "$PROJEKT       Feld Nord\r\n"
@@ -151,7 +150,7 @@ TEST_F(CoordinateList, ProjectDataWithoutTargetAreaUsesTheBlankForms) {
         {32, 0, "$RECHNER        3.00 PC\r\n"},
     };
     for (const Case& c : cases) {
-        CKuvoDoc doc(ui_);
+        CKuvoDoc doc(app_, ui_);
         doc.project.koorType = kUtm;
         doc.project.AddPoint(Pt(32500000, 5800000, kTypeSingle, "E"));
         doc.project.rechner = c.rechner;
@@ -173,7 +172,7 @@ TEST_F(CoordinateList, ProjectDataWithoutTargetAreaUsesTheBlankForms) {
 }
 
 TEST_F(CoordinateList, PointLineOfTheWorkedExample) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kUtm;
     oPunkt p = Pt(32512345.678, 5800000, kTypeAreaPoint, "P1");
     p.height = 123.4f;
@@ -190,7 +189,7 @@ TEST_F(CoordinateList, PointLineOfTheWorkedExample) {
 }
 
 TEST_F(CoordinateList, GeographicPointsAreWrittenInDegreesMinutesSeconds) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGeographic;
     oPunkt p = Pt(9.5, -48.25, kTypeSingle, "Turm Ost");
     p.solution = 2;
@@ -199,14 +198,14 @@ TEST_F(CoordinateList, GeographicPointsAreWrittenInDegreesMinutesSeconds) {
 }
 
 TEST_F(CoordinateList, ShortListReadsBackWithoutTypesAndProjectData) {
-    CKuvoDoc source(ui_);
+    CKuvoDoc source(app_, ui_);
     MakeHectare(source.project);
     source.project.points[1].sats = 9;
     const std::string list = Export(source, "kurz");
     EXPECT_EQ(list.find('#'), std::string::npos);
     EXPECT_EQ(list.find('$'), std::string::npos);
 
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGaussKrueger;
     Import(doc, list);
     ASSERT_EQ(doc.project.count, 4);
@@ -226,7 +225,7 @@ TEST_F(CoordinateList, ShortListReadsBackWithoutTypesAndProjectData) {
 }
 
 TEST_F(CoordinateList, StatusListRestoresPointsAndProjectData) {
-    CKuvoDoc source(ui_);
+    CKuvoDoc source(app_, ui_);
     CFlaeche& f = source.project;
     f.koorType = kUtm;
     f.meridian = 9;
@@ -256,7 +255,7 @@ TEST_F(CoordinateList, StatusListRestoresPointsAndProjectData) {
     f.tolMode = 3;
     f.Recompute(2);
 
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kUtm;
     Import(doc, Export(source, "status"));
     CFlaeche& g = doc.project;
@@ -293,11 +292,11 @@ TEST_F(CoordinateList, StatusListRestoresPointsAndProjectData) {
 
 TEST_F(CoordinateList, ToleranceRuleComesBackFromItsCode) {
     for (int mode = 0; mode <= 4; ++mode) {
-        CKuvoDoc source(ui_);
+        CKuvoDoc source(app_, ui_);
         MakeHectare(source.project);
         source.project.tolMode = mode;
         source.project.Recompute(2);
-        CKuvoDoc doc(ui_);
+        CKuvoDoc doc(app_, ui_);
         doc.project.koorType = kGaussKrueger;
         Import(doc, Export(source, "status"));
         EXPECT_EQ(doc.project.tolMode, mode);
@@ -307,7 +306,7 @@ TEST_F(CoordinateList, ToleranceRuleComesBackFromItsCode) {
 }
 
 TEST_F(CoordinateList, NamesAndCodesKeepBlanksAsUnderscores) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGaussKrueger;
     oPunkt p = Pt(3500000, 5800000, kTypeSingle, " Alte  Eiche ");
     p.code = " A B ";
@@ -319,7 +318,7 @@ TEST_F(CoordinateList, NamesAndCodesKeepBlanksAsUnderscores) {
 }
 
 TEST_F(CoordinateList, PointsWithoutAValidTypeGetNoTagAndReadBackWithoutType) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGaussKrueger;
     const int types[] = {-1, 3, 17, 51, 200, -7};
     for (int t : types) doc.project.AddPoint(Pt(3500000 + t, 5800000, t, "X"));
@@ -329,7 +328,7 @@ TEST_F(CoordinateList, PointsWithoutAValidTypeGetNoTagAndReadBackWithoutType) {
         EXPECT_EQ(line.find('<'), std::string::npos) << line;
         EXPECT_NE(line.find("100.000  M=0"), std::string::npos) << line;
     }
-    CKuvoDoc back(ui_);
+    CKuvoDoc back(app_, ui_);
     back.project.koorType = kGaussKrueger;
     Import(back, basetest::ReadBytes(Path("export.asc")));
     ASSERT_EQ(back.project.count, static_cast<int>(std::size(types)));
@@ -337,7 +336,7 @@ TEST_F(CoordinateList, PointsWithoutAValidTypeGetNoTagAndReadBackWithoutType) {
 }
 
 TEST_F(CoordinateList, SubtractionAreasAreNumberedWithLettersFromTheEleventh) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     CFlaeche& f = doc.project;
     f.koorType = kGaussKrueger;
     AddSquare(f, 3500000, 5800000, 1000);
@@ -354,7 +353,7 @@ TEST_F(CoordinateList, SubtractionAreasAreNumberedWithLettersFromTheEleventh) {
     EXPECT_NE(firstOfHole(11).find(" <AbzA> "), std::string::npos) << firstOfHole(11);
     EXPECT_NE(firstOfHole(12).find(" <AbzB> "), std::string::npos) << firstOfHole(12);
 
-    CKuvoDoc back(ui_);
+    CKuvoDoc back(app_, ui_);
     back.project.koorType = kGaussKrueger;
     Import(back, basetest::ReadBytes(Path("export.asc")));
     ASSERT_EQ(back.project.count, f.count);
@@ -362,7 +361,7 @@ TEST_F(CoordinateList, SubtractionAreasAreNumberedWithLettersFromTheEleventh) {
 }
 
 TEST_F(CoordinateList, HundredsOfSubtractionAreasNeverBreakTheLine) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     CFlaeche& f = doc.project;
     f.koorType = kGaussKrueger;
     AddSquare(f, 3500000, 5800000, 100000);
@@ -372,7 +371,7 @@ TEST_F(CoordinateList, HundredsOfSubtractionAreasNeverBreakTheLine) {
     }
     const std::string list = Export(doc, "status");
     for (char c : list) ASSERT_TRUE(static_cast<unsigned char>(c) >= 32 || c == '\r' || c == '\n');
-    CKuvoDoc back(ui_);
+    CKuvoDoc back(app_, ui_);
     back.project.koorType = kGaussKrueger;
     Import(back, list);
     ASSERT_EQ(back.project.count, f.count);
@@ -380,14 +379,14 @@ TEST_F(CoordinateList, HundredsOfSubtractionAreasNeverBreakTheLine) {
 }
 
 TEST_F(CoordinateList, GeographicListIsConvertedToUtmInProjectedProjects) {
-    CKuvoDoc source(ui_);
+    CKuvoDoc source(app_, ui_);
     source.project.koorType = kGeographic;
     source.project.AddPoint(Pt(13.4, 52.5, kTypeSingle, "Berlin"));
     source.project.AddPoint(Pt(13.41, 52.51, kTypeSingle, "Nord"));
     const std::string list = Export(source, "status");
 
     for (int kind : {kUtm, kGaussKrueger}) {
-        CKuvoDoc doc(ui_);
+        CKuvoDoc doc(app_, ui_);
         doc.project.koorType = kind;
         Import(doc, list);
         ASSERT_EQ(doc.project.count, 2);
@@ -403,7 +402,7 @@ TEST_F(CoordinateList, GeographicListIsConvertedToUtmInProjectedProjects) {
     }
 
     // Into a geographic project the degrees stay degrees.
-    CKuvoDoc geo(ui_);
+    CKuvoDoc geo(app_, ui_);
     geo.project.koorType = kGeographic;
     Import(geo, list);
     ASSERT_EQ(geo.project.count, 2);
@@ -415,7 +414,7 @@ TEST_F(CoordinateList, MetricListIsConvertedToDegreesInAGeographicProject) {
     CTrans t(2);
     double e, n, h;
     t.Wgs84ToUtm(52.5, 13.4, 0, e, n, h);
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGeographic;
     Import(doc, "Berlin " + std::to_string(e) + " " + std::to_string(n) + " 34.5\r\n");
     ASSERT_EQ(doc.project.count, 1);
@@ -456,7 +455,7 @@ TEST_F(CoordinateList, HandMadeLinesAreReadAsTheyAreMeant) {
         {"\t", 0, "", 0, 0, 0},
     };
     for (const Case& c : cases) {
-        CKuvoDoc doc(ui_);
+        CKuvoDoc doc(app_, ui_);
         doc.project.koorType = kUtm;  // metric lines stay as they are
         Import(doc, c.line + "\r\n");
         ASSERT_EQ(doc.project.count, c.points) << c.line;
@@ -480,7 +479,7 @@ TEST_F(CoordinateList, DegreeLinesCarryTheirSignsOnDegrees) {
         {"P\t+9\t30\t00\t-48\t15\t00\t100", 9.5, -48.25, 100},
     };
     for (const Case& c : cases) {
-        CKuvoDoc doc(ui_);
+        CKuvoDoc doc(app_, ui_);
         doc.project.koorType = kGeographic;
         Import(doc, c.line + "\r\n");
         ASSERT_EQ(doc.project.count, 1) << c.line;
@@ -519,7 +518,7 @@ TEST_F(CoordinateList, AttributesAreFoundAnywhereInTheLine) {
         {longName + " 3500000 5800000 1", 0, 0, 2, 1, 1, -1, "", longName.substr(0, 80), 0},
     };
     for (const Case& c : cases) {
-        CKuvoDoc doc(ui_);
+        CKuvoDoc doc(app_, ui_);
         doc.project.koorType = kGaussKrueger;
         Import(doc, c.line + "\n");
         ASSERT_EQ(doc.project.count, 1) << c.line;
@@ -560,7 +559,7 @@ TEST_F(CoordinateList, KeywordLinesSetTheProjectData) {
         {"$TOLERANZ 1e999\n", "", "", "", 0, 2},
     };
     for (const Case& c : cases) {
-        CKuvoDoc doc(ui_);
+        CKuvoDoc doc(app_, ui_);
         doc.project.koorType = kGaussKrueger;
         Import(doc, c.lines);
         EXPECT_EQ(doc.project.count, 0) << c.lines;
@@ -573,7 +572,7 @@ TEST_F(CoordinateList, KeywordLinesSetTheProjectData) {
 }
 
 TEST_F(CoordinateList, ImportAppendsToTheProject) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGaussKrueger;
     doc.project.AddPoint(Pt(3500000, 5800000, kTypeSingle, "Alt"));
     doc.project.titel = "Bleibt";
@@ -589,7 +588,7 @@ TEST_F(CoordinateList, ImportAppendsToTheProject) {
 }
 
 TEST_F(CoordinateList, FailedExportReportsAndKeepsTheOldFile) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGaussKrueger;
     for (int i = 0; i < 500; ++i) doc.project.AddPoint(Pt(3500000 + i, 5800000, kTypeSingle, "Punkt"));
     const std::string folder = Path("out");
@@ -616,12 +615,12 @@ TEST_F(CoordinateList, FailedExportReportsAndKeepsTheOldFile) {
 // --- commands ------------------------------------------------------------------
 
 TEST_F(CoordinateList, ExportCommandAsksForTheFormThenTheFile) {
-    CKuvoDoc empty(ui_);
+    CKuvoDoc empty(app_, ui_);
     CmdExportCoordinateList(empty);
     EXPECT_EQ(ui_.messages, std::vector<std::string>{"\n\n\nKeine Punkte vorhanden!"});
     EXPECT_TRUE(ui_.questions.empty());
 
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     MakeHectare(doc.project);
     const std::string path = Path("feld.asc");
     ui_.answers = {0};  // Abbrechen
@@ -660,7 +659,7 @@ TEST_F(CoordinateList, ExportCommandAsksForTheFormThenTheFile) {
 TEST_F(CoordinateList, ImportCommandAppendsAndMarksTheImportedPoints) {
     const std::string path = Path("neu.asc");
     basetest::WriteBytes(path, "A 3500000 5800000 1 <NFl> \r\nB 3500100 5800000 1 <Flp> \r\nC 3500100 5800100 1 <Flp> \r\n");
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGaussKrueger;
     doc.project.AddPoint(Pt(3400000, 5800000, kTypeSingle, "Alt"));
 
@@ -736,7 +735,7 @@ protected:
 };
 
 TEST_F(EditProject, AnEditedListReplacesTheProject) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     Fill(doc.project);
     std::string seen;
     mode_t mode = 0;
@@ -804,7 +803,7 @@ TEST_F(EditProject, AnUntouchedListOrAFailedEditorChangesNothing) {
     for (const Case& c : cases) {
         EditorUi ui;
         ui.editor = c.editor;
-        CKuvoDoc doc(ui);
+        CKuvoDoc doc(app_, ui);
         Fill(doc.project);
         CmdEditProject(doc);
         SCOPED_TRACE(c.what);
@@ -824,7 +823,7 @@ TEST_F(EditProject, AnUntouchedListOrAFailedEditorChangesNothing) {
 }
 
 TEST_F(EditProject, TheReadBackKeepsThePointOrderWithAnAreaSelected) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     Fill(doc.project);
     for (int i = 0; i < doc.project.count; ++i) doc.project.points[i].name = "P" + std::to_string(i);
     doc.project.SelectArea(1);
@@ -852,7 +851,7 @@ TEST_F(EditProject, AListThatCannotBeWrittenIsReportedAndNotEdited) {
         SCOPED_TRACE(c.what);
         basetest::ScopedEnv tmp("TMPDIR", c.tmpdir);
         EditorUi ui;
-        CKuvoDoc doc(ui);
+        CKuvoDoc doc(app_, ui);
         Fill(doc.project);
         for (int i = 0; i < 200; ++i) doc.project.AddPoint(Pt(32500000 + i, 5800000, kTypeSingle, "Punkt"));
         {

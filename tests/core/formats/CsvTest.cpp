@@ -69,7 +69,7 @@ std::string Check(const std::string& label, const std::string& status, double X,
 class CsvImport : public test::DocumentTest {
 protected:
     std::unique_ptr<CKuvoDoc> Doc(int kind, int meridian = kAutoMeridian) {
-        auto doc = std::make_unique<CKuvoDoc>(ui_);
+        auto doc = std::make_unique<CKuvoDoc>(app_, ui_);
         doc->project.Reset();
         doc->project.koorType = kind;
         doc->project.meridian = meridian;
@@ -330,7 +330,7 @@ TEST_F(CsvImport, ReadingReportsProgressEveryTenPointsAndMarksTheDocument) {
     EXPECT_EQ(ui_.statuses, (std::vector<std::string>{"0 Punkte gelesen", "10 Punkte gelesen", "20 Punkte gelesen"}));
     EXPECT_TRUE(doc->IsModified());
     EXPECT_GE(ui_.refreshes, 1);
-    EXPECT_FALSE(AppFlags().writing);  // reloads are held back only while reading
+    EXPECT_FALSE(app_.writing);  // reloads are held back only while reading
 }
 
 TEST_F(CsvImport, AFileThatCannotBeOpenedIsReportedByTheCommandOnly) {
@@ -484,8 +484,7 @@ TEST_F(CsvImport, SampleFilesOfOtherProgramsOpenAsEmptyProjects) {
         const std::string path = entry.path().string();
         SCOPED_TRACE(path);
         ++files;
-        App() = oAppState{};
-        CKuvoDoc doc(ui_);
+        CKuvoDoc doc(app_, ui_);
         ASSERT_TRUE(doc.OnOpenDocument(path));
         EXPECT_EQ(doc.project.count, 0);
         EXPECT_EQ(doc.project.titel, entry.path().stem().string());
@@ -758,8 +757,8 @@ TEST_F(CsvDocument, SecondDocumentFromACsvFileAppendsItsPointsToTheFirstProject)
     AddSquare(field, 3500000, 5800000, 100);
     field.titel = "Feld";
     const std::string prj = tmp_.File("feld.prj");
-    ASSERT_EQ(WriteProject(field, prj, 4.2f, App().settings), 1);
-    CKuvoDoc first(ui_);
+    ASSERT_EQ(WriteProject(field, prj, 4.2f, app_.settings), 1);
+    CKuvoDoc first(app_, ui_);
     ASSERT_TRUE(first.OnOpenDocument(prj));
     first.SetModified(false);
     const int before = first.project.count;
@@ -767,8 +766,8 @@ TEST_F(CsvDocument, SecondDocumentFromACsvFileAppendsItsPointsToTheFirstProject)
     // The second document reads its list in UTM; the points arrive in the
     // first project's system.
     const std::string csv = Write("punkte.csv", "A;9,5;52,1;34,5\r\nB;9,6;52,2\r\n");
-    CKuvoDoc second(ui_);
-    ASSERT_EQ(App().secondProject, &second);
+    CKuvoDoc second(app_, ui_);
+    ASSERT_EQ(app_.secondProject, &second);
     second.project.koorType = kUtm;
     ui_.messages.clear();
     ASSERT_TRUE(second.OnOpenDocument(csv));
@@ -807,7 +806,7 @@ TEST_F(CsvDocument, SecondDocumentFromACsvFileAppendsItsPointsToTheFirstProject)
 
 TEST_F(CsvDocument, FirstDocumentFromACsvFileIsAnOrdinaryProject) {
     const std::string csv = Write("punkte.csv", "A;9,5;52,1\r\n");
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGeographic;
     ASSERT_TRUE(doc.OnOpenDocument(csv));
     EXPECT_EQ(doc.project.count, 1);
@@ -815,7 +814,7 @@ TEST_F(CsvDocument, FirstDocumentFromACsvFileIsAnOrdinaryProject) {
     EXPECT_EQ(doc.fileExt, "csv");
     for (const std::string& m : ui_.messages) EXPECT_EQ(m.find("angeh"), std::string::npos) << m;
 
-    CKuvoDoc missing(ui_);
+    CKuvoDoc missing(app_, ui_);
     EXPECT_FALSE(missing.OnOpenDocument(tmp_.File("fehlt.csv")));
     EXPECT_EQ(ui_.messages.back(), kCannotOpen);
     EXPECT_EQ(doc.project.count, 1);  // nothing appended from a file that was not read

@@ -714,8 +714,7 @@ oPunkt Single(double x, double y, const char* code, float height = 100) {
 
 class DxfExport : public ::testing::Test {
 protected:
-    void SetUp() override { App() = oAppState{}; }
-    void TearDown() override { App() = oAppState{}; }
+    oAppState app_;
 
     // Exports `f` as the document's project, as the user last computed it.
     std::string Export(const CFlaeche& f, const std::string& name = "out.dxf") {
@@ -733,7 +732,7 @@ protected:
     basetest::TempDir tmp_;
     basetest::ScopedEnv config_{"KUVO_CONFIG_DIR", tmp_.File("config")};
     ScriptedUi ui_;
-    CKuvoDoc doc_{ui_};
+    CKuvoDoc doc_{app_, ui_};
 };
 
 TEST_F(DxfExport, OneAreaAndOneSinglePointGiveTheWholeFileByteForByte) {
@@ -981,7 +980,7 @@ TEST_F(DxfExport, AFailedWriteKeepsThePreviousFileAndIsReported) {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(tmp_.Path())) names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"config", "feld.dxf"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"feld.dxf"}));
 
     EXPECT_EQ(ExportDxf(doc_, tmp_.File("kein/ordner.dxf"), {}), 0);
     ASSERT_EQ(ui_.messages.size(), 2u);
@@ -1019,7 +1018,7 @@ TEST_F(DxfCommand, ProposesTheTitleAsFileName) {
     } cases[] = {{"FELD nord", "Feld nord"}, {"", "Export"}, {"3. Schlag", "3. schlag"}};
     for (const Case& c : cases) {
         ScriptedUi ui;
-        CKuvoDoc doc(ui);
+        CKuvoDoc doc(app_, ui);
         doc.project = doc_.project;
         doc.project.titel = c.titel;
         CmdExportDxf(doc);  // the dialog is cancelled

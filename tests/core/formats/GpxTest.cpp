@@ -93,7 +93,7 @@ protected:
 
     // A fresh geographic document: positions arrive unchanged.
     std::unique_ptr<CKuvoDoc> Doc(int koorType = kGeographic, int meridian = kAutoMeridian) {
-        auto doc = std::make_unique<CKuvoDoc>(ui_);
+        auto doc = std::make_unique<CKuvoDoc>(app_, ui_);
         doc->project.koorType = koorType;
         doc->project.meridian = meridian;
         return doc;
@@ -338,14 +338,14 @@ TEST_F(GpxFile, HeaderFormsThatAreAcceptedOrRefused) {
     };
     for (const auto& c : cases) {
         ScriptedUi ui;
-        CKuvoDoc doc(ui);
+        CKuvoDoc doc(app_, ui);
         doc.project.koorType = kGeographic;
         EXPECT_EQ(ReadGpxFile(doc, Write("h.gpx", c.head + body), kAutoMeridian), c.result) << c.head;
         EXPECT_EQ(doc.project.count, c.result == 1 ? 1 : 0) << c.head;
         EXPECT_EQ(ui.messages, c.result == 1 ? std::vector<std::string>{} : std::vector<std::string>{kNoGpx}) << c.head;
     }
     ScriptedUi ui;
-    CKuvoDoc doc(ui);
+    CKuvoDoc doc(app_, ui);
     EXPECT_EQ(ReadGpxFile(doc, tmp_.File("fehlt.gpx"), kAutoMeridian), -1);
     EXPECT_EQ(ui.messages, std::vector<std::string>{kCannotOpen});
 }
@@ -394,7 +394,7 @@ TEST_F(GpxFile, ReadingReportsProgressAndNamesAnEmptyProject) {
     EXPECT_EQ(doc->project.titel, "Feldrand.Nord");
     EXPECT_EQ(doc->title, "Feldrand.Nord");
     EXPECT_EQ(doc->project.datum, FileDateText(path));
-    EXPECT_FALSE(AppFlags().writing);
+    EXPECT_FALSE(app_.writing);
 
     doc->project.titel = "Schlag 7";
     ASSERT_EQ(ReadGpxFile(*doc, path, kAutoMeridian), 1);  // appends, keeps the title
@@ -423,7 +423,7 @@ TEST_F(GpxFile, SampleFilesOfOtherProgramsOpenWithGpsbabelsPointCount) {
         const int expected = static_cast<int>(GpsbabelPositions(path, "-w").size() + GpsbabelPositions(path, "-t").size()) -
                              (leftOut.count(name) ? leftOut.at(name) : 0);
         ScriptedUi ui;
-        CKuvoDoc doc(ui);
+        CKuvoDoc doc(app_, ui);
         doc.project.koorType = kGeographic;
         EXPECT_EQ(ImportGpxFile(doc, path), 1) << path;
         EXPECT_EQ(doc.project.count, expected) << path;
@@ -671,7 +671,7 @@ TEST_F(GpxFile, ImportCommandAsksForTheMeridianAndKeepsAnUndoCopy) {
         ScriptedUi ui;
         ui.answers = {c.answer};
         ui.files = {path};
-        CKuvoDoc doc(ui);
+        CKuvoDoc doc(app_, ui);
         doc.project.koorType = kGaussKrueger;
         doc.project.AddPoint(Pt(3500000, 5800000, kTypeSingle, "alt"));
         doc.project.meridian = kAutoMeridian;
@@ -702,7 +702,7 @@ TEST_F(GpxFile, ImportCommandAsksForTheMeridianAndKeepsAnUndoCopy) {
     // A project with a meridian is not asked; a file that is no GPX changes nothing but the undo copy.
     ScriptedUi ui;
     ui.files = {Write("liste.gpx", "Punkt;1;2\n")};
-    CKuvoDoc doc(ui);
+    CKuvoDoc doc(app_, ui);
     doc.project.koorType = kGaussKrueger;
     doc.project.meridian = 9;
     doc.project.AddPoint(Pt(3500000, 5800000, kTypeSingle, "alt"));

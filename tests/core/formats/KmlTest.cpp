@@ -66,7 +66,7 @@ std::size_t Count(const std::string& text, const std::string& what) {
 class KmlFormat : public test::DocumentTest {
 protected:
     std::unique_ptr<CKuvoDoc> NewDoc(int koorType = kGeographic, int meridian = kAutoMeridian) {
-        auto doc = std::make_unique<CKuvoDoc>(ui_);
+        auto doc = std::make_unique<CKuvoDoc>(app_, ui_);
         doc->project.koorType = koorType;
         doc->project.meridian = meridian;
         return doc;
@@ -985,7 +985,7 @@ TEST_F(KmlFormat, ImportCommandAppendsAndBecomesTheReloadSource) {
 
 TEST_F(KmlFormat, OpensAsADocumentAndReloadsWhatWasAdded) {
     const std::string path = Write("spur.kml", Kml(PointPlacemark("A", "9.5,50.25")));
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     ASSERT_TRUE(doc.OnOpenDocument(path));
     EXPECT_EQ(doc.project.count, 1);
     EXPECT_EQ(doc.project.titel, "Test");
@@ -1001,7 +1001,7 @@ TEST_F(KmlFormat, OpensAsADocumentAndReloadsWhatWasAdded) {
     // Without a document name the file name becomes the title.
     const std::string nameless = Write("ohne-name.kml", std::string(kDeclaration) + "<kml>\n" +
                                                            PointPlacemark("A", "9,50") + "</kml>\n");
-    CKuvoDoc second(ui_);
+    CKuvoDoc second(app_, ui_);
     ASSERT_TRUE(second.OnOpenDocument(nameless));
     EXPECT_EQ(second.project.titel, "ohne-name");
 }

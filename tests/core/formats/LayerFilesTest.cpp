@@ -34,12 +34,11 @@ std::vector<int> Types(const CFlaeche& f) {
 
 class LayerFiles : public ::testing::Test {
 protected:
+    oAppState app_;
     void SetUp() override {
-        App() = oAppState{};
-        App().persistSettings = false;
-        ReadSettings(App().settings);
+        app_.persistSettings = false;
+        ReadSettings(app_.settings);
     }
-    void TearDown() override { App() = oAppState{}; }
 
     // A geographic project, so the files show the coordinates as given.
     void Geographic(CKuvoDoc& doc) {
@@ -85,7 +84,7 @@ TEST_F(LayerFiles, EachRunOfAPointTypeStartsWithASeparator) {
         {"nothing", {}, ""},
     };
     for (const Case& c : cases) {
-        CKuvoDoc doc(ui_);
+        CKuvoDoc doc(app_, ui_);
         Geographic(doc);
         for (std::size_t i = 0; i < c.types.size(); ++i)
             doc.project.AddPoint(Pt(13.0, 52.0 + 0.001 * static_cast<double>(i), c.types[i]));
@@ -95,7 +94,7 @@ TEST_F(LayerFiles, EachRunOfAPointTypeStartsWithASeparator) {
 }
 
 TEST_F(LayerFiles, GaussKruegerProjectsAreWrittenInWgs84AndStayAsTheyWere) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGaussKrueger;
     doc.project.meridian = 9;
     // The square's corners from known WGS84 positions.
@@ -127,7 +126,7 @@ TEST_F(LayerFiles, GaussKruegerProjectsAreWrittenInWgs84AndStayAsTheyWere) {
 }
 
 TEST_F(LayerFiles, SavingAsLayerKeepsTheUndoStep) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGaussKrueger;
     doc.project.meridian = 9;
     doc.project.tolMode = 1;
@@ -151,7 +150,7 @@ TEST_F(LayerFiles, SavingAsLayerKeepsTheUndoStep) {
 }
 
 TEST_F(LayerFiles, AnExistingFileIsReplacedOnlyAfterYes) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     Geographic(doc);
     doc.project.AddPoint(Pt(13, 52, kTypeSingle));
     for (auto writer : {WriteLayerFile, WriteGnsmartFile}) {
@@ -170,7 +169,7 @@ TEST_F(LayerFiles, AnExistingFileIsReplacedOnlyAfterYes) {
 }
 
 TEST_F(LayerFiles, AFailedWriteKeepsThePreviousFileAndTheProject) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     Geographic(doc);
     for (int i = 0; i < 200; ++i) doc.project.AddPoint(Pt(13, 52 + i * 1e-4, i == 0 ? kTypeNewLine : kTypeLine));
     doc.undo.AddPoint(Pt(1, 2, kTypeSingle, "Undo"));
@@ -195,7 +194,7 @@ TEST_F(LayerFiles, AFailedWriteKeepsThePreviousFileAndTheProject) {
 // --- GNSMART files ---------------------------------------------------------------
 
 TEST_F(LayerFiles, GnsmartFilesHoldAreasAndLinesOnly) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     Geographic(doc);
     doc.project.AddPoint(Pt(8.5, 48.25, kTypeSingle, "E"));
     for (int i = 0; i < 5; ++i)
@@ -219,14 +218,14 @@ TEST_F(LayerFiles, GnsmartFilesHoldAreasAndLinesOnly) {
 }
 
 TEST_F(LayerFiles, GnsmartFilesReadBackAsAreasAndLines) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     Geographic(doc);
     AddArea(doc.project, {{9.0, 50.0}, {9.1, 50.0}, {9.1, 50.1}});
     AddArea(doc.project, {{9.2, 50.0}, {9.3, 50.0}, {9.3, 50.1}, {9.2, 50.1}});
     const std::string path = tmp_.File("netz.dat");
     ASSERT_EQ(WriteGnsmartFile(doc, path), 1);
 
-    CKuvoDoc back(ui_);
+    CKuvoDoc back(app_, ui_);
     Geographic(back);
     ui_.answers = {2};  // Fläche
     ASSERT_EQ(ReadWgsFile(back, path, true, false, kAutoMeridian), 1);
@@ -244,7 +243,7 @@ TEST_F(LayerFiles, ImportedAsAreasEverySeparatorStartsAnArea) {
                          "Rand Nord\n"
                          "52.62\n"
                          "900 1e300\n52.7 13.4\n");
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     Geographic(doc);
     ASSERT_EQ(ImportLayerFile(doc, path), 1);
     // The first area, too, begins with its start point.
@@ -277,7 +276,7 @@ TEST_F(LayerFiles, ImportKindsOfTheLayerCommand) {
         {1, "900 1\n50 8\n900 0\n52 13\n900 0\n52 13.1\n52.1 13.1\n", {16, 16, 0, 0}},
     };
     for (const Case& c : cases) {
-        CKuvoDoc doc(ui_);
+        CKuvoDoc doc(app_, ui_);
         Geographic(doc);
         doc.project.AddPoint(Pt(8, 50, kTypeSingle, "alt"));
         doc.settings.Area = doc.settings.Linie = doc.settings.LayerShown = false;
@@ -305,7 +304,7 @@ TEST_F(LayerFiles, ImportKindsOfTheLayerCommand) {
 }
 
 TEST_F(LayerFiles, GnsmartFilesImportWithTheirRunsAndWithoutHeaderVertices) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     Geographic(doc);
     AddArea(doc.project, {{9.0, 50.0}, {9.1, 50.0}, {9.1, 50.1}});
     doc.project.AddPoint(Pt(9.5, 50.5, kTypeNewLine));
@@ -314,7 +313,7 @@ TEST_F(LayerFiles, GnsmartFilesImportWithTheirRunsAndWithoutHeaderVertices) {
     const std::string path = tmp_.File("netz.dat");
     ASSERT_EQ(WriteGnsmartFile(doc, path), 1);
 
-    CKuvoDoc back(ui_);
+    CKuvoDoc back(app_, ui_);
     Geographic(back);
     ui_.files = {path};
     ui_.answers = {1};  // Fläche
@@ -328,7 +327,7 @@ TEST_F(LayerFiles, GnsmartFilesImportWithTheirRunsAndWithoutHeaderVertices) {
 }
 
 TEST_F(LayerFiles, LayerCommandThatEndsEarly) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     Geographic(doc);
     doc.project.AddPoint(Pt(8, 50, kTypeSingle, "alt"));
     CmdImportLayerFile(doc);  // no file chosen
@@ -355,7 +354,7 @@ TEST_F(LayerFiles, ImportedLayersLandInTheProjectZone) {
         int kind, meridian, zoneDigits;
     } cases[] = {{kUtm, 9, 32}, {kUtm, 15, 33}, {kGaussKrueger, 9, 3}, {kGaussKrueger, 12, 4}};
     for (const Case& c : cases) {
-        CKuvoDoc doc(ui_);
+        CKuvoDoc doc(app_, ui_);
         doc.project.koorType = c.kind;
         doc.project.meridian = c.meridian;
         ASSERT_EQ(ImportLayerFile(doc, path), 1);
@@ -366,7 +365,7 @@ TEST_F(LayerFiles, ImportedLayersLandInTheProjectZone) {
 }
 
 TEST_F(LayerFiles, AreasSurviveTheRoundTripThroughALayerFile) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGaussKrueger;
     doc.project.meridian = 9;
     test::AddSquare(doc.project, 3500000, 5800000, 100);
@@ -375,7 +374,7 @@ TEST_F(LayerFiles, AreasSurviveTheRoundTripThroughALayerFile) {
     const std::string path = tmp_.File("feld.lay");
     ASSERT_EQ(WriteLayerFile(doc, path), 1);
 
-    CKuvoDoc back(ui_);
+    CKuvoDoc back(app_, ui_);
     back.project.koorType = kGaussKrueger;
     back.project.meridian = 9;
     ASSERT_EQ(ImportLayerFile(back, path), 1);
@@ -390,7 +389,7 @@ TEST_F(LayerFiles, AreasSurviveTheRoundTripThroughALayerFile) {
 }
 
 TEST_F(LayerFiles, TheBackgroundLayerReadsTheWrittenFile) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     Geographic(doc);
     AddArea(doc.project, {{13.0, 52.0}, {13.1, 52.0}, {13.1, 52.1}});
     const std::string path = tmp_.File("hinter.lay");

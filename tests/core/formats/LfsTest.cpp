@@ -35,16 +35,15 @@ oPunkt Coded(double x, double y, int type, const char* code) {
 
 class LfsExport : public ::testing::Test {
 protected:
+    oAppState app_;
     void SetUp() override {
-        App() = oAppState{};
-        ReadSettings(App().settings);
-        doc_ = std::make_unique<CKuvoDoc>(ui_);
+        ReadSettings(app_.settings);
+        doc_ = std::make_unique<CKuvoDoc>(app_, ui_);
         doc_->project.Reset();
         doc_->project.koorType = kGaussKrueger;
     }
     void TearDown() override {
         doc_.reset();
-        App() = oAppState{};
     }
 
     std::string Export() {

@@ -55,11 +55,10 @@ std::string Loc(const std::string& caches) {
 
 class LocFormat : public ::testing::Test {
 protected:
+    oAppState app_;
     void SetUp() override {
-        App() = oAppState{};
-        ReadSettings(App().settings);
+        ReadSettings(app_.settings);
     }
-    void TearDown() override { App() = oAppState{}; }
 
     std::string Write(const std::string& name, const std::string& content) {
         const std::string path = dir_ + "/" + name;
@@ -67,7 +66,7 @@ protected:
         return path;
     }
     std::unique_ptr<CKuvoDoc> NewDoc(int koorType = kGeographic, int meridian = kAutoMeridian) {
-        auto doc = std::make_unique<CKuvoDoc>(ui_);
+        auto doc = std::make_unique<CKuvoDoc>(app_, ui_);
         doc->project.koorType = koorType;
         doc->project.meridian = meridian;
         doc->settings.defPkt = 20;

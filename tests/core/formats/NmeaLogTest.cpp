@@ -64,7 +64,7 @@ protected:
 
     // A fresh document in geographic coordinates: x = longitude, y = latitude.
     std::unique_ptr<CKuvoDoc> NewDoc(int koorType = kGeographic) {
-        auto doc = std::make_unique<CKuvoDoc>(ui_);
+        auto doc = std::make_unique<CKuvoDoc>(app_, ui_);
         doc->project.Reset();
         doc->project.koorType = koorType;
         return doc;
@@ -348,20 +348,22 @@ TEST_F(NmeaLog, AFileThatCannotBeOpenedIsNotReportedByTheAppendingReader) {
 TEST_F(NmeaLog, ShowsProgressEveryFiftyPointsAndHoldsReloadsBackMeanwhile) {
     struct PumpUi : ScriptedUi {
         int pumps = 0, pumpsWhileBusy = 0;
+        const oAppState* app = nullptr;
         void ProcessPendingEvents() override {
             ++pumps;
-            if (AppFlags().writing) ++pumpsWhileBusy;
+            if (app->writing) ++pumpsWhileBusy;
         }
     } ui;
+    ui.app = &app_;
     std::vector<std::string> lines;
     for (int i = 0; i < 120; ++i) lines.push_back(Gga(StrF("1200%02d", i % 60)));
-    CKuvoDoc doc(ui);
+    CKuvoDoc doc(app_, ui);
     doc.project.Reset();
     ASSERT_EQ(ImportNmeaLog(doc, WriteLog("many.nme", lines)), 1);
     EXPECT_EQ(ui.statuses, (std::vector<std::string>{"50 Punkte gelesen", "100 Punkte gelesen"}));
     EXPECT_EQ(ui.pumps, 2);
     EXPECT_EQ(ui.pumpsWhileBusy, 2);
-    EXPECT_FALSE(AppFlags().writing);
+    EXPECT_FALSE(app_.writing);
 }
 
 TEST_F(NmeaLog, EndlessLinesAndFieldsFinish) {
@@ -382,13 +384,13 @@ TEST_F(NmeaLog, EndlessLinesAndFieldsFinish) {
 TEST_F(NmeaLog, OpensLogsAsDocumentsByTheirExtension) {
     for (const char* name : {"fahrt.nme", "fahrt.nmea", "fahrt.log", "FAHRT.NME"}) {
         SCOPED_TRACE(name);
-        CKuvoDoc doc(ui_);
+        CKuvoDoc doc(app_, ui_);
         ASSERT_TRUE(doc.OnOpenDocument(WriteLog(name, {kGga, Gga("123520")})));
         EXPECT_EQ(doc.project.count, 3);
         EXPECT_EQ(doc.project.titel, std::string(name).substr(0, 5));
         EXPECT_EQ(doc.filePath, tmp_.File(name));
     }
-    CKuvoDoc missing(ui_);
+    CKuvoDoc missing(app_, ui_);
     ui_.messages.clear();
     EXPECT_FALSE(missing.OnOpenDocument(tmp_.File("missing.nme")));
     EXPECT_EQ(ui_.messages, (std::vector<std::string>{kMsgCannotOpen}));  // once
@@ -505,7 +507,7 @@ TEST_F(NmeaLog, LogsOfRealReceiversOpenAndAgreeWithGpsbabel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = std::string(KUVO_SHARED_DIR) + "/testdata/realworld/nmea/" + c.file;
-        CKuvoDoc doc(ui_);
+        CKuvoDoc doc(app_, ui_);
         doc.project.Reset();
         doc.project.koorType = kGeographic;
         ASSERT_EQ(ImportNmeaLog(doc, path), 1);

@@ -43,7 +43,7 @@ std::size_t Count(const std::string& text, const std::string& what) {
 class OverlayFormat : public test::DocumentTest {
 protected:
     std::unique_ptr<CKuvoDoc> NewDoc(int koorType = kGeographic, int meridian = kAutoMeridian) {
-        auto doc = std::make_unique<CKuvoDoc>(ui_);
+        auto doc = std::make_unique<CKuvoDoc>(app_, ui_);
         doc->project.koorType = koorType;
         doc->project.meridian = meridian;
         doc->settings.defPkt = 1;

@@ -74,13 +74,12 @@ constexpr oSystemCase kSystems[] = {
 
 class OziFormat : public ::testing::Test {
 protected:
+    oAppState app_;
     void SetUp() override {
-        App() = oAppState{};
-        ReadSettings(App().settings);
+        ReadSettings(app_.settings);
         OziMemory() = oOziMemory{};
     }
     void TearDown() override {
-        App() = oAppState{};
         OziMemory() = oOziMemory{};
     }
 
@@ -90,7 +89,7 @@ protected:
         return path;
     }
     std::unique_ptr<CKuvoDoc> NewDoc(int koorType = kGeographic, int meridian = kAutoMeridian) {
-        auto doc = std::make_unique<CKuvoDoc>(ui_);
+        auto doc = std::make_unique<CKuvoDoc>(app_, ui_);
         doc->project.koorType = koorType;
         doc->project.meridian = meridian;
         return doc;

@@ -46,12 +46,11 @@ void ToXyz(double lat, double lon, double h, double& X, double& Y, double& Z) {
 
 class WgsFiles : public ::testing::Test {
 protected:
+    oAppState app_;
     void SetUp() override {
-        App() = oAppState{};
-        App().persistSettings = false;
-        ReadSettings(App().settings);
+        app_.persistSettings = false;
+        ReadSettings(app_.settings);
     }
-    void TearDown() override { App() = oAppState{}; }
 
     // Writes a file dated 15 March 2024 at noon, local time.
     std::string Write(const std::string& name, const std::string& bytes) {
@@ -66,7 +65,7 @@ protected:
 
     // The points a file gives in a project of `kind`, read without questions.
     std::vector<oPunkt> Read(const std::string& name, const std::string& bytes, int kind = kGeographic) {
-        CKuvoDoc doc(ui_);
+        CKuvoDoc doc(app_, ui_);
         doc.project.koorType = kind;
         EXPECT_EQ(ImportWgsFile(doc, Write(name, bytes)), 1);
         return doc.project.points;
@@ -131,7 +130,7 @@ TEST_F(WgsFiles, LinesOfNoNotationAreSkipped) {
 }
 
 TEST_F(WgsFiles, PointsCarryTheFileDateAndTheImportDefaults) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGeographic;
     doc.settings.defPkt = 23;
     ASSERT_EQ(ImportWgsFile(doc, Write("p.llh", "P1 52 30.5 13 20.25 45.0\n")), 1);
@@ -163,7 +162,7 @@ TEST_F(WgsFiles, ProjectedProjectsGetTheProjectionOfTheProjectMeridian) {
         int kind, meridian;
     } cases[] = {{kGaussKrueger, 9}, {kGaussKrueger, 12}, {kUtm, 9}, {kUtm, 15}};
     for (const Case& c : cases) {
-        CKuvoDoc doc(ui_);
+        CKuvoDoc doc(app_, ui_);
         doc.project.koorType = c.kind;
         doc.project.meridian = c.meridian;
         ASSERT_EQ(ImportWgsFile(doc, Write("p.llh", "Pt 52.5 13.25 40\n")), 1);
@@ -179,7 +178,7 @@ TEST_F(WgsFiles, ProjectedProjectsGetTheProjectionOfTheProjectMeridian) {
 }
 
 TEST_F(WgsFiles, AnUnknownMeridianIsFixedByTheFirstPointForTheWholeFile) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGaussKrueger;
     doc.project.meridian = kAutoMeridian;
     // 10.4 degrees lies in the 9-degree strip, 13.4 in the 12-degree one.
@@ -202,7 +201,7 @@ void ExpectVertex(const oPunkt& p, double lat, double lon, const char* name) {
 }
 
 TEST_F(WgsFiles, TextPolygonListsAreLongitudeFirstAndNumberedByPolygon) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGeographic;
     ui_.answers = {2};  // Fläche
     ASSERT_EQ(ReadWgsFile(doc,
@@ -235,7 +234,7 @@ TEST_F(WgsFiles, ImportKindsGiveTheirTypes) {
         {3, {19, 18, 19, 18}},
     };
     for (const Case& c : cases) {
-        CKuvoDoc doc(ui_);
+        CKuvoDoc doc(app_, ui_);
         doc.project.koorType = kGeographic;
         ui_.answers = {c.answer};
         ASSERT_EQ(ReadWgsFile(doc, Write("l.txt", "8 52\n8.1 52\n999.999 999.999\n9 53\n9.1 53\n"), true, false,
@@ -247,7 +246,7 @@ TEST_F(WgsFiles, ImportKindsGiveTheirTypes) {
 }
 
 TEST_F(WgsFiles, NumberLinesRenumberAndEndStartsANewRun) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGeographic;
     ui_.answers = {3};  // Linie
     ASSERT_EQ(ReadWgsFile(doc,
@@ -268,7 +267,7 @@ TEST_F(WgsFiles, NumberLinesRenumberAndEndStartsANewRun) {
 }
 
 TEST_F(WgsFiles, LayerFilesAreLatitudeFirstAndSeparatedBy900) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGeographic;
     ui_.answers = {3};
     ASSERT_EQ(ReadWgsFile(doc, Write("rand.lay", "900 1\n52.5 13.25\n52.6 13.25\n900 0\n52.7 13.3\n52.8 13.3\n"), true,
@@ -293,7 +292,7 @@ TEST_F(WgsFiles, ASinglePointEndsTheLatitudeFirstOrder) {
 }
 
 TEST_F(WgsFiles, GnsmartHeadersStartANewRun) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGeographic;
     ui_.answers = {2};
     ASSERT_EQ(ReadWgsFile(doc,
@@ -317,7 +316,7 @@ TEST_F(WgsFiles, PairsThatAreNoNumbersAreNoVertices) {
 }
 
 TEST_F(WgsFiles, TwoPointListsLeaveOutEachFirstVertexAndAddTheLabel) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGeographic;
     ui_.answers = {2};
     ASSERT_EQ(ReadWgsFile(doc,
@@ -345,7 +344,7 @@ TEST_F(WgsFiles, ATwoPointListWithoutVerticesAddsNoLabel) {
 }
 
 TEST_F(WgsFiles, CancellingTheImportKindChangesNothing) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGeographic;
     doc.settings.Area = false;
     doc.project.AddPoint(Pt(8, 52, kTypeSingle));
@@ -356,7 +355,7 @@ TEST_F(WgsFiles, CancellingTheImportKindChangesNothing) {
 }
 
 TEST_F(WgsFiles, ReferenceStationListsAreNotAsked) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGeographic;
     ASSERT_EQ(ReadWgsFile(doc, Write("stationen.ref", "Pt 52.5 13.25 40\n"), true, false, kAutoMeridian), 1);
     EXPECT_TRUE(ui_.questions.empty());
@@ -364,7 +363,7 @@ TEST_F(WgsFiles, ReferenceStationListsAreNotAsked) {
 }
 
 TEST_F(WgsFiles, AFileThatCannotBeOpenedIsReportedUnlessQuiet) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     const std::string missing = tmp_.File("fehlt.llh");
     EXPECT_EQ(ReadWgsFile(doc, missing, false, true, kAutoMeridian), 0);
     EXPECT_EQ(ReadUtmFile(doc, missing, true, kAutoMeridian), 0);
@@ -388,7 +387,7 @@ TEST_F(WgsFiles, UtmPointsOfAnotherZoneAreReprojectedIntoTheProjectZone) {
         bool kept;
     } cases[] = {{15, true}, {9, false}};
     for (const Case& c : cases) {
-        CKuvoDoc doc(ui_);
+        CKuvoDoc doc(app_, ui_);
         doc.project.koorType = kUtm;
         doc.project.meridian = c.meridian;
         ASSERT_EQ(ImportUtmFile(doc, Write("p.utm", "P1 33400000 5800000 50\n")), 1);
@@ -417,7 +416,7 @@ TEST_F(WgsFiles, UtmPointsInGeographicAndGaussKruegerProjects) {
     double lat, lon, h;
     t.UtmToWgs84(32500000, 5800000, 50, lat, lon, h);
     {
-        CKuvoDoc doc(ui_);
+        CKuvoDoc doc(app_, ui_);
         doc.project.koorType = kGeographic;
         ASSERT_EQ(ImportUtmFile(doc, Write("p.utm", "P1 32500000 5800000 50\n")), 1);
         ASSERT_EQ(doc.project.count, 1);
@@ -425,7 +424,7 @@ TEST_F(WgsFiles, UtmPointsInGeographicAndGaussKruegerProjects) {
         EXPECT_NEAR(doc.project.points[0].y, lat, 1e-9);
     }
     {
-        CKuvoDoc doc(ui_);
+        CKuvoDoc doc(app_, ui_);
         doc.project.koorType = kGaussKrueger;
         doc.project.meridian = 9;
         ASSERT_EQ(ImportUtmFile(doc, Write("p.utm", "P1 32500000 5800000 50\n")), 1);
@@ -438,7 +437,7 @@ TEST_F(WgsFiles, UtmPointsInGeographicAndGaussKruegerProjects) {
 }
 
 TEST_F(WgsFiles, UtmLinesWithoutHeightOrOfTooFewFields) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kUtm;
     doc.project.meridian = 9;
     ASSERT_EQ(ImportUtmFile(doc, Write("p.utm",
@@ -460,7 +459,7 @@ TEST_F(WgsFiles, UtmLinesWithoutHeightOrOfTooFewFields) {
 }
 
 TEST_F(WgsFiles, UtmProjectWithoutZoneTakesTheFirstPointsZone) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kUtm;
     doc.project.meridian = kAutoMeridian;
     ASSERT_EQ(ImportUtmFile(doc, Write("p.utm", "A 32600000 5800000\nB 33400000 5800000\n")), 1);
@@ -475,7 +474,7 @@ TEST_F(WgsFiles, CartesianPointsBecomeWgsPositions) {
     double X, Y, Z;
     ToXyz(52.5, 13.25, 100, X, Y, Z);
     const std::string xyz = StrF("%.4f %.4f %.4f", X, Y, Z);
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGeographic;
     doc.settings.Punkte = false;
     ASSERT_EQ(ImportCartesianFile(doc, Write("p.xyz",
@@ -501,7 +500,7 @@ TEST_F(WgsFiles, CartesianCoordinatesFarFromTheEarthAreSkipped) {
     double X, Y, Z;
     ToXyz(52.5, 13.25, 100, X, Y, Z);
     const std::vector<oPunkt> pts = [&] {
-        CKuvoDoc doc(ui_);
+        CKuvoDoc doc(app_, ui_);
         doc.project.koorType = kGaussKrueger;
         doc.project.meridian = 12;
         EXPECT_EQ(ImportCartesianFile(doc, Write("p.xyz",
@@ -524,7 +523,7 @@ TEST_F(WgsFiles, SolutionFilesAreReadUpToTheFirstSixFieldLine) {
     double X, Y, Z;
     ToXyz(52.5, 13.25, 100, X, Y, Z);
     const std::string xyz = StrF("%.4f %.4f %.4f", X, Y, Z);
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGeographic;
     ASSERT_EQ(ImportCartesianFile(doc, Write("netz.sol",
                                              "GNNET solution\n"
@@ -556,7 +555,7 @@ protected:
 };
 
 TEST_F(WgsExport, TheFourLineFormats) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGeographic;
     oPunkt p = Pt(13.3375, 52.5, kTypeSingle, "Name");
     p.code = "P1";
@@ -599,7 +598,7 @@ TEST_F(WgsExport, SecondsThatWouldReadSixtyCarryIntoTheMinutes) {
         {-0.5, "-00 30 00.00000"},
     };
     for (const Case& c : cases) {
-        CKuvoDoc doc(ui_);
+        CKuvoDoc doc(app_, ui_);
         doc.project.koorType = kGeographic;
         doc.project.AddPoint(Pt(13, c.lat, kTypeSingle, "X"));
         const std::string line = Export(doc, "2");
@@ -608,7 +607,7 @@ TEST_F(WgsExport, SecondsThatWouldReadSixtyCarryIntoTheMinutes) {
 }
 
 TEST_F(WgsExport, AreaStartsAndTypesNineToSixteenAreLeftOut) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGeographic;
     for (int type : {16, 0, 0, 8, 9, 12, 16, 0, 17, 19, 18}) doc.project.AddPoint(Pt(13, 52, type, "T"));
     const std::string text = Export(doc, "4");
@@ -616,7 +615,7 @@ TEST_F(WgsExport, AreaStartsAndTypesNineToSixteenAreLeftOut) {
 }
 
 TEST_F(WgsExport, GaussKruegerPointsComeBackWhereTheyWere) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGaussKrueger;
     doc.project.meridian = 9;
     oPunkt a = Pt(3500123.456, 5800456.789, kTypeSingle, "Grenzstein 1");
@@ -629,7 +628,7 @@ TEST_F(WgsExport, GaussKruegerPointsComeBackWhereTheyWere) {
     const std::string text = Export(doc, "1");
     EXPECT_NE(text.find("-9999.000\r\n"), std::string::npos);  // unknown stays unknown
 
-    CKuvoDoc back(ui_);
+    CKuvoDoc back(app_, ui_);
     back.project.koorType = kGaussKrueger;
     back.project.meridian = 9;
     ASSERT_EQ(ImportWgsFile(back, Write("back.llh", text)), 1);
@@ -643,7 +642,7 @@ TEST_F(WgsExport, GaussKruegerPointsComeBackWhereTheyWere) {
 }
 
 TEST_F(WgsExport, UnknownFormatsAndEmptyProjectsWriteNothing) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     const std::string path = tmp_.File("x.llh");
     EXPECT_EQ(ExportWgsFile(doc, path, {}), 0);
     EXPECT_EQ(ui_.messages, std::vector<std::string>{kNoPoints});
@@ -653,7 +652,7 @@ TEST_F(WgsExport, UnknownFormatsAndEmptyProjectsWriteNothing) {
 }
 
 TEST_F(WgsExport, AFailedWriteKeepsThePreviousFile) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGeographic;
     for (int i = 0; i < 200; ++i) doc.project.AddPoint(Pt(13, 52 + i * 1e-4, kTypeSingle, "Punkt"));
     const std::string path = Write("alt.llh", "alt");
@@ -670,7 +669,7 @@ TEST_F(WgsExport, AFailedWriteKeepsThePreviousFile) {
 // --- the menu commands ------------------------------------------------------------
 
 TEST_F(WgsFiles, ImportCommandAppendsAndRemembersTheFile) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGeographic;
     doc.project.AddPoint(Pt(8, 52, kTypeSingle, "alt"));
     doc.project.Recompute(2);
@@ -694,7 +693,7 @@ TEST_F(WgsFiles, ImportCommandAppendsAndRemembersTheFile) {
 }
 
 TEST_F(WgsFiles, ImportCommandsThatEndEarlyChangeNothing) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGeographic;
     doc.project.AddPoint(Pt(8, 52, kTypeSingle, "alt"));
     CmdImportWgsFile(doc);  // file dialog cancelled
@@ -711,7 +710,7 @@ TEST_F(WgsFiles, ImportCommandsThatEndEarlyChangeNothing) {
 TEST_F(WgsFiles, UtmAndCartesianCommands) {
     double X, Y, Z;
     ToXyz(52.5, 13.25, 100, X, Y, Z);
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kUtm;
     doc.project.meridian = 9;
     ui_.files = {Write("a.utm", "P1 32500000 5800000 50\n"), Write("b.sol", StrF("S %.3f %.3f %.3f\n", X, Y, Z))};
@@ -730,7 +729,7 @@ TEST_F(WgsFiles, UtmAndCartesianCommands) {
 }
 
 TEST_F(WgsExport, ExportCommandAsksForTheFormatThenTheFile) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGeographic;
     CmdExportWgsFile(doc);
     EXPECT_EQ(ui_.messages, std::vector<std::string>{kNoPoints});
@@ -777,7 +776,7 @@ TEST_F(WgsFiles, OpeningTheFilesAsDocuments) {
         {"a.sol", StrF("P1 %.3f %.3f %.3f\n", X, Y, Z)},
     };
     for (const Case& c : cases) {
-        CKuvoDoc doc(ui_);
+        CKuvoDoc doc(app_, ui_);
         EXPECT_TRUE(doc.OnOpenDocument(Write(c.name, c.bytes))) << c.name;
         EXPECT_EQ(doc.project.count, 1) << c.name;
         EXPECT_EQ(doc.project.titel, "a") << c.name;
@@ -785,14 +784,14 @@ TEST_F(WgsFiles, OpeningTheFilesAsDocuments) {
     EXPECT_TRUE(ui_.questions.empty());
     for (const char* missing : {"fehlt.llh", "fehlt.utm", "fehlt.xyz"}) {
         ui_.messages.clear();
-        CKuvoDoc doc(ui_);
+        CKuvoDoc doc(app_, ui_);
         EXPECT_FALSE(doc.OnOpenDocument(tmp_.File(missing)));
         EXPECT_EQ(ui_.messages, std::vector<std::string>{kCannotOpen}) << missing;  // once, not twice
     }
 }
 
 TEST_F(WgsFiles, ReloadReadsTheGrownFileAgain) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     const std::string path = Write("log.llh", "P1 52 30.5 13 20.25 45.0\n");
     ASSERT_TRUE(doc.OnOpenDocument(path));
     doc.fileTime = 0;

@@ -14,6 +14,13 @@
 namespace kuvo {
 namespace {
 
+// A zoom clears the fixed start scale; these tests start without one.
+bool& NoStartScale() {
+    static bool flag;
+    flag = false;
+    return flag;
+}
+
 using test::XY;
 
 constexpr oRect kClient{0, 0, 1040, 720};
@@ -248,7 +255,7 @@ TEST(ViewZoom, KeyZoomKeepsTheCentre) {
     ShowAtScale(v, f, s, 13);
     v.mouseX = 100, v.mouseY = 100;
     const double cx = (v.winMinX + v.winMaxX) / 2, cy = (v.winMinY + v.winMaxY) / 2;
-    ASSERT_TRUE(v.ZoomIn(false, s, f));
+    ASSERT_TRUE(v.ZoomIn(false, s, f, NoStartScale()));
     ASSERT_TRUE(v.PrepareWindow(f, s, false));
     EXPECT_EQ(v.scaleDenominator, 2500);
     EXPECT_NEAR((v.winMinX + v.winMaxX) / 2, cx, 1e-6);
@@ -281,9 +288,9 @@ TEST(ViewZoom, FromTheAutomaticScaleZoomStepsToTheNeighbouringTableScales) {
         CViewTransform out = v, in = v;
         out.scaleDenominator = in.scaleDenominator = c.actual;
         oSettings so = s, si = s;
-        ASSERT_TRUE(out.ZoomOut(false, so, f)) << c.actual;
+        ASSERT_TRUE(out.ZoomOut(false, so, f, NoStartScale())) << c.actual;
         EXPECT_EQ(so.Masstab, c.out) << c.actual;
-        ASSERT_TRUE(in.ZoomIn(false, si, f)) << c.actual;
+        ASSERT_TRUE(in.ZoomIn(false, si, f, NoStartScale())) << c.actual;
         EXPECT_EQ(si.Masstab, c.in) << c.actual;
         EXPECT_EQ(out.winMinX, v.winMinX);  // only the scale index moves
     }
@@ -294,15 +301,15 @@ TEST(ViewZoom, ZoomBeyondEitherEndOfTheTableDoesNothing) {
     CViewTransform v = ScreenView();
     oSettings s;
     s.Masstab = 1;
-    EXPECT_FALSE(v.ZoomIn(true, s, f));
+    EXPECT_FALSE(v.ZoomIn(true, s, f, NoStartScale()));
     EXPECT_EQ(s.Masstab, 1);
     s.Masstab = kWorldScaleIndex;
-    EXPECT_FALSE(v.ZoomOut(true, s, f));
+    EXPECT_FALSE(v.ZoomOut(true, s, f, NoStartScale()));
     EXPECT_EQ(s.Masstab, kWorldScaleIndex);
     // Automatic before the first paint: nothing below to zoom in to.
     s.Masstab = 0;
     v.scaleDenominator = -1;
-    EXPECT_FALSE(v.ZoomIn(false, s, f));
+    EXPECT_FALSE(v.ZoomIn(false, s, f, NoStartScale()));
     EXPECT_EQ(s.Masstab, 0);
 }
 
@@ -316,7 +323,7 @@ TEST(ViewZoom, AnchoredZoomOutBeforeTheFirstMeasuredScaleDoesNotTurnTheWindowOve
     v.scaleDenominator = -1;
     v.mouseX = 200, v.mouseY = 200;
     const CViewTransform before = v;
-    ASSERT_TRUE(v.ZoomOut(true, s, f));
+    ASSERT_TRUE(v.ZoomOut(true, s, f, NoStartScale()));
     EXPECT_EQ(s.Masstab, 1);
     EXPECT_EQ(v.winMinX, before.winMinX);
     EXPECT_LT(f.minX, f.maxX);
@@ -544,7 +551,7 @@ TEST(ViewTransformLimits, MinimisedWindowSkipsThePaintAndKeepsTheWindow) {
     v.mouseX = v.mouseY = 10;
     EXPECT_FALSE(v.PrepareWindow(f, s, false));
     s.Masstab = 12;
-    v.ZoomOut(true, s, f);  // the anchor needs a frame
+    v.ZoomOut(true, s, f, NoStartScale());  // the anchor needs a frame
     EXPECT_EQ(v.winMinX, shown.winMinX);
     EXPECT_EQ(v.winMaxY, shown.winMaxY);
     double x, y;

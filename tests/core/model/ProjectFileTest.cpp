@@ -190,17 +190,15 @@ oSettings NonDefaultDisplay() {
     return s;
 }
 
-class RecordingUi : public CSilentUi {
+class RecordingUi : public IProgress {
 public:
     void SetStatus(const std::string& text) override {
         statuses.push_back(text);
-        writingDuringStatus.push_back(AppFlags().writing);
     }
     void ProcessPendingEvents() override { ++pumps; }
     void SetWaitCursor(bool on) override { cursor.push_back(on); }
 
     std::vector<std::string> statuses;
-    std::vector<bool> writingDuringStatus;
     std::vector<bool> cursor;
     int pumps = 0;
 };
@@ -411,7 +409,9 @@ TEST(ProjectFile, DisplaySizesOfThreeDigitsDoNotShiftTheFollowingFields) {
     EXPECT_EQ(l.display, expected);
 }
 
-TEST(ProjectFile, ReportsProgressWhileWritingAndClearsTheWritingFlag) {
+// The writing flag that holds reloads back is the document's to set; see the
+// document's save test.
+TEST(ProjectFile, ReportsProgressWhileWriting) {
     TempDir dir;
     CFlaeche f;
     for (int i = 0; i < 201; ++i) f.AddPoint(oPunkt{});
@@ -419,8 +419,6 @@ TEST(ProjectFile, ReportsProgressWhileWritingAndClearsTheWritingFlag) {
     ASSERT_EQ(WriteProject(f, dir.File("a.prj"), 4.2f, oSettings{}, &ui), 1);
     EXPECT_EQ(ui.statuses, (std::vector<std::string>{"  0% geschrieben", " 25% geschrieben", " 50% geschrieben",
                                                      " 75% geschrieben", "100% geschrieben", "Projekt geschrieben"}));
-    for (bool w : ui.writingDuringStatus) EXPECT_TRUE(w);
-    EXPECT_FALSE(AppFlags().writing);
     EXPECT_GE(ui.pumps, 5);
     ASSERT_FALSE(ui.cursor.empty());
     EXPECT_TRUE(ui.cursor.front());
@@ -458,7 +456,6 @@ TEST(ProjectFile, AFailedSaveKeepsTheOldFileAndReportsFailure) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadBytes(path), "old project");
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"feld.prj"});
-    EXPECT_FALSE(AppFlags().writing);
     for (const std::string& s : ui.statuses) EXPECT_NE(s, "Projekt geschrieben");
 }
 
@@ -471,7 +468,6 @@ TEST(ProjectFile, CannotSaveIntoAMissingFolderOrOverAFolder) {
     EXPECT_EQ(WriteProject(f, dir.File("b.prj"), 4.2f, oSettings{}), 0);
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("b.prj")));
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"b.prj"});
-    EXPECT_FALSE(AppFlags().writing);
 }
 
 // --- reading: kinds of files -----------------------------------------------

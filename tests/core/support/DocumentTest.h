@@ -15,11 +15,10 @@ namespace kuvo::test {
 
 class DocumentTest : public ::testing::Test {
 protected:
+    oAppState app_;
     void SetUp() override {
-        App() = oAppState{};
-        ReadSettings(App().settings);
+        ReadSettings(app_.settings);
     }
-    void TearDown() override { App() = oAppState{}; }
 
     std::string Write(const std::string& name, const std::string& content) {
         const std::string path = tmp_.File(name);
