@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "doc/FormatCommands.h"
 #include "formats/CoordinateList.h"
 #include "generators.h"
 #include "doc/KuvoDoc.h"
@@ -48,6 +49,16 @@ kuvo::CKuvoDoc& Document() {
     return *doc;
 }
 
+// The writer and the reader as the export and import run them: the file
+// written atomically, read whole into memory.
+int ExportCoordinateList(kuvo::CKuvoDoc& doc, const std::string& path, const kuvo::ExportOptions& options) {
+    return kuvo::WriteExport(doc, kuvo::WriteCoordinateList, path, options).ok ? 1 : 0;
+}
+
+int ImportCoordinateList(kuvo::CKuvoDoc& doc, const std::string& path) {
+    return kuvo::ReadIntoProject(doc, kuvo::ReadCoordinateList, path, kuvo::ReadOptionsFor(doc, path)).status;
+}
+
 std::int64_t FileSize(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
@@ -58,7 +69,7 @@ void Export(benchmark::State& state, const char* form) {
     if (Folder().empty()) return state.SkipWithError("no scratch folder");
     const std::string path = Folder() + "/write.asc";
     for (auto _ : state) {
-        if (kuvo::ExportCoordinateList(doc, path, {{"form", form}}) != 1) state.SkipWithError("write failed");
+        if (ExportCoordinateList(doc, path, {{"form", form}}) != 1) state.SkipWithError("write failed");
     }
     state.SetItemsProcessed(state.iterations() * doc.project.count);
     state.SetBytesProcessed(state.iterations() * FileSize(path));
@@ -73,7 +84,7 @@ BENCHMARK(BM_ExportShort)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ImportStatus(benchmark::State& state) {
     if (Folder().empty()) return state.SkipWithError("no scratch folder");
     const std::string path = Folder() + "/read.asc";
-    if (kuvo::ExportCoordinateList(Document(), path, {{"form", "status"}}) != 1) {
+    if (ExportCoordinateList(Document(), path, {{"form", "status"}}) != 1) {
         state.SkipWithError("write failed");
         return;
     }
@@ -81,7 +92,7 @@ void BM_ImportStatus(benchmark::State& state) {
     for (auto _ : state) {
         kuvo::CKuvoDoc doc(Ui());
         doc.project.koorType = kuvo::kGaussKrueger;
-        if (kuvo::ImportCoordinateList(doc, path) != 1) state.SkipWithError("read failed");
+        if (ImportCoordinateList(doc, path) != 1) state.SkipWithError("read failed");
         count = doc.project.count;
         benchmark::DoNotOptimize(doc.project.points.data());
     }

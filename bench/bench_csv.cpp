@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/Text.h"
+#include "doc/FormatCommands.h"
 #include "formats/Csv.h"
 #include "formats/Lfs.h"
 #include "generators.h"
@@ -102,7 +103,12 @@ void BM_WriteExpertGps(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteExpertGps)->Unit(benchmark::kMillisecond);
 
-void BM_WriteLfs(benchmark::State& state) { Write(state, "liste.lfs", kuvo::ExportLfs, {}); }
+// The LFS writer as the export runs it: atomically into the file.
+int ExportLfs(kuvo::CKuvoDoc& doc, const std::string& path, const kuvo::ExportOptions& options) {
+    return kuvo::WriteExport(doc, kuvo::WriteLfs, path, options).ok ? 1 : 0;
+}
+
+void BM_WriteLfs(benchmark::State& state) { Write(state, "liste.lfs", ExportLfs, {}); }
 BENCHMARK(BM_WriteLfs)->Unit(benchmark::kMillisecond);
 
 }  // namespace

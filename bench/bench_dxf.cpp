@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "doc/FormatCommands.h"
 #include "formats/Dxf.h"
 #include "generators.h"
 #include "doc/KuvoDoc.h"
@@ -44,7 +45,7 @@ void BM_ExportDxf(benchmark::State& state) {
     if (Folder().empty()) return state.SkipWithError("no scratch folder");
     const std::string path = Folder() + "/export.dxf";
     for (auto _ : state) {
-        if (kuvo::ExportDxf(doc, path, {}) != 1) state.SkipWithError("export failed");
+        if (!kuvo::WriteExport(doc, kuvo::WriteDxf, path, {}).ok) state.SkipWithError("export failed");
     }
     struct stat st {};
     stat(path.c_str(), &st);

@@ -1,35 +1,22 @@
 #include "formats/CoordinateList.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <cstdint>
-#include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "base/AtomicFile.h"
 #include "base/DateTime.h"
 #include "base/Text.h"
+#include "formats/FormatSupport.h"
 #include "geodesy/CoordText.h"
 #include "geodesy/Trans.h"
-#include "doc/FormatCommands.h"
-#include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 
 namespace kuvo {
 namespace {
-
-const char* const kExportFilter = "Korrdinatenliste (*.asc)|*.asc|Alle Dateien (*.*)|*.*|";
-const char* const kImportFilter = "ASC-Datei (*.asc)|*.asc|UTM-Datei (*.utm)|*.utm|Alle Dateien (*.*)|*.*|";
-const char* const kAskForm = "\nFormat der Export-Datei:";
-const char* const kFormButtons = "kurz|mit Status";
-const char* const kDefaultName = "Koordinatenliste";
 
 // Output goes out in pieces of about this size, so a project of millions of
 // points is never held twice in memory.
@@ -110,10 +97,8 @@ void AppendProjectData(std::string& out, const CFlaeche& f) {
                 f.tolPercent, "                  ");
 }
 
-// The whole list in pieces to `sink` (a callable taking std::string_view and
-// returning false on a write error). False when a piece could not be written.
-template <class Sink>
-bool WriteList(const CFlaeche& f, int form, Sink&& sink) {
+// The whole list in pieces to the sink.
+void WriteList(const CFlaeche& f, int form, IByteSink& sink) {
     std::string out;
     out.reserve(kChunk + 1024);
     const bool status = form == kListStatus;
@@ -154,11 +139,11 @@ bool WriteList(const CFlaeche& f, int form, Sink&& sink) {
             out += "\r\n";
         }
         if (out.size() >= kChunk) {
-            if (!sink(std::string_view(out))) return false;
+            sink.Write(out);
             out.clear();
         }
     }
-    return out.empty() || sink(std::string_view(out));
+    if (!out.empty()) sink.Write(out);
 }
 
 // --- reading -------------------------------------------------------------------
@@ -313,71 +298,15 @@ bool ReadPointLine(const std::string& line, int koorType, CTrans& trans, oPunkt&
     return true;
 }
 
-bool IsRegularFile(std::FILE* file) {
-    struct stat st {};
-    return fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// --- the editor's temporary list ------------------------------------------------
-
-// FNV-1a over the bytes, to see whether the editor changed the list without
-// keeping a second copy of a large one.
-struct Fingerprint {
-    std::uint64_t hash = 14695981039346656037ull;
-    std::uint64_t size = 0;
-    void Add(std::string_view s) {
-        for (unsigned char c : s) hash = (hash ^ c) * 1099511628211ull;
-        size += s.size();
-    }
-    bool operator==(const Fingerprint&) const = default;
-};
-
-std::string TempFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    return tmp && *tmp ? std::string(tmp) : std::string("/tmp");
-}
-
-// Opens the list the editor left behind: our own regular file, never a link
-// put in its place.
-std::FILE* OpenEditedList(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
-        ::close(fd);
-        return nullptr;
-    }
-    std::FILE* file = fdopen(fd, "rb");
-    if (!file) ::close(fd);
-    return file;
-}
-
-bool SameAsWritten(std::FILE* file, const Fingerprint& written) {
-    Fingerprint now;
-    std::vector<char> buf(kChunk);
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), file)) > 0) now.Add(std::string_view(buf.data(), n));
-    if (std::ferror(file)) return true;  // unreadable: treat as untouched
-    return now == written;
-}
-
 }  // namespace
 
-int WriteCoordinateList(CKuvoDoc& doc, std::FILE* file, int form) {
-    if (!file) return 0;
-    const bool written = WriteList(doc.project, form, [&](std::string_view s) {
-        return std::fwrite(s.data(), 1, s.size(), file) == s.size();
-    });
-    return written && std::fflush(file) == 0 ? 1 : 0;
-}
-
-int ReadCoordinateList(CKuvoDoc& doc, std::FILE* file) {
-    CFlaeche& f = doc.project;
+oReadResult ReadCoordinateList(std::string_view bytes, const oReadOptions&, CFlaeche& f) {
     f.datum = TodayText();
     // One transformation for the whole file: the first converted point fixes the zone.
     CTrans trans(2, kAutoMeridian);
+    CLineReader lines(bytes);
     oPunkt p;
-    for (std::string line = ReadLine(file); !line.empty(); line = ReadLine(file)) {
+    for (std::string line = lines.Next(); !line.empty(); line = lines.Next()) {
         if (line[0] == '#' || line.find_first_not_of(' ') == std::string::npos) continue;
         if (line[0] == '$') {
             ReadKeyword(f, line);
@@ -385,128 +314,20 @@ int ReadCoordinateList(CKuvoDoc& doc, std::FILE* file) {
         }
         if (ReadPointLine(line, f.koorType, trans, p)) f.AddPoint(p, -1);
     }
-    return 1;
+    return {};
 }
 
-int ImportCoordinateList(CKuvoDoc& doc, const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return -1;
-    if (!IsRegularFile(file)) {
-        std::fclose(file);
-        return -1;
-    }
-    ReadCoordinateList(doc, file);
-    std::fclose(file);
-    return 1;
-}
-
-int ExportCoordinateList(CKuvoDoc& doc, const std::string& path, const ExportOptions& options) {
+oWriteResult WriteCoordinateList(const CFlaeche& project, const ExportOptions& options, IByteSink& sink) {
     const std::string formName = OptionOr(options, "form", "status");
     int form;
     if (formName == "kurz")
         form = kListShort;
     else if (formName == "status")
         form = kListStatus;
-    else {
-        doc.Ui().ShowMessage("\n\n              Unbekannte Form \"" + formName + "\" (kurz oder status) !");
-        return 0;
-    }
-    AtomicFile file(path);
-    WriteList(doc.project, form, [&](std::string_view s) { return file.Write(s); });
-    if (!file.Commit()) {
-        doc.Ui().ShowMessage(kMsgCannotWrite);
-        return 0;
-    }
-    return 1;
-}
-
-void CmdExportCoordinateList(CKuvoDoc& doc) {
-    if (doc.project.count == 0) {
-        doc.Ui().ShowMessage(kMsgNoPoints);
-        return;
-    }
-    const int answer = doc.Ui().Ask(kAskForm, kFormButtons, true);
-    if (answer != 1 && answer != 2) return;
-    std::string path;
-    if (!ChooseExportFile(doc, kExportFilter, DefaultExportName(doc.project, kDefaultName) + ".asc", path)) return;
-    ExportCoordinateList(doc, path, {{"form", answer == 1 ? "kurz" : "status"}});
-}
-
-void CmdImportCoordinateList(CKuvoDoc& doc) {
-    std::string path;
-    if (!ChooseImportFile(doc, kImportFilter, "*.asc", path)) return;
-    doc.TakeUndoSnapshot();
-    const int before = doc.project.count;
-    if (ImportCoordinateList(doc, path) != 1) {
-        doc.Ui().ShowMessage(kMsgCannotOpen);
-        return;
-    }
-    doc.project.diffStart = before;
-    doc.project.Recompute(2);
-    doc.Ui().RefreshViews();
-    doc.SetModified();
-}
-
-void CmdEditProject(CKuvoDoc& doc) {
-    // A private file of our own rather than "tmp.asc" in the working folder,
-    // which would overwrite a user's file and race with a second instance.
-    std::string templ = TempFolder() + "/kuvo-projekt-XXXXXX.asc";
-    std::vector<char> name(templ.begin(), templ.end());
-    name.push_back('\0');
-    const int fd = mkostemps(name.data(), 4, O_CLOEXEC);  // mode 0600
-    if (fd < 0) {
-        doc.Ui().ShowMessage(kMsgCannotWrite);
-        return;
-    }
-    const std::string path = name.data();
-    struct Remove {
-        const std::string& path;
-        ~Remove() { ::unlink(path.c_str()); }
-    } remove{path};
-
-    doc.Ui().SetWaitCursor(true);
-    Fingerprint written;
-    bool ok = false;
-    if (std::FILE* file = fdopen(fd, "wb")) {
-        ok = WriteList(doc.project, kListStatus, [&](std::string_view s) {
-            written.Add(s);
-            return std::fwrite(s.data(), 1, s.size(), file) == s.size();
-        });
-        ok = std::fclose(file) == 0 && ok;
-    } else {
-        ::close(fd);
-    }
-    doc.Ui().SetWaitCursor(false);
-    // A list cut short by a full disk must not come back as the project.
-    if (!ok) {
-        doc.Ui().ShowMessage(kMsgCannotWrite);
-        return;
-    }
-
-    if (!doc.Ui().RunEditor(path)) return;
-
-    std::FILE* file = OpenEditedList(path);
-    if (!file) return;
-    // An untouched list would only lose what the list does not carry (modes,
-    // epochs, references, the comparison set), so it is not read back.
-    if (SameAsWritten(file, written)) {
-        std::fclose(file);
-        return;
-    }
-    std::rewind(file);
-    doc.Ui().SetWaitCursor(true);
-    doc.TakeUndoSnapshot();
-    doc.project.Reset();
-    // The list is the whole project: with an area still selected, AddPoint
-    // would insert every point into that (now empty) range and scramble the order.
-    doc.project.selectedArea = 0;
-    ReadCoordinateList(doc, file);
-    std::fclose(file);
-    doc.project.SelectArea(0);
-    doc.project.Recompute(2);
-    doc.Ui().RefreshViews();
-    doc.SetModified();
-    doc.Ui().SetWaitCursor(false);
+    else
+        return {false, "\n\n              Unbekannte Form \"" + formName + "\" (kurz oder status) !"};
+    WriteList(project, form, sink);
+    return {};
 }
 
 }  // namespace kuvo

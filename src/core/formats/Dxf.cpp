@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string>
 #include <string_view>
 
-#include "base/AtomicFile.h"
-#include "doc/FormatCommands.h"
-#include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 
 namespace kuvo {
@@ -18,14 +16,11 @@ const char* const kLayerProjectName = "Projektname";
 const char* const kLayerSpecialPoints = "Sonderpunkte";
 const char* const kLayerAreaInfo = "Fl\xE4" "cheninfos";
 
-const char* const kDxfFilter = "DXF-Datei (*.dxf)|*.dxf|Alle Dateien (*.*)|*.*|";
-const char* const kDefaultName = "Export";
-
-// Groups into a buffer that goes to the file in large pieces; a project of a
+// Groups into a buffer that goes out in large pieces; a project of a
 // million points then costs a few hundred writes, not millions.
 class CDxfWriter {
 public:
-    explicit CDxfWriter(AtomicFile& file) : file_(file) { buffer_.reserve(kFlushSize + 4096); }
+    explicit CDxfWriter(IByteSink& sink) : sink_(sink) { buffer_.reserve(kFlushSize + 4096); }
 
     // The code right-aligned in three characters ("  0", " 10", "999").
     void Group(int code, std::string_view value) {
@@ -53,13 +48,13 @@ public:
     void Text(std::string_view text) { buffer_ += text; }
 
     void Flush() {
-        file_.Write(buffer_);
+        sink_.Write(buffer_);
         buffer_.clear();
     }
 
 private:
     static constexpr std::size_t kFlushSize = 1 << 16;
-    AtomicFile& file_;
+    IByteSink& sink_;
     std::string buffer_;
 };
 
@@ -368,38 +363,15 @@ void WriteEntities(CDxfWriter& w, const CFlaeche& f) {
 
 }  // namespace
 
-int ExportDxf(CKuvoDoc& doc, const std::string& path, const ExportOptions&) {
-    const CFlaeche& f = doc.project;
-    if (f.count == 0) {
-        doc.Ui().ShowMessage(kMsgNoPoints, 3);
-        return 0;
-    }
-    AtomicFile file(path);
-    if (!file.Ok()) {
-        doc.Ui().ShowMessage(kMsgCannotWrite);
-        return 0;
-    }
-    CDxfWriter w(file);
+oWriteResult WriteDxf(const CFlaeche& f, const ExportOptions&, IByteSink& sink) {
+    if (f.count == 0) return {false, kMsgNoPoints};
+    CDxfWriter w(sink);
     WriteHeader(w, f, f.minX - 2, f.maxX + 5, f.minY - 2, f.maxY + 5, f.minH, f.maxH);
     WriteTables(w, true, true, true);
     WriteBlocks(w, kLayerArea);
     WriteEntities(w, f);
     w.Flush();
-    if (!file.Commit()) {
-        doc.Ui().ShowMessage(kMsgCannotWrite);
-        return 0;
-    }
-    return 1;
-}
-
-void CmdExportDxf(CKuvoDoc& doc) {
-    if (doc.project.count == 0) {
-        doc.Ui().ShowMessage(kMsgNoPoints, 3);
-        return;
-    }
-    std::string path;
-    if (!ChooseExportFile(doc, kDxfFilter, DefaultExportName(doc.project, kDefaultName), path)) return;
-    ExportDxf(doc, path, ExportOptions{});
+    return {};
 }
 
 }  // namespace kuvo

@@ -1,14 +1,13 @@
 #pragma once
 // DXF (AutoCAD release 12) drawings of a project's areas and single points.
-#include <string>
-
-#include "formats/FormatSupport.h"
+#include "formats/FormatIo.h"
 
 namespace kuvo {
 
-class CKuvoDoc;
-
-int ExportDxf(CKuvoDoc& doc, const std::string& path, const ExportOptions& options);
-void CmdExportDxf(CKuvoDoc& doc);
+// Areas and subtraction areas as closed polylines, single points as a circle
+// and their code, at the coordinates as stored; the header's extent is the
+// project's stored one. An empty project gives "Keine Punkte vorhanden!".
+// No options.
+oWriteResult WriteDxf(const CFlaeche& project, const ExportOptions& options, IByteSink& sink);
 
 }  // namespace kuvo

@@ -1,14 +1,12 @@
 #pragma once
 // LFS point lists.
-#include <string>
-
-#include "formats/FormatSupport.h"
+#include "formats/FormatIo.h"
 
 namespace kuvo {
 
-class CKuvoDoc;
-
-int ExportLfs(CKuvoDoc& doc, const std::string& path, const ExportOptions& options);
-void CmdExportLfs(CKuvoDoc& doc);
+// One fixed-column line per point of type 8 or below: easting and northing
+// without their whole millions, and the code. An empty project gives
+// "Keine Punkte vorhanden!". No options.
+oWriteResult WriteLfs(const CFlaeche& project, const ExportOptions& options, IByteSink& sink);
 
 }  // namespace kuvo

@@ -20,14 +20,14 @@ namespace kuvo {
 
 const std::vector<FormatEntry>& Formats() {
     static const std::vector<FormatEntry> table = {
-        {.name = "Koordinatenliste", .extensions = "asc", .options = {{"form", "kurz|status", "status"}},
-         .import = ImportCoordinateList, .exporter = ExportCoordinateList},
+        {.name = "Koordinatenliste", .extensions = "asc", .reader = ReadCoordinateList, .writer = WriteCoordinateList,
+         .options = {{"form", "kurz|status", "status"}}},
         {.name = "GPX Dateien", .extensions = "gpx", .reader = ReadGpx, .writer = WriteGpx, .opens = true,
          .reloads = true},
         {.name = "Google Earth Dateien", .extensions = "kml", .opens = true, .reloads = true,
          .options = {{"mode", "normal|sapos", "normal"}}, .import = ImportKml, .exporter = ExportKml},
         {.name = "NMEA Dateien", .extensions = "nme nmea log", .opens = true, .reloads = true, .import = ImportNmeaLog},
-        {.name = "DXF Dateien", .extensions = "dxf", .exporter = ExportDxf},
+        {.name = "DXF Dateien", .extensions = "dxf", .writer = WriteDxf},
         {.name = "WGS Dateien", .extensions = "llh", .opens = true, .reloads = true,
          .options = {{"format", "1|2|3|4", "1"}}, .import = ImportWgsFile, .exporter = ExportWgsFile},
         {.name = "Referenzstationen", .extensions = "ref l84 txt", .opens = true, .import = ImportWgsFile},
@@ -51,7 +51,7 @@ const std::vector<FormatEntry>& Formats() {
          .options = {{"kind", "auto|wpt|plt (auto: by the file's extension)", "auto"}}, .import = ImportOzi,
          .exporter = ExportOzi},
         {.name = "GeoCaching", .extensions = "loc", .import = ImportLoc},
-        {.name = "LFS", .extensions = "lfs", .exporter = ExportLfs},
+        {.name = "LFS", .extensions = "lfs", .writer = WriteLfs},
     };
     return table;
 }
@@ -93,7 +93,7 @@ const std::vector<oFormatCommand>& FormatCommands() {
         {36022, M::Export, "CSV Datei ' ; '", nullptr, "Projekt als CSV-Datei exportieren\nCSV Datei", "csv",
          "CSV-Datei (*.csv)|*.csv|Alle Dateien (*.*)|*.*|", "Kuvo", ".csv"},
         {36014, M::Export, "DXF-Format", nullptr, "Projekt als DXF-Zeichnung exportieren\nDXF-Format", "dxf",
-         "DXF-Datei (*.dxf)|*.dxf|Alle Dateien (*.*)|*.*|", "Export", ".dxf"},
+         "DXF-Datei (*.dxf)|*.dxf|Alle Dateien (*.*)|*.*|", "Export", ""},
         {36006, M::Export, "LFS-Format", nullptr, "Projekt als LFS-Liste exportieren\nLFS-Format", "lfs",
          "LFS-Datei (*.lfs)|*.lfs|Alle Dateien (*.*)|*.*|", "Kuvo", ".lfs"},
         {36002, M::Export, "WGS Koordinaten", nullptr, "Projekt als WGS-Koordinaten exportieren\nWGS Koordinaten", "llh",

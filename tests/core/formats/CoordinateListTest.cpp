@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "base/DateTime.h"
+#include "doc/FormatCommands.h"
+#include "formats/FormatSupport.h"
 #include "geodesy/Trans.h"
 #include "doc/AppState.h"
 #include "doc/KuvoDoc.h"
@@ -27,6 +29,16 @@ namespace {
 using test::AddHole;
 using test::AddSquare;
 using test::Pt;
+
+// The writer and the reader through the document layer, as the batch
+// program writes and reads a list: the writer's message is shown.
+int ExportCoordinateList(CKuvoDoc& doc, const std::string& path, const ExportOptions& options) {
+    return WriteExport(doc, WriteCoordinateList, path, options).ok ? 1 : 0;
+}
+
+int ImportCoordinateList(CKuvoDoc& doc, const std::string& path) {
+    return ReadIntoProject(doc, ReadCoordinateList, path, ReadOptionsFor(doc, path)).status;
+}
 
 const std::string kTypeTable =
     "# Punkttypen:\r\n"
@@ -610,6 +622,16 @@ TEST_F(CoordinateList, FailedExportReportsAndKeepsTheOldFile) {
     EXPECT_EQ(ExportCoordinateList(doc, path, {{"form", "lang"}}), 0);
     EXPECT_EQ(basetest::ReadBytes(path), "alt");
     EXPECT_EQ(ui_.messages.size(), 3u);
+}
+
+TEST_F(CoordinateList, AnUnknownFormIsNamedAndNothingIsWritten) {
+    CFlaeche f;
+    MakeHectare(f);
+    CStringSink sink;
+    const oWriteResult r = WriteCoordinateList(f, {{"form", "lang"}}, sink);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "\n\n              Unbekannte Form \"lang\" (kurz oder status) !");
+    EXPECT_TRUE(sink.data.empty());
 }
 
 // --- commands ------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "doc/FormatCommands.h"
 #include "formats/Dxf.h"
 #include "doc/AppState.h"
 #include "doc/KuvoDoc.h"
@@ -27,6 +28,17 @@ using test::AddHole;
 using test::AddSquare;
 using test::Pt;
 using test::ScriptedUi;
+
+// The export as the document runs it: the command refuses an empty project
+// before any dialog; otherwise the writer's bytes go to the file atomically
+// and a failure is reported.
+int ExportDxf(CKuvoDoc& doc, const std::string& path, const ExportOptions& options) {
+    if (doc.project.count == 0) {
+        CmdExportDxf(doc);
+        return 0;
+    }
+    return WriteExport(doc, WriteDxf, path, options).ok ? 1 : 0;
+}
 
 // Written with LF here; the file has CR LF.
 std::string CrLf(const std::string& text) {

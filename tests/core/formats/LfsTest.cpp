@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "doc/FormatCommands.h"
 #include "formats/Lfs.h"
 #include "doc/AppState.h"
 #include "doc/KuvoDoc.h"
@@ -20,6 +21,12 @@ namespace {
 
 using test::Pt;
 using test::ScriptedUi;
+
+// The writer through the document layer: the file written atomically, the
+// writer's message shown.
+int ExportLfs(CKuvoDoc& doc, const std::string& path, const ExportOptions& options) {
+    return WriteExport(doc, WriteLfs, path, options).ok ? 1 : 0;
+}
 
 const std::string kCannotWrite = "\n\n              Kann Datei nicht schreiben !";
 const std::string kNoPoints = "\n\n\nKeine Punkte vorhanden!";
@@ -107,6 +114,15 @@ TEST_F(LfsExport, AFailedWriteIsReportedAndKeepsTheOldFile) {
     EXPECT_EQ(basetest::FolderEntries(tmp_.Path()), before);
     EXPECT_EQ(ExportLfs(*doc_, tmp_.File("kein/ordner/x.lfs"), {}), 0);
     EXPECT_EQ(ui_.messages, (std::vector<std::string>{kCannotWrite, kCannotWrite}));
+}
+
+// The batch program has no dialog to refuse an empty project: the writer does.
+TEST_F(LfsExport, AnEmptyProjectIsRefusedWithoutAByte) {
+    CStringSink sink;
+    const oWriteResult r = WriteLfs(doc_->project, {}, sink);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, kNoPoints);
+    EXPECT_TRUE(sink.data.empty());
 }
 
 TEST_F(LfsExport, CommandOffersTheTitleAndAsksBeforeOverwriting) {
