@@ -11,6 +11,7 @@
 #include "base/Text.h"
 #include "doc/FormatCommands.h"
 #include "formats/Csv.h"
+#include "formats/Registry.h"
 #include "formats/Lfs.h"
 #include "generators.h"
 #include "geodesy/Trans.h"
@@ -62,7 +63,7 @@ void Read(benchmark::State& state, const std::string& path, int koorType) {
         kuvo::CKuvoDoc doc(ui);
         doc.project.Reset();
         doc.project.koorType = koorType;
-        if (kuvo::ReadCsv(doc, path, kuvo::kCsvAsPoints) != 1) state.SkipWithError("import failed");
+        if (kuvo::ImportFile(doc, *kuvo::FindFormat("csv"), path) != 1) state.SkipWithError("import failed");
         count = doc.project.count;
         benchmark::DoNotOptimize(doc.project.points.data());
     }
@@ -95,11 +96,15 @@ void Write(benchmark::State& state, const char* name, int (*exporter)(kuvo::CKuv
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 
-void BM_WriteCsvList(benchmark::State& state) { Write(state, "liste.csv", kuvo::ExportCsv, {}); }
+int ExportCsv(kuvo::CKuvoDoc& doc, const std::string& path, const kuvo::ExportOptions& options) {
+    return kuvo::WriteExport(doc, kuvo::WriteCsv, path, options).ok ? 1 : 0;
+}
+
+void BM_WriteCsvList(benchmark::State& state) { Write(state, "liste.csv", ExportCsv, {}); }
 BENCHMARK(BM_WriteCsvList)->Unit(benchmark::kMillisecond);
 
 void BM_WriteExpertGps(benchmark::State& state) {
-    Write(state, "expert.csv", kuvo::ExportCsv, {{"flavour", "expertgps"}});
+    Write(state, "expert.csv", ExportCsv, {{"flavour", "expertgps"}});
 }
 BENCHMARK(BM_WriteExpertGps)->Unit(benchmark::kMillisecond);
 

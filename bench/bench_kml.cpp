@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include "doc/FormatCommands.h"
 #include "formats/Kml.h"
+#include "formats/Registry.h"
 #include "generators.h"
 #include "geodesy/Trans.h"
 #include "doc/KuvoDoc.h"
@@ -68,7 +70,8 @@ void Import(benchmark::State& state, const std::string& path, int expected) {
         kuvo::CKuvoDoc doc(ui);
         doc.project.koorType = static_cast<int>(state.range(0));
         doc.project.meridian = kuvo::kAutoMeridian;
-        if (kuvo::ImportKml(doc, path) != 1 || doc.project.count != expected) state.SkipWithError("import failed");
+        if (kuvo::ImportFile(doc, *kuvo::FindFormat("kml"), path) != 1 || doc.project.count != expected)
+            state.SkipWithError("import failed");
         benchmark::DoNotOptimize(doc.project.count);
     }
     state.SetItemsProcessed(state.iterations() * expected);
@@ -97,7 +100,7 @@ void BM_ExportKml(benchmark::State& state) {
     doc.project.meridian = 9;
     const std::string path = Folder() + "/out.kml";
     for (auto _ : state) {
-        if (kuvo::ExportKml(doc, path, {}) != 1) state.SkipWithError("export failed");
+        if (!kuvo::ExportFile(doc, *kuvo::FindFormat("kml"), path, {}).ok) state.SkipWithError("export failed");
     }
     state.SetItemsProcessed(state.iterations() * kTuples);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));

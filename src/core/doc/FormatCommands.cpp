@@ -8,7 +8,9 @@
 
 #include "base/AtomicFile.h"
 #include "doc/KuvoDoc.h"
+#include "formats/Csv.h"
 #include "formats/FormatSupport.h"
+#include "formats/Loc.h"
 
 namespace kuvo {
 
@@ -78,6 +80,14 @@ oReadOptions ReadOptionsFor(CKuvoDoc& doc, const std::string& path) {
         ui.ProcessPendingEvents();
     };
     return o;
+}
+
+ExportOptions DisplayOptionsFor(const CKuvoDoc& doc) {
+    const oSettings& s = doc.settings;
+    return {{"lineColour", std::to_string(s.ColLine)},
+            {"areaColour", std::to_string(s.ColFlaeche)},
+            {"areaColours", s.FlVario ? "1" : "0"},
+            {"lineWidth", std::to_string(s.LineBright)}};
 }
 
 oReadResult ReadIntoProject(CKuvoDoc& doc, ReaderFn reader, const std::string& path, oReadOptions options) {
@@ -153,14 +163,25 @@ int ImportFile(CKuvoDoc& doc, const FormatEntry& format, const std::string& path
         doc.lastRead = {};
         return format.import ? format.import(doc, path) : kReadFailed;
     }
-    doc.lastRead = ReadIntoProject(doc, format.reader, path, ReadOptionsFor(doc, path));
+    doc.lastRead = format.reader == ReadLoc ? ReadLocFile(doc, path)
+                                            : ReadIntoProject(doc, format.reader, path, ReadOptionsFor(doc, path));
     if (doc.lastRead.status != kReadFailed && !doc.lastRead.message.empty()) doc.Ui().ShowMessage(doc.lastRead.message);
+    // A list opened as a document is no project file yet: closing it asks
+    // to save.
+    if (format.reader == ReadCsv && doc.lastRead.Ok()) {
+        doc.Ui().RefreshViews();
+        doc.SetModified();
+    }
     return doc.lastRead.status;
 }
 
 oWriteResult ExportFile(CKuvoDoc& doc, const FormatEntry& format, const std::string& path,
                         const ExportOptions& options) {
-    if (format.writer) return WriteExport(doc, format.writer, path, options);
+    if (format.writer) {
+        ExportOptions all = DisplayOptionsFor(doc);
+        for (const auto& [name, value] : options) all[name] = value;
+        return WriteExport(doc, format.writer, path, all);
+    }
     if (format.exporter && format.exporter(doc, path, options) == 1) return {};
     return {false, format.exporter ? "" : kMsgCannotWrite};
 }

@@ -26,6 +26,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view content);
 // the status bar while the window stays responsive.
 oReadOptions ReadOptionsFor(CKuvoDoc& doc, const std::string& path);
 
+// The document's display settings that writers draw with, as export
+// options: "lineColour", "areaColour", "areaColours" and "lineWidth".
+ExportOptions DisplayOptionsFor(const CKuvoDoc& doc);
+
 // Reads `path` with the format's reader into the document's project (no
 // questions, no undo copy, no message): opening, reloading and the batch
 // program. A file that cannot be read gives kReadFailed with the message
@@ -65,10 +69,12 @@ bool ChooseImportFile(CKuvoDoc& doc, int commandId, std::string& path);
 // Opening, reloading and the batch program: the format's reader into the
 // document's project without questions. A wrong-kind file is reported with
 // the reader's message; one that cannot be read is left to the caller. The
-// result stays in doc.lastRead.
+// result stays in doc.lastRead. A CSV list marks the document modified; a
+// LOC file writes its caches' waypoint files as the import command does.
 int ImportFile(CKuvoDoc& doc, const FormatEntry& format, const std::string& path);
 // The export without questions (the batch program, "Speichern unter" as
-// layer or GNSMART file): the writer's result, reported.
+// layer or GNSMART file) with the document's display settings: the
+// writer's result, reported.
 oWriteResult ExportFile(CKuvoDoc& doc, const FormatEntry& format, const std::string& path,
                         const ExportOptions& options);
 
@@ -92,6 +98,12 @@ void CmdExportKml(CKuvoDoc& doc);
 void CmdImportLayerFile(CKuvoDoc& doc);
 void CmdExportLfs(CKuvoDoc& doc);
 void CmdImportLoc(CKuvoDoc& doc);
+// The LOC import after the file dialog: the caches into the project, and
+// each one's waypoint file into the LOC file's folder, asking before one is
+// replaced; "Abbrechen" ends the reading there, the caches read so far
+// staying. Caches whose id cannot name a file are reported once. A file
+// whose extension is not "loc" is not read (kReadWrongKind, nothing said).
+oReadResult ReadLocFile(CKuvoDoc& doc, const std::string& path);
 void CmdImportNmeaLog(CKuvoDoc& doc);
 void CmdImportOverlay(CKuvoDoc& doc);
 void CmdExportOverlay(CKuvoDoc& doc);

@@ -4,25 +4,22 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "base/AtomicFile.h"
 #include "base/DateTime.h"
 #include "base/TagScan.h"
 #include "base/Text.h"
+#include "formats/FormatSupport.h"
 #include "geodesy/Trans.h"
-#include "doc/FormatCommands.h"
-#include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 
 namespace kuvo {
 namespace {
 
-const char* const kCsvFilter = "CSV-Datei (*.csv)|*.csv|Alle Dateien (*.*)|*.*|";
-const char* const kExpertGpsFilter = "ExpertGPS CSV-Datei (*.csv)|*.csv|Alle Dateien (*.*)|*.*|";
+// What the lines of a point list become ("Import als").
+enum CsvImportKind : int { kCsvAsPoints = 1, kCsvAsArea = 2, kCsvAsLine = 3 };
 
 constexpr int kProgressEvery = 10;
 constexpr std::size_t kLabelLength = 8;         // of a point list's or a check log's label
@@ -48,10 +45,6 @@ constexpr ReceiverMake kReceiverMakes[] = {
 
 constexpr const char* kAuthorityNames[] = {"Wasser-_und_Schiff", "NLWKN_-_Betrieb",
                                            "Bundesamt_f\xFCr_Seeschifffahrt"};
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // A number as the lists write it: the first decimal comma taken as a point.
 double ListNumber(std::string_view text) {
@@ -81,9 +74,10 @@ double StationTime(std::string_view date, std::string_view time) {
 // Reads point lists and reference-station lists line by line.
 class CCsvReader {
 public:
-    CCsvReader(CKuvoDoc& doc, int kind) : doc_(doc), kind_(kind), to_(doc.project, doc.project.meridian) {
+    CCsvReader(CFlaeche& into, const oReadOptions& options, int kind)
+        : into_(into), kind_(kind), to_(into, options.meridian) {
         if (kind == kCsvAsPoints) {
-            firstType_ = followingType_ = doc.settings.defPkt;
+            firstType_ = followingType_ = options.defaultType;
         } else if (kind == kCsvAsArea) {
             firstType_ = kTypeNewArea;
             followingType_ = kTypeAreaPoint;
@@ -113,7 +107,7 @@ public:
         if (!std::isfinite(x) || !std::isfinite(y)) return false;
         p.x = x, p.y = y;
         p.height = ToFloat(height);  // as the list gives it
-        doc_.project.AddPoint(p);
+        into_.AddPoint(p);
         type_ = followingType_;
         return true;
     }
@@ -170,50 +164,82 @@ private:
         if (line.find(";SSR") != std::string_view::npos) p.type = kTypeSquareBlue;
     }
 
-    CKuvoDoc& doc_;
+    CFlaeche& into_;
     int kind_;
     CToProject to_;
     int firstType_ = 0, followingType_ = 0, type_ = 0;
 };
 
-// 1 when read to the end, 0 when the file cannot be opened.
-int ReadCsvFile(CKuvoDoc& doc, const std::string& path, int kind, bool reportOpenFailure) {
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        if (reportOpenFailure) doc.Ui().ShowMessage(kMsgCannotOpen);
-        return 0;
-    }
-    {
-        CBusyGuard busy(doc);
-        CCsvReader reader(doc, kind);
-        int added = 0;
-        for (std::string line = ReadLine(file.get()); !line.empty(); line = ReadLine(file.get())) {
-            if (reader.Read(std::move(line))) ++added;
-            if (added % kProgressEvery == 0) {
-                doc.Ui().SetStatus(StrF("%d Punkte gelesen", added));
-                doc.Ui().ProcessPendingEvents();
-            }
-        }
-    }
-    doc.project.Recompute(2);
-    doc.Ui().RefreshViews();
-    doc.SetModified();
-    return 1;
-}
-
 // label;...;sats;dop;...;X;Y;Z;status with empty fields skipped: where
 // the parts stand once the empty ones are gone.
 constexpr std::size_t kCheckSats = 4, kCheckDop = 5, kCheckX = 11, kCheckY = 12, kCheckZ = 13, kCheckStatus = 14;
 
-int ReadCheckInitFile(CKuvoDoc& doc, const std::string& path, int highestStatus) {
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        doc.Ui().ShowMessage(kMsgCannotOpen);
-        return 0;
+// Writes the lines `lineOf` gives for the points, in chunks.
+template <class LineOf>
+void WriteLines(const CFlaeche& f, IByteSink& sink, LineOf lineOf) {
+    std::string chunk;
+    for (int i = 0; i < f.count; ++i) {
+        lineOf(i, chunk);
+        if (chunk.size() >= kWriteChunk) {
+            sink.Write(chunk);
+            chunk.clear();
+        }
     }
-    CFlaeche& project = doc.project;
+    sink.Write(chunk);
+}
+
+// label;x;y;height;kind;sats;dop with decimal commas, points of the usual
+// kinds only, coordinates as stored.
+void WriteCsvList(const CFlaeche& f, IByteSink& sink) {
+    WriteLines(f, sink, [&](int i, std::string& out) {
+        const oPunkt& p = f.points[static_cast<std::size_t>(i)];
+        if (p.type > kTypeSubtraction) return;
+        const std::string kind = p.type == kTypeAreaPoint ? "Flp"
+                                 : p.type == kTypeSingle  ? "Ezp"
+                                 : p.type == kTypeSubtraction ? StrF("Abz%1d", 1)
+                                                              : std::string();
+        const std::size_t start = out.size();
+        AppendF(out, "%s;%.3lf;%.3lf;%.3lf;%s;%d;%.1f\r\n", p.name.empty() ? p.code.c_str() : p.name.c_str(), p.x,
+                p.y, static_cast<double>(p.height), kind.c_str(), p.sats, static_cast<double>(p.dop));
+        std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '.', ',');
+    });
+}
+
+// number,latitude,longitude,height on WGS84; the number counts every point,
+// so those left out leave gaps.
+void WriteExpertGps(const CFlaeche& f, IByteSink& sink) {
+    CFromProject toWgs(f);
+    WriteLines(f, sink, [&](int i, std::string& out) {
+        const oPunkt& p = f.points[static_cast<std::size_t>(i)];
+        if (p.type > kTypeSubtraction) return;
+        double lat, lon, h;
+        toWgs.Convert(p.x, p.y, p.height, lat, lon, h);
+        if (!std::isfinite(lat) || !std::isfinite(lon) || !std::isfinite(h)) return;  // damaged coordinates
+        AppendF(out, "%d,%.5lf,%.5lf,%.1lf\r\n", i + 1, lat, lon, h);
+    });
+}
+
+}  // namespace
+
+oReadResult ReadCsv(std::string_view bytes, const oReadOptions& options, CFlaeche& into) {
+    const std::string as = ToLowerAscii(OptionOr(options.answers, "as", "punkte"));
+    const int kind = as == "flaeche" ? kCsvAsArea : as == "linie" ? kCsvAsLine : kCsvAsPoints;
+    CLineReader lines(bytes);
+    CCsvReader reader(into, options, kind);
+    int added = 0;
+    for (std::string line = lines.Next(); !line.empty(); line = lines.Next()) {
+        if (reader.Read(std::move(line))) ++added;
+        if (added % kProgressEvery == 0) options.Progress(StrF("%d Punkte gelesen", added));
+    }
+    into.Recompute(2);
+    return {};
+}
+
+oReadResult ReadCheckInit(std::string_view bytes, const oReadOptions& options, CFlaeche& into) {
+    const long long highestStatus = LeadingInt(OptionOr(options.answers, "status", "4"));
     CTrans trans(0, kAutoMeridian);  // one zone for the whole log, fixed by its first point
-    for (std::string line = ReadLine(file.get()); !line.empty(); line = ReadLine(file.get())) {
+    CLineReader lines(bytes);
+    for (std::string line = lines.Next(); !line.empty(); line = lines.Next()) {
         const std::vector<std::string_view> parts = NonEmptyFields(line, ';');
         const auto number = [&](std::size_t i) { return i < parts.size() ? ListNumber(parts[i]) : 0.0; };
         const auto integer = [&](std::size_t i) { return i < parts.size() ? LeadingInt(parts[i]) : 0LL; };
@@ -237,136 +263,23 @@ int ReadCheckInitFile(CKuvoDoc& doc, const std::string& path, int highestStatus)
         p.dop = ToFloat(number(kCheckDop));
         p.type = kTypeAreaPoint;
         p.solution = 2, p.mode = 1, p.epochs = 1, p.time = 0, p.ref = -1;
-        if (project.meridian == kAutoMeridian) project.meridian = trans.meridian;
-        project.AddPoint(p);
+        if (into.meridian == kAutoMeridian) into.meridian = trans.meridian;
+        into.AddPoint(p);
     }
-    project.Recompute(2);
-    doc.Ui().RefreshViews();
-    doc.SetModified();
-    return 1;
+    into.Recompute(2);
+    return {};
 }
 
-// Writes the lines `lineOf` gives for the points through a temporary file;
-// reports a failed write.
-template <class LineOf>
-int WriteLines(CKuvoDoc& doc, const std::string& path, LineOf lineOf) {
-    AtomicFile file(path);
-    std::string chunk;
-    for (int i = 0; i < doc.project.count && file.Ok(); ++i) {
-        lineOf(i, chunk);
-        if (chunk.size() >= kWriteChunk) {
-            file.Write(chunk);
-            chunk.clear();
-        }
-    }
-    file.Write(chunk);
-    if (!file.Commit()) {
-        doc.Ui().ShowMessage(kMsgCannotWrite);
-        return 0;
-    }
-    return 1;
-}
-
-// label;x;y;height;kind;sats;dop with decimal commas, points of the usual
-// kinds only, coordinates as stored.
-int WriteCsvList(CKuvoDoc& doc, const std::string& path) {
-    const CFlaeche& f = doc.project;
-    return WriteLines(doc, path, [&](int i, std::string& out) {
-        const oPunkt& p = f.points[static_cast<std::size_t>(i)];
-        if (p.type > kTypeSubtraction) return;
-        const std::string kind = p.type == kTypeAreaPoint ? "Flp"
-                                 : p.type == kTypeSingle  ? "Ezp"
-                                 : p.type == kTypeSubtraction ? StrF("Abz%1d", 1)
-                                                              : std::string();
-        const std::size_t start = out.size();
-        AppendF(out, "%s;%.3lf;%.3lf;%.3lf;%s;%d;%.1f\r\n", p.name.empty() ? p.code.c_str() : p.name.c_str(), p.x,
-                p.y, static_cast<double>(p.height), kind.c_str(), p.sats, static_cast<double>(p.dop));
-        std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '.', ',');
-    });
-}
-
-// number,latitude,longitude,height on WGS84; the number counts every point,
-// so those left out leave gaps.
-int WriteExpertGps(CKuvoDoc& doc, const std::string& path) {
-    const CFlaeche& f = doc.project;
-    CFromProject toWgs(f);
-    return WriteLines(doc, path, [&](int i, std::string& out) {
-        const oPunkt& p = f.points[static_cast<std::size_t>(i)];
-        if (p.type > kTypeSubtraction) return;
-        double lat, lon, h;
-        toWgs.Convert(p.x, p.y, p.height, lat, lon, h);
-        if (!std::isfinite(lat) || !std::isfinite(lon) || !std::isfinite(h)) return;  // damaged coordinates
-        AppendF(out, "%d,%.5lf,%.5lf,%.1lf\r\n", i + 1, lat, lon, h);
-    });
-}
-
-}  // namespace
-
-int ReadCsv(CKuvoDoc& doc, const std::string& path, int kind) { return ReadCsvFile(doc, path, kind, true); }
-
-int ReadCheckInit(CKuvoDoc& doc, const std::string& path, int highestStatus) {
-    return ReadCheckInitFile(doc, path, highestStatus);
-}
-
-int ImportCsv(CKuvoDoc& doc, const std::string& path) {
-    // Opening reports a file that cannot be opened itself.
-    return ReadCsvFile(doc, path, kCsvAsPoints, false) == 1 ? 1 : -1;
-}
-
-int ExportCsv(CKuvoDoc& doc, const std::string& path, const ExportOptions& options) {
+oWriteResult WriteCsv(const CFlaeche& project, const ExportOptions& options, IByteSink& sink) {
     const std::string flavour = ToLowerAscii(OptionOr(options, "flavour", "kuvo"));
-    if (flavour != "kuvo" && flavour != "expertgps") {
-        doc.Ui().ShowMessage("\n\n              Unbekannte Art \"" + flavour + "\" (kuvo oder expertgps) !");
-        return 0;
-    }
-    if (doc.project.count == 0) {
-        doc.Ui().ShowMessage(kMsgNoPoints, 3);
-        return 0;
-    }
-    return flavour == "kuvo" ? WriteCsvList(doc, path) : WriteExpertGps(doc, path);
-}
-
-void CmdImportCsv(CKuvoDoc& doc) {
-    const int kind = doc.Ui().Ask(" Import als", "Punkte|Fl\xE4" "che|Linie", true);
-    if (kind < kCsvAsPoints || kind > kCsvAsLine) return;
-    // The imported kind is drawn.
-    if (kind == kCsvAsPoints) doc.settings.Punkte = true;
-    if (kind == kCsvAsArea) doc.settings.Area = true;
-    if (kind == kCsvAsLine) doc.settings.Linie = true;
-    std::string path;
-    if (!ChooseImportFile(doc, kCsvFilter, "*.csv", path)) return;
-    doc.TakeUndoSnapshot();
-    if (ReadCsv(doc, path, kind) == 1) doc.project.Recompute(2);
-}
-
-void CmdImportCheckInit(CKuvoDoc& doc) {
-    const int answer = doc.Ui().Ask("Filtern der Daten ?", "Alle|Fehl.Init|Pos.Fehler", true);
-    if (answer < 1 || answer > 3) return;
-    static constexpr int kHighestStatus[] = {4, 3, 0};
-    std::string path;
-    if (!ChooseImportFile(doc, kCsvFilter, "*.csv", path)) return;
-    doc.TakeUndoSnapshot();
-    ReadCheckInit(doc, path, kHighestStatus[answer - 1]);
-}
-
-void CmdExportCsv(CKuvoDoc& doc) {
-    if (doc.project.count == 0) {
-        doc.Ui().ShowMessage(kMsgNoPoints, 3);
-        return;
-    }
-    std::string path;
-    if (!ChooseExportFile(doc, kCsvFilter, DefaultExportName(doc.project, "Kuvo") + ".csv", path)) return;
-    ExportCsv(doc, path, {{"flavour", "kuvo"}});
-}
-
-void CmdExportExpertGps(CKuvoDoc& doc) {
-    if (doc.project.count == 0) {
-        doc.Ui().ShowMessage(kMsgNoPoints, 3);
-        return;
-    }
-    std::string path;
-    if (!ChooseExportFile(doc, kExpertGpsFilter, DefaultExportName(doc.project, "ExpertGPS") + ".csv", path)) return;
-    ExportCsv(doc, path, {{"flavour", "expertgps"}});
+    if (flavour != "kuvo" && flavour != "expertgps")
+        return {false, "\n\n              Unbekannte Art \"" + flavour + "\" (kuvo oder expertgps) !"};
+    if (project.count == 0) return {false, kMsgNoPoints};
+    if (flavour == "kuvo")
+        WriteCsvList(project, sink);
+    else
+        WriteExpertGps(project, sink);
+    return {};
 }
 
 }  // namespace kuvo

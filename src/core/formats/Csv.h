@@ -1,32 +1,27 @@
 #pragma once
 // CSV point lists, reference-station lists, CheckInit logs and the ExpertGPS CSV export.
-#include <string>
+#include <string_view>
 
-#include "formats/FormatSupport.h"
+#include "formats/FormatIo.h"
 
 namespace kuvo {
 
-class CKuvoDoc;
+// Reads a point list or a reference-station list to its end, appending
+// the points in the project's system with the options' meridian, and
+// recomputes the project. Answer "as": what the lines become, "punkte"
+// (the default: points of the default type), "flaeche" (one area) or
+// "linie" (one line). Progress "%d Punkte gelesen" after every line while
+// the count of points is a multiple of 10.
+oReadResult ReadCsv(std::string_view bytes, const oReadOptions& options, CFlaeche& into);
+// Appends the checks of a CheckInit log as Gauss-Krüger area points and
+// recomputes the project. Answer "status": the highest status code taken
+// ("4", the default, takes all; "3" drops failed positions; "0" keeps the
+// good checks only).
+oReadResult ReadCheckInit(std::string_view bytes, const oReadOptions& options, CFlaeche& into);
 
-// What the lines of a point list become ("Import als").
-enum CsvImportKind : int { kCsvAsPoints = 1, kCsvAsArea = 2, kCsvAsLine = 3 };
-
-// Appends the points of a point list or reference-station list to the
-// project, recomputes, refreshes and marks the document modified: 1 when
-// read to the end, 0 (reported) when the file cannot be opened.
-int ReadCsv(CKuvoDoc& doc, const std::string& path, int kind);
-// Appends the checks of a CheckInit log whose status code is at most
-// `highestStatus` as Gauss-Krüger area points; 1, or 0 (reported) when the
-// file cannot be opened.
-int ReadCheckInit(CKuvoDoc& doc, const std::string& path, int highestStatus);
-
-int ImportCsv(CKuvoDoc& doc, const std::string& path);
 // Option "flavour": "kuvo" (label;x;y;height;kind;sats;dop with decimal
-// commas) or "expertgps" (number,latitude,longitude,height on WGS84).
-int ExportCsv(CKuvoDoc& doc, const std::string& path, const ExportOptions& options);
-void CmdImportCsv(CKuvoDoc& doc);
-void CmdImportCheckInit(CKuvoDoc& doc);
-void CmdExportCsv(CKuvoDoc& doc);
-void CmdExportExpertGps(CKuvoDoc& doc);
+// commas, the default) or "expertgps" (number,latitude,longitude,height on
+// WGS84). An unknown flavour or an empty project writes nothing.
+oWriteResult WriteCsv(const CFlaeche& project, const ExportOptions& options, IByteSink& sink);
 
 }  // namespace kuvo

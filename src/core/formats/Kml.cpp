@@ -1,9 +1,7 @@
 #include "formats/Kml.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -12,10 +10,10 @@
 
 #include "base/CodePage.h"
 #include "base/DateTime.h"
+#include "base/Settings.h"
 #include "base/TagScan.h"
 #include "base/Text.h"
-#include "doc/FormatCommands.h"
-#include "doc/KuvoDoc.h"
+#include "formats/FormatSupport.h"
 #include "model/PointTypes.h"
 
 namespace kuvo {
@@ -23,8 +21,6 @@ namespace kuvo {
 namespace {
 
 const char* const kMsgNoKml = "\n\n              Keine KML Datei !";
-const char* const kImportFilter = "Import/Konvert KML (*.kml)|*.kml|Alle Dateien (*.*)|*.*|";
-const char* const kExportFilter = "Google KML (*.kml)|*.kml|Alle Dateien (*.*)|*.*|";
 const char* const kOverlayNamespace = "http://www.topografix.com/GPX/gpx_overlay/0/3";
 
 // Point symbols set from the monitoring pages.
@@ -157,7 +153,8 @@ void ApplyKeywords(std::string_view t, bool rover, oPlacemarkInfo& info) {
 
 class CKmlReader {
 public:
-    CKmlReader(CKuvoDoc& doc, std::FILE* file) : doc_(doc), f_(doc.project), file_(file), to_(f_, f_.meridian) {}
+    CKmlReader(CFlaeche& into, const oReadOptions& options, CLineReader& lines)
+        : options_(options), f_(into), lines_(lines), to_(into, options.meridian) {}
 
     int Read();
 
@@ -165,7 +162,7 @@ private:
     // The next line; false at the end of the file.
     bool Next(std::string& line) {
         if (eof_) return false;
-        line = ReadLine(file_);
+        line = lines_.Next();
         if (line.empty()) {
             eof_ = true;
             return false;
@@ -198,14 +195,13 @@ private:
     void Add(oPunkt rec, double lon, double lat, double h, bool& added);
     void Progress() {
         if (++positions_ % 50 == 0) {
-            doc_.Ui().SetStatus(StrF("%d Punkte gelesen", positions_));
-            doc_.Ui().ProcessPendingEvents();
+            options_.Progress(StrF("%d Punkte gelesen", positions_));
         }
     }
 
-    CKuvoDoc& doc_;
+    const oReadOptions& options_;
     CFlaeche& f_;
-    std::FILE* file_;
+    CLineReader& lines_;
     CToProject to_;
     bool eof_ = false;
     bool lastCut_ = false, previousCut_ = false;  // the line reader cut the line off a longer one
@@ -285,7 +281,7 @@ bool CKmlReader::Placemark(std::string& text) {
     }
     oPlacemarkInfo info;
     oPunkt& rec = info.rec;
-    rec.type = doc_.settings.defPkt;
+    rec.type = options_.defaultType;
     rec.sats = 0;
     rec.solution = 0;
     rec.dop = 0;
@@ -411,40 +407,13 @@ int CKmlReader::Read() {
 
 }  // namespace
 
-int ImportKml(CKuvoDoc& doc, const std::string& path) {
-    if (const std::string date = FileDateText(path); !date.empty()) doc.project.datum = date;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) {
-        doc.Ui().ShowMessage(kMsgCannotOpen);
-        return -1;
-    }
-    CBusyGuard busy(doc);
-    CKmlReader reader(doc, file.get());
-    const int result = reader.Read();
-    if (result != 1) {
-        doc.Ui().ShowMessage(kMsgNoKml);
-        return result;
-    }
-    doc.project.Recompute(1);
-    return 1;
-}
-
-void CmdImportKml(CKuvoDoc& doc) {
-    doc.settings.Punkte = true;  // imported points are drawn
-    // The answer changes nothing (the project's meridian decides), but
-    // cancelling it ends the command.
-    if (doc.project.meridian == kAutoMeridian && doc.Ui().Ask("Kennziffer der Koordinaten ?", "Auto|2|3|4", true) == 0)
-        return;
-    std::string path;
-    if (!ChooseImportFile(doc, kImportFilter, "*.kml", path)) return;
-    doc.TakeUndoSnapshot();
-    const int before = doc.project.count;
-    if (ImportKml(doc, path) != 1) return;
-    doc.SetModified();
-    SetReloadSource(doc, path, "kml");
-    doc.project.diffStart = before;
-    doc.project.Recompute(2);
-    doc.Ui().RefreshViews();
+oReadResult ReadKml(std::string_view bytes, const oReadOptions& options, CFlaeche& into) {
+    if (!options.fileDate.empty()) into.datum = options.fileDate;
+    CLineReader lines(bytes);
+    CKmlReader reader(into, options, lines);
+    if (reader.Read() != 1) return {kReadWrongKind, kMsgNoKml, lines.LineNumber()};
+    into.Recompute(1);
+    return {};
 }
 
 // --- export ------------------------------------------------------------------
@@ -478,16 +447,30 @@ constexpr oSaposMake kSaposMakes[] = {
 
 bool IsPlacemarkPoint(int type) { return type == kTypeSingle || (type >= 20 && type != kTypeText); }
 
+// The display settings the styles are drawn with; the defaults of the
+// settings where the options do not give them.
+struct oKmlColours {
+    std::uint32_t ColLine, ColFlaeche;
+    bool FlVario;
+    int LineBright;
+};
+oKmlColours ColoursOf(const ExportOptions& options) {
+    const oSettings defaults;
+    const auto number = [&](const char* name, long long fallback) {
+        const auto it = options.find(name);
+        return it == options.end() ? fallback : LeadingInt(it->second);
+    };
+    return {static_cast<std::uint32_t>(number("lineColour", defaults.ColLine)),
+            static_cast<std::uint32_t>(number("areaColour", defaults.ColFlaeche)),
+            number("areaColours", defaults.FlVario) != 0, static_cast<int>(number("lineWidth", defaults.LineBright))};
+}
+
 }  // namespace
 
-int ExportKml(CKuvoDoc& doc, const std::string& path, const ExportOptions& options) {
-    const CFlaeche& f = doc.project;
-    if (f.count == 0) {
-        doc.Ui().ShowMessage(kMsgNoPoints);
-        return 0;
-    }
+oWriteResult WriteKml(const CFlaeche& f, const ExportOptions& options, IByteSink& sink) {
+    if (f.count == 0) return {false, kMsgNoPoints};
     const bool sapos = ToLowerAscii(OptionOr(options, "mode", "normal")) == "sapos";
-    const oSettings& s = doc.settings;
+    const oKmlColours s = ColoursOf(options);
 
     CFromProject from(f);
     // WGS84 of a point; unknown heights are written as 0. False for a
@@ -595,18 +578,8 @@ int ExportKml(CKuvoDoc& doc, const std::string& path, const ExportOptions& optio
     std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
     xml.save(out, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-    if (!WriteFileAtomically(path, out.str())) {
-        doc.Ui().ShowMessage(kMsgCannotWrite);
-        return 0;
-    }
-    return 1;
-}
-
-void CmdExportKml(CKuvoDoc& doc) {
-    std::string path;
-    if (!ChooseExportFile(doc, kExportFilter, DefaultExportName(doc.project, "Export"), path)) return;
-    const bool sapos = doc.Ui().Ask("Beschreibungen der Punkte?", "ohne|SAPOS") == 2;
-    ExportKml(doc, path, {{"mode", sapos ? "sapos" : "normal"}});
+    sink.Write(out.str());
+    return {};
 }
 
 }  // namespace kuvo

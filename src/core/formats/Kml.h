@@ -1,16 +1,27 @@
 #pragma once
 // KML: placemarks, line strings and polygons for globe viewers.
-#include <string>
+#include <string_view>
 
-#include "formats/FormatSupport.h"
+#include "formats/FormatIo.h"
 
 namespace kuvo {
 
-class CKuvoDoc;
+// Reads point, line-string and polygon placemarks into the project,
+// converted with the options' meridian, and recomputes the project. A text
+// scanner over the lines, which also understands the descriptions of GNSS
+// monitoring pages and geocaching icons. A file without "<kml" near its
+// start is of the wrong kind ("Keine KML Datei !"). The project takes the
+// file's document and folder names as its title, the file's date as its
+// date. Progress "%d Punkte gelesen" every 50 placemark positions.
+oReadResult ReadKml(std::string_view bytes, const oReadOptions& options, CFlaeche& into);
 
-int ImportKml(CKuvoDoc& doc, const std::string& path);
-int ExportKml(CKuvoDoc& doc, const std::string& path, const ExportOptions& options);
-void CmdImportKml(CKuvoDoc& doc);
-void CmdExportKml(CKuvoDoc& doc);
+// Single points as placemarks, areas as polygons and lines as line strings.
+// Options: "mode" "normal" or "sapos" (an overview of reference stations,
+// one icon colour per receiver make); the display settings the styles are
+// drawn with, as decimal numbers: "lineColour" (0x00BBGGRR), "areaColour",
+// "areaColours" (1: each area its own colour) and "lineWidth" (pixels),
+// the settings' defaults when missing. An empty project gives "Keine Punkte
+// vorhanden!".
+oWriteResult WriteKml(const CFlaeche& project, const ExportOptions& options, IByteSink& sink);
 
 }  // namespace kuvo

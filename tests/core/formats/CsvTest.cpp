@@ -13,7 +13,10 @@
 
 #include "base/DateTime.h"
 #include "base/Text.h"
+#include "doc/FormatCommands.h"
 #include "formats/Csv.h"
+#include "formats/FormatSupport.h"
+#include "formats/Registry.h"
 #include "geodesy/Trans.h"
 #include "doc/AppState.h"
 #include "doc/KuvoDoc.h"
@@ -34,6 +37,37 @@ using test::Shell;
 using test::AddSquare;
 using test::Pt;
 using test::ScriptedUi;
+
+// What the lines of a point list become ("Import als").
+constexpr int kCsvAsPoints = 1, kCsvAsArea = 2, kCsvAsLine = 3;
+
+// The reader through the document layer, as the import command reads a
+// list: the project recomputed, the views refreshed, the document
+// modified; a file that cannot be opened is reported.
+int ReadCsv(CKuvoDoc& doc, const std::string& path, int kind) {
+    oReadOptions options = ReadOptionsFor(doc, path);
+    options.answers["as"] = kind == kCsvAsArea ? "flaeche" : kind == kCsvAsLine ? "linie" : "punkte";
+    return RunImport(doc, kuvo::ReadCsv, path, options, {.reloadSource = false}) ? 1 : 0;
+}
+
+int ReadCheckInit(CKuvoDoc& doc, const std::string& path, int highestStatus) {
+    oReadOptions options = ReadOptionsFor(doc, path);
+    options.answers["status"] = std::to_string(highestStatus);
+    return RunImport(doc, kuvo::ReadCheckInit, path, options, {.reloadSource = false}) ? 1 : 0;
+}
+
+// Opening a list as a document.
+int ImportCsv(CKuvoDoc& doc, const std::string& path) { return ImportFile(doc, *FindFormat("csv"), path); }
+
+// The export as the menu commands write once the file is chosen; they say
+// that there are no points for three seconds.
+int ExportCsv(CKuvoDoc& doc, const std::string& path, const ExportOptions& options) {
+    if (doc.project.count == 0) {
+        doc.Ui().ShowMessage(kMsgNoPoints, 3);
+        return 0;
+    }
+    return WriteExport(doc, WriteCsv, path, options).ok ? 1 : 0;
+}
 
 const std::string kCannotOpen = "\n\n              Kann Datei nicht \xF6" "ffnen !";
 const std::string kCannotWrite = "\n\n              Kann Datei nicht schreiben !";
@@ -341,6 +375,14 @@ TEST_F(CsvImport, AFileThatCannotBeOpenedIsReportedByTheCommandOnly) {
     EXPECT_EQ(doc->project.count, 1);
     EXPECT_EQ(ImportCsv(*doc, tmp_.File("fehlt.csv")), -1);  // opening reports it itself
     EXPECT_EQ(ui_.messages.size(), 1u);
+}
+
+// A list opened as a document is no project file: closing it must ask to save.
+TEST_F(CsvImport, OpenedListIsAModifiedDocument) {
+    CKuvoDoc doc(ui_);
+    ASSERT_TRUE(doc.OnOpenDocument(Write("liste.csv", "A;9,5;52,1\r\nB;9,6;52,1\r\n")));
+    EXPECT_EQ(doc.project.count, 2);
+    EXPECT_TRUE(doc.IsModified());
 }
 
 TEST_F(CsvImport, ImportCommandAsksForTheKindAndKeepsAnUndoCopy) {

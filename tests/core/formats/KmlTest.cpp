@@ -24,6 +24,7 @@
 #include "doc/AppState.h"
 #include "doc/FormatCommands.h"
 #include "doc/KuvoDoc.h"
+#include "formats/Registry.h"
 #include "model/PointTypes.h"
 #include "support/Projects.h"
 #include "support/DocumentTest.h"
@@ -39,6 +40,19 @@ using test::Shell;
 
 using test::Pt;
 using test::ScriptedUi;
+
+// The reader through the document layer, as the import command reads a
+// file: the reader's message is shown.
+int ImportKml(CKuvoDoc& doc, const std::string& path) {
+    const oReadResult r = ReadIntoProject(doc, ReadKml, path, ReadOptionsFor(doc, path));
+    if (!r.message.empty()) doc.Ui().ShowMessage(r.message);
+    return r.status;
+}
+
+// The export without questions, with the document's display settings.
+int ExportKml(CKuvoDoc& doc, const std::string& path, const ExportOptions& options) {
+    return ExportFile(doc, *FindFormat("kml"), path, options).ok ? 1 : 0;
+}
 
 const char* const kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 const char* const kNoKml = "\n\n              Keine KML Datei !";
@@ -142,6 +156,20 @@ TEST_F(KmlFormat, ReadsFilesWhoseKmlElementFollowsWithinTheFirstLines) {
     auto doc = NewDoc();
     EXPECT_EQ(ImportKml(*doc, tmp_.File("missing.kml")), -1);
     EXPECT_EQ(ui_.messages, std::vector<std::string>{kMsgCannotOpen});
+}
+
+// The reader on bytes: a refused file says why and where the reader gave up
+// looking for the root element, and leaves the project empty.
+TEST_F(KmlFormat, RefusedFileGivesTheMessageAndTheLineOfTheSearchsEnd) {
+    CFlaeche f;
+    f.koorType = kGeographic;
+    const std::string text = "<?xml version=\"1.0\"?>\n" + std::string(60, '\n') + "<kml>\n" +
+                             PointPlacemark("P", "9,50") + "</kml>\n";
+    const oReadResult r = ReadKml(text, oReadOptions{}, f);
+    EXPECT_EQ(r.status, kReadWrongKind);
+    EXPECT_EQ(r.message, kNoKml);
+    EXPECT_EQ(r.line, 50u);
+    EXPECT_EQ(f.count, 0);
 }
 
 TEST_F(KmlFormat, ReadsPointLineAndPolygonPlacemarksWithTheirTypes) {

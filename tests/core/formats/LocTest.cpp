@@ -14,8 +14,10 @@
 #include "base/DateTime.h"
 #include "base/Settings.h"
 #include "base/Text.h"
+#include "doc/FormatCommands.h"
 #include "formats/FormatSupport.h"
 #include "formats/Loc.h"
+#include "formats/Registry.h"
 #include "geodesy/Trans.h"
 #include "doc/AppState.h"
 #include "doc/KuvoDoc.h"
@@ -33,6 +35,10 @@ using test::Shell;
 
 namespace fs = std::filesystem;
 using test::ScriptedUi;
+
+// Reading a LOC file as the batch program opens it: the caches' waypoint
+// files are written as by the import command.
+int ImportLoc(CKuvoDoc& doc, const std::string& path) { return ImportFile(doc, *FindFormat("loc"), path); }
 
 const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 const std::string kWaypointHeader = "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\ngarmin\r\n";
@@ -174,6 +180,25 @@ TEST_F(LocFormat, AnIdThatCouldLeaveTheFolderGetsItsPointButNoFile) {
     EXPECT_FALSE(fs::exists("/tmp/x.wpt"));
     // Told once, for all of them.
     EXPECT_EQ(ui_.messages, std::vector<std::string>{StrF(kWithoutFile, 5)});
+}
+
+// Every cache's file, also one whose id cannot name a file, goes to the
+// caller, who may stop the reading with the caches so far kept.
+TEST_F(LocFormat, ReaderHandsEachCachesFileToTheCallerWhoMayStop) {
+    const std::string text = Loc(Cache("GC1", "50", "9", "eins") + Cache("../x", "51", "9", "zwei") +
+                                 Cache("GC3", "52", "9", "drei"));
+    CFlaeche f;
+    f.koorType = kGeographic;
+    std::vector<std::string> ids;
+    const oReadResult r = ReadLocCaches(text, oReadOptions{}, f, [&](const oCacheFile& cache) {
+        ids.push_back(cache.id);
+        EXPECT_EQ(cache.bytes.substr(0, kWaypointHeader.size()), kWaypointHeader);
+        EXPECT_EQ(f.count, static_cast<int>(ids.size()));  // the cache's point is in
+        return ids.size() < 2;
+    });
+    EXPECT_TRUE(r.Ok());
+    EXPECT_EQ(ids, (std::vector<std::string>{"GC1", "../x"}));
+    EXPECT_EQ(f.count, 2);
 }
 
 TEST_F(LocFormat, CacheIdsAreCheckedForTheirCharactersAndLength) {
