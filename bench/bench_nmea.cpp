@@ -16,6 +16,7 @@
 #include "formats/NmeaLog.h"
 #include "geodesy/Trans.h"
 #include "gnss/NmeaSentence.h"
+#include "doc/FormatCommands.h"
 #include "doc/KuvoDoc.h"
 
 namespace {
@@ -56,7 +57,8 @@ void Import(benchmark::State& state, int koorType) {
         kuvo::CKuvoDoc doc(ui);
         doc.project.Reset();
         doc.project.koorType = koorType;
-        if (kuvo::ImportNmeaLog(doc, path) != 1) state.SkipWithError("import failed");
+        if (!kuvo::ReadIntoProject(doc, kuvo::ReadNmeaLog, path, kuvo::ReadOptionsFor(doc, path)).Ok())
+            state.SkipWithError("import failed");
         count = doc.project.count;
         benchmark::DoNotOptimize(doc.project.points.data());
     }

@@ -12,6 +12,7 @@
 #include "formats/WgsFiles.h"
 #include "generators.h"
 #include "geodesy/Trans.h"
+#include "doc/FormatCommands.h"
 #include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 
@@ -66,31 +67,32 @@ const std::string& XyzFile() {
     return path;
 }
 
-template <int (*Import)(kuvo::CKuvoDoc&, const std::string&)>
+template <kuvo::ReaderFn Read>
 void ImportInto(benchmark::State& state, const std::string& path) {
     kuvo::CSilentUi ui;
     for (auto _ : state) {
         kuvo::CKuvoDoc doc(ui);
         doc.project.koorType = static_cast<int>(state.range(0));
         doc.project.meridian = 9;
-        if (Import(doc, path) != 1 || doc.project.count != kPoints) state.SkipWithError("import failed");
+        if (!kuvo::ReadIntoProject(doc, Read, path, kuvo::ReadOptionsFor(doc, path)).Ok() || doc.project.count != kPoints)
+            state.SkipWithError("import failed");
         benchmark::DoNotOptimize(doc.project.count);
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 
-void BM_ImportWgsFile(benchmark::State& state) { ImportInto<kuvo::ImportWgsFile>(state, DmsFile()); }
+void BM_ImportWgsFile(benchmark::State& state) { ImportInto<kuvo::ReadWgsFile>(state, DmsFile()); }
 BENCHMARK(BM_ImportWgsFile)->Arg(kuvo::kGaussKrueger)->Arg(kuvo::kGeographic)->Unit(benchmark::kMillisecond);
 
-void BM_ImportCartesianFile(benchmark::State& state) { ImportInto<kuvo::ImportCartesianFile>(state, XyzFile()); }
+void BM_ImportCartesianFile(benchmark::State& state) { ImportInto<kuvo::ReadCartesianFile>(state, XyzFile()); }
 BENCHMARK(BM_ImportCartesianFile)->Arg(kuvo::kGaussKrueger)->Arg(kuvo::kGeographic)->Unit(benchmark::kMillisecond);
 
-void BM_ImportLayerFile(benchmark::State& state) { ImportInto<kuvo::ImportLayerFile>(state, LayerFile()); }
+void BM_ImportLayerFile(benchmark::State& state) { ImportInto<kuvo::ReadLayerFile>(state, LayerFile()); }
 BENCHMARK(BM_ImportLayerFile)->Arg(kuvo::kGaussKrueger)->Arg(kuvo::kGeographic)->Unit(benchmark::kMillisecond);
 
 // 10,000 Gauss-Krüger areas of 100 vertices.
-template <int (*Write)(kuvo::CKuvoDoc&, const std::string&, const kuvo::ExportOptions&)>
+template <kuvo::WriterFn Write>
 void WriteFrom(benchmark::State& state, const std::string& name) {
     kuvo::CSilentUi ui;
     kuvo::CKuvoDoc doc(ui);
@@ -99,19 +101,19 @@ void WriteFrom(benchmark::State& state, const std::string& name) {
     const std::string path = Folder() + "/" + name;
     const kuvo::ExportOptions defaults;
     for (auto _ : state) {
-        if (Write(doc, path, defaults) != 1) state.SkipWithError("export failed");
+        if (!kuvo::WriteExport(doc, Write, path, defaults).ok) state.SkipWithError("export failed");
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 
-void BM_ExportWgsFile(benchmark::State& state) { WriteFrom<kuvo::ExportWgsFile>(state, "out.llh"); }
+void BM_ExportWgsFile(benchmark::State& state) { WriteFrom<kuvo::WriteWgsFile>(state, "out.llh"); }
 BENCHMARK(BM_ExportWgsFile)->Unit(benchmark::kMillisecond);
 
-void BM_ExportLayerFile(benchmark::State& state) { WriteFrom<kuvo::ExportLayerFile>(state, "out.lay"); }
+void BM_ExportLayerFile(benchmark::State& state) { WriteFrom<kuvo::WriteLayerFile>(state, "out.lay"); }
 BENCHMARK(BM_ExportLayerFile)->Unit(benchmark::kMillisecond);
 
-void BM_ExportGnsmartFile(benchmark::State& state) { WriteFrom<kuvo::ExportGnsmartFile>(state, "out.dat"); }
+void BM_ExportGnsmartFile(benchmark::State& state) { WriteFrom<kuvo::WriteGnsmartFile>(state, "out.dat"); }
 BENCHMARK(BM_ExportGnsmartFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace

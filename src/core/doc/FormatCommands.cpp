@@ -28,6 +28,12 @@ std::string StemOf(const std::string& path) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
+std::string ExtensionAsWritten(const std::string& path) {
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    const std::size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
 // The writer's bytes go straight into the temporary file of the atomic write.
 class CFileSink : public IByteSink {
 public:
@@ -74,6 +80,7 @@ oReadOptions ReadOptionsFor(CKuvoDoc& doc, const std::string& path) {
     o.defaultType = doc.settings.defPkt;
     o.fileDate = FileDateText(path);
     o.fileStem = StemOf(path);
+    o.fileExtension = ExtensionAsWritten(path);
     IKuvoUi& ui = doc.Ui();
     o.progress = [&ui](const std::string& text) {
         ui.SetStatus(text);
@@ -147,6 +154,12 @@ oWriteResult WriteExport(CKuvoDoc& doc, WriterFn writer, const std::string& path
     return r;
 }
 
+oWriteResult WriteExportAsking(CKuvoDoc& doc, WriterFn writer, const std::string& path, const ExportOptions& options) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && doc.Ui().Ask(kAskOverwrite, "Ja|Nein") != 1) return {false, ""};
+    return WriteExport(doc, writer, path, options);
+}
+
 bool ChooseExportFile(CKuvoDoc& doc, int commandId, std::string& path) {
     const oFormatCommand* c = FindFormatCommand(commandId);
     if (!c) return false;
@@ -163,6 +176,7 @@ int ImportFile(CKuvoDoc& doc, const FormatEntry& format, const std::string& path
         doc.lastRead = {};
         return format.import ? format.import(doc, path) : kReadFailed;
     }
+    if (format.showsPoints) doc.settings.Punkte = true;
     doc.lastRead = format.reader == ReadLoc ? ReadLocFile(doc, path)
                                             : ReadIntoProject(doc, format.reader, path, ReadOptionsFor(doc, path));
     if (doc.lastRead.status != kReadFailed && !doc.lastRead.message.empty()) doc.Ui().ShowMessage(doc.lastRead.message);

@@ -59,6 +59,10 @@ bool ChooseImportFile(CKuvoDoc& doc, const std::string& filter, const std::strin
 // message, or "Kann Datei nicht schreiben !" when the file could not be
 // written (the old one then stays). The result carries the message.
 oWriteResult WriteExport(CKuvoDoc& doc, WriterFn writer, const std::string& path, const ExportOptions& options);
+// WriteExport after "Überschreiben der vorhandenen Datei?" for an existing
+// file, for save dialogs that do not ask themselves ("Speichern unter" as
+// layer or GNSMART file). {false, ""} when the user keeps the file.
+oWriteResult WriteExportAsking(CKuvoDoc& doc, WriterFn writer, const std::string& path, const ExportOptions& options);
 
 // The same with the file dialog's filter and default name of a registry
 // command (an export's default name: the project's title or the command's
@@ -72,9 +76,8 @@ bool ChooseImportFile(CKuvoDoc& doc, int commandId, std::string& path);
 // result stays in doc.lastRead. A CSV list marks the document modified; a
 // LOC file writes its caches' waypoint files as the import command does.
 int ImportFile(CKuvoDoc& doc, const FormatEntry& format, const std::string& path);
-// The export without questions (the batch program, "Speichern unter" as
-// layer or GNSMART file) with the document's display settings: the
-// writer's result, reported.
+// The export without questions (the batch program) with the document's
+// display settings: the writer's result, reported.
 oWriteResult ExportFile(CKuvoDoc& doc, const FormatEntry& format, const std::string& path,
                         const ExportOptions& options);
 

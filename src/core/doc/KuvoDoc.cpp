@@ -237,11 +237,11 @@ bool CKuvoDoc::SaveAs() {
     settings.AktExtension = ext;
     if (ext == "lay" || ext == "dat") {
         const FormatEntry* format = FindFormat(ext);
-        if (!format || (!format->writer && !format->exporter)) {
+        if (!format || !format->writer) {
             ui.ShowMessage(kCannotWrite);
             return false;
         }
-        return ExportFile(*this, *format, path, {}).ok;
+        return WriteExportAsking(*this, format->writer, path, {}).ok;
     }
     return OnSaveDocument(path);
 }

@@ -47,6 +47,7 @@ struct oReadOptions {
     int defaultType = 1;           // point type of plain waypoints (the setting defPkt)
     std::string fileDate;          // the file's modification date "DD.MM.YYYY", "" when unknown
     std::string fileStem;          // the file's name without folder and extension
+    std::string fileExtension;     // its extension as written, without the dot; "" when none
     FormatOptions answers;         // format-specific questions answered by the caller
     ProgressFn progress;
     void Progress(const std::string& text) const {

@@ -1,40 +1,20 @@
 #include "formats/LayerFiles.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <memory>
 
 #include "base/TagScan.h"
 #include "base/Text.h"
-#include "formats/Registry.h"
-#include "doc/FormatCommands.h"
-#include "doc/KuvoDoc.h"
+#include "formats/FormatSupport.h"
 #include "model/PointTypes.h"
 
 namespace kuvo {
 namespace {
 
-const char* const kImportFilter = "Import Layer (*.lay)|*.lay|Alle Dateien (*.*)|*.*|";
 constexpr double kSeparator = 900;  // an impossible latitude
 // GNSMART's fixed header fields after the vertex count.
 const char* const kGnsmartHeader = "%d 1 0x258025\r\n";
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-// The common start of both writers: false when an existing file is to stay.
-bool MayWrite(CKuvoDoc& doc, const std::string& path) {
-    std::error_code ec;
-    return !std::filesystem::exists(path, ec) || doc.Ui().Ask(kAskOverwrite, "Ja|Nein") == 1;
-}
-
-bool Commit(CKuvoDoc& doc, const std::string& path, const std::string& content) {
-    if (WriteFileAtomically(path, content)) return true;
-    doc.Ui().ShowMessage(kMsgCannotWrite);
-    return false;
-}
 
 // Areas and lines form one kind of run; every other type is its own.
 int RunKind(int type) {
@@ -43,14 +23,13 @@ int RunKind(int type) {
 
 }  // namespace
 
-// The project is converted point by point rather than in place, so that the
-// user's undo step survives the save.
-int WriteLayerFile(CKuvoDoc& doc, const std::string& path) {
-    if (!MayWrite(doc, path)) return 0;
-    CFromProject toWgs(doc.project);
+// The project is converted point by point rather than in place, so that
+// neither it nor the user's undo step changes.
+oWriteResult WriteLayerFile(const CFlaeche& project, const ExportOptions&, IByteSink& sink) {
+    CFromProject toWgs(project);
     std::string out;
     int previous = -1;
-    for (const oPunkt& p : doc.project.points) {
+    for (const oPunkt& p : project.points) {
         double lat, lon, h;
         toWgs.Convert(p.x, p.y, p.height, lat, lon, h);
         if (!std::isfinite(lat) || !std::isfinite(lon)) continue;
@@ -61,12 +40,11 @@ int WriteLayerFile(CKuvoDoc& doc, const std::string& path) {
         }
         AppendF(out, "%.7lf %.7lf\n", lat, lon);
     }
-    return Commit(doc, path, out) ? 1 : 0;
+    sink.Write(out);
+    return {};
 }
 
-int WriteGnsmartFile(CKuvoDoc& doc, const std::string& path) {
-    if (!MayWrite(doc, path)) return 0;
-    const CFlaeche& f = doc.project;
+oWriteResult WriteGnsmartFile(const CFlaeche& f, const ExportOptions&, IByteSink& sink) {
     CFromProject toWgs(f);
     std::string out, vertices;
     const std::size_t count = f.points.size();
@@ -97,12 +75,12 @@ int WriteGnsmartFile(CKuvoDoc& doc, const std::string& path) {
         }
         i += n;
     }
-    return Commit(doc, path, out) ? 1 : 0;
+    sink.Write(out);
+    return {};
 }
 
-int ReadLayerFile(CKuvoDoc& doc, const std::string& path, bool asAreas) {
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return -1;
+oReadResult ReadLayerFile(std::string_view bytes, const oReadOptions& options, CFlaeche& f) {
+    const bool asAreas = OptionOr(options.answers, "as", "flaeche") != "linie";
     const int first = asAreas ? kTypeNewArea : kTypeNewLine;
     const int following = asAreas ? kTypeAreaPoint : kTypeLine;
     int running = following;
@@ -114,11 +92,13 @@ int ReadLayerFile(CKuvoDoc& doc, const std::string& path, bool asAreas) {
     int sinceSeparator = 0;
     // The command offers GNSMART files too; their header lines ("5 1 0x258025")
     // start a run instead of giving a vertex at their first two numbers.
-    const bool gnsmart = ExtensionOf(path) == "dat";
-    CFlaeche& f = doc.project;
+    std::string ext = options.fileExtension;
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    const bool gnsmart = ext == "dat";
     // The project's zone when it has one, so the layer lands beside its points.
-    CToProject toProject(f, f.meridian);
-    for (std::string line = ReadLine(file.get()); !line.empty(); line = ReadLine(file.get())) {
+    CToProject toProject(f, options.meridian);
+    CLineReader lines(bytes);
+    for (std::string line = lines.Next(); !line.empty(); line = lines.Next()) {
         if (gnsmart) {
             const int fields = FieldCount(Trim(line), ' ');
             if (fields == 1 || fields == 3) {
@@ -149,37 +129,7 @@ int ReadLayerFile(CKuvoDoc& doc, const std::string& path, bool asAreas) {
         ++sinceSeparator;
         running = following;
     }
-    return 1;
-}
-
-int ImportLayerFile(CKuvoDoc& doc, const std::string& path) { return ReadLayerFile(doc, path, true); }
-
-int ExportLayerFile(CKuvoDoc& doc, const std::string& path, const ExportOptions&) {
-    return WriteLayerFile(doc, path);
-}
-
-int ExportGnsmartFile(CKuvoDoc& doc, const std::string& path, const ExportOptions&) {
-    return WriteGnsmartFile(doc, path);
-}
-
-void CmdImportLayerFile(CKuvoDoc& doc) {
-    std::string path;
-    if (!ChooseImportFile(doc, kImportFilter, "*.lay", path)) return;
-    const int answer = doc.Ui().Ask(" Import als", "Fl\xE4" "che|Linie", true);
-    if (answer != 1 && answer != 2) return;
-    if (answer == 1)
-        doc.settings.Area = true;
-    else
-        doc.settings.Linie = true;
-    doc.TakeUndoSnapshot();
-    const int count = doc.project.count;
-    if (ReadLayerFile(doc, path, answer == 1) != 1) return;
-    doc.settings.LayerShown = true;
-    doc.Ui().RefreshViews();
-    doc.SetModified();
-    SetReloadSource(doc, path, "lay");
-    doc.project.diffStart = count;
-    doc.project.Recompute(2);
+    return {};
 }
 
 }  // namespace kuvo

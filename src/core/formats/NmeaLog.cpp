@@ -3,16 +3,11 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <memory>
 
 #include "base/DateTime.h"
 #include "base/Text.h"
 #include "formats/FormatSupport.h"
-#include "formats/Registry.h"
 #include "gnss/NmeaSentence.h"
-#include "doc/FormatCommands.h"
-#include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 
 namespace kuvo {
@@ -21,8 +16,6 @@ namespace {
 constexpr int kTypeLast = 33;  // "Kreis rot"
 constexpr int kMaxGapSeconds = 60;
 constexpr int kProgressEvery = 50;
-
-const char* const kNmeaFilter = "NMEA Daten (*.nme*)|*.nme*|LOG-Dateien (*.log)|*.log|Alle Dateien (*.*)|*.*|";
 
 // Only GPS talker sentences are read; "$GNGGA" and the like are skipped.
 // Any two-letter talker: multi-constellation receivers send $GNGGA, $GLGGA, ...
@@ -44,8 +37,7 @@ struct FileDay {
 // points; keeps the running type and the previous time of day.
 class CNmeaReader {
 public:
-    CNmeaReader(CFlaeche& project, FileDay date)
-        : project_(project), date_(date), to_(project, project.meridian) {}
+    CNmeaReader(CFlaeche& project, FileDay date, int meridian) : date_(date), to_(project, meridian) {}
 
     // True when the line gave a point; it is then in `point`.
     bool Read(std::string_view line, oPunkt& point) {
@@ -108,7 +100,6 @@ private:
         return true;
     }
 
-    CFlaeche& project_;
     FileDay date_;
     CToProject to_;
     NmeaFields fields_;
@@ -116,64 +107,31 @@ private:
     int previousSeconds_ = 0;
 };
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
+}  // namespace
 
-// Returns 1 when read to the end, 0 when the file cannot be opened.
-int ReadNmeaLog(CKuvoDoc& doc, const std::string& path, bool quiet) {
-    CFlaeche& project = doc.project;
+oReadResult ReadNmeaLog(std::string_view bytes, const oReadOptions& options, CFlaeche& project) {
     FileDay date;
-    if (const std::string datum = FileDateText(path); !datum.empty()) {
+    if (const std::string& datum = options.fileDate; !datum.empty()) {
         project.datum = datum;
         date = {true, static_cast<int>(LeadingInt(datum.substr(0, 2))), static_cast<int>(LeadingInt(datum.substr(3, 2))),
                 static_cast<int>(LeadingInt(datum.substr(6)))};
     }
-    // A logger may still be writing the file; we read what is there.
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        if (!quiet) doc.Ui().ShowMessage(kMsgCannotOpen);
-        return 0;
-    }
-    CBusyGuard busy(doc);
-    CNmeaReader reader(project, date);
+    CNmeaReader reader(project, date, options.meridian);
     oPunkt point, last;
     int added = 0;
-    for (std::string line = ReadLine(file.get()); !line.empty(); line = ReadLine(file.get())) {
+    CLineReader lines(bytes);
+    for (std::string line = lines.Next(); !line.empty(); line = lines.Next()) {
         if (!reader.Read(line, point)) continue;
         project.AddPoint(point);
         last = point;
-        if (++added % kProgressEvery == 0) {
-            doc.Ui().SetStatus(StrF("%d Punkte gelesen", added));
-            doc.Ui().ProcessPendingEvents();
-        }
+        if (++added % kProgressEvery == 0) options.Progress(StrF("%d Punkte gelesen", added));
     }
     if (added > 0) {
         last.name = "Last";
         last.type = kTypeLast;
         project.AddPoint(last);
     }
-    return 1;
-}
-
-}  // namespace
-
-int ImportNmeaLog(CKuvoDoc& doc, const std::string& path) {
-    // Opening and reloading report a file that cannot be opened themselves.
-    return ReadNmeaLog(doc, path, true) == 1 ? 1 : -1;
-}
-
-void CmdImportNmeaLog(CKuvoDoc& doc) {
-    std::string path;
-    if (!ChooseImportFile(doc, kNmeaFilter, "*.nme*", path)) return;
-    doc.TakeUndoSnapshot();
-    const int count = doc.project.count;
-    if (ReadNmeaLog(doc, path, false) != 1) return;
-    doc.SetModified();
-    SetReloadSource(doc, path, ExtensionOf(path));
-    doc.project.diffStart = count;
-    doc.project.Recompute(2);
-    doc.Ui().RefreshViews();
+    return {};
 }
 
 }  // namespace kuvo

@@ -33,6 +33,7 @@ struct FormatEntry {
     WriterFn writer = nullptr;    // nullptr when it cannot be written
     bool opens = false;           // a file with this extension opens as a document
     bool reloads = false;         // and is re-read by the reload
+    bool showsPoints = false;     // reading it switches the point symbols on (the setting Punkte)
     std::vector<ExportOption> options = {};
     ImportFn import = nullptr;    // old-style, until the unit has a reader
     ExportFn exporter = nullptr;  // old-style, until the unit has a writer

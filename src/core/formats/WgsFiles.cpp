@@ -1,34 +1,18 @@
 #include "formats/WgsFiles.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
-#include <cstdio>
-#include <memory>
 #include <string_view>
 
 #include "base/DateTime.h"
 #include "base/TagScan.h"
 #include "base/Text.h"
-#include "formats/Registry.h"
-#include "doc/FormatCommands.h"
-#include "doc/KuvoDoc.h"
+#include "formats/FormatSupport.h"
 #include "model/PointTypes.h"
 
 namespace kuvo {
 namespace {
-
-const char* const kWgsFilter =
-    "Koordinatendatei (*.llh;*.l84;*.ref)|*.llh;*.l84;*.ref|ASCII Liste (*.txt)|*.txt|Layer (*.lay)|*.lay|"
-    "GNSMART (*.dat)|*.dat|Alle Dateien (*.*)|*.*|";
-const char* const kUtmFilter = "Koordinatendatei (*.utm)|*.utm|Alle Dateien (*.*)|*.*|";
-const char* const kCartesianFilter = "Import Kartesisch (*.xyz)|*.xyz|GNNET (*.sol)|*.sol|Alle Dateien (*.*)|*.*|";
-// The misspelling is the dialog's own.
-const char* const kExportFilter = "Korrdinatenliste (*.llh)|*.llh|Alle Dateien (*.*)|*.*|";
-const char* const kFormatQuestion =
-    "1 - Format: Name Breite L\xE4nge H\xF6he\n"
-    "2 - Format: Breite L\xE4nge H\xF6he\n"
-    "3 - Format: Name Breite L\xE4nge H\xF6he (DD MM.mmm)\n"
-    "4 - Format: Name XKOORD=.. YKOORD=..";
 
 constexpr double kListSeparator = 999.999;  // the pair that separates polygons
 constexpr double kLayerSeparator = 900;     // first value of a layer file's separator line
@@ -39,15 +23,16 @@ constexpr double kMaxHeight = 100000;
 // Heights are kept as float; values beyond this are garbage anyway.
 constexpr double kHeightLimit = 1e9;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
 // Midnight of the file's modification date; 0 (no time) when unknown.
-double FileDay(const std::string& path) {
-    const std::string date = FileDateText(path);
-    return date.empty() ? 0.0 : ParseDateTime(date + "_00:00:00", kDayFirst);
+double FileDay(const oReadOptions& options) {
+    return options.fileDate.empty() ? 0.0 : ParseDateTime(options.fileDate + "_00:00:00", kDayFirst);
+}
+
+// The extension in lower case, as the readers tell the kinds apart.
+std::string LowerExtension(const oReadOptions& options) {
+    std::string ext = options.fileExtension;
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext;
 }
 
 oPunkt NewPoint(double time) {
@@ -76,26 +61,21 @@ void SetLabel(oPunkt& p, std::string_view label, std::size_t codeMax) {
         p.name = label;
 }
 
-FilePtr OpenForReading(CKuvoDoc& doc, const std::string& path, bool quiet) {
-    FilePtr file(std::fopen(path.c_str(), "rb"));
-    if (!file && !quiet) doc.Ui().ShowMessage(kMsgCannotOpen);
-    return file;
-}
-
 // ReadWgsFile's state for one file.
 class CWgsReader {
 public:
-    CWgsReader(CKuvoDoc& doc, int meridian, double time, int first, int following, bool points,
-               const std::string& path)
-        : doc_(doc),
-          to_(doc.project, meridian),
-          time_(time),
+    CWgsReader(CFlaeche& into, const oReadOptions& options, int first, int following, bool points)
+        : into_(into),
+          to_(into, options.meridian),
+          time_(FileDay(options)),
           first_(first),
           following_(following),
           running_(points ? following : first),
-          ext_(ExtensionOf(path)),
+          ext_(LowerExtension(options)),
           latFirst_(ext_ == "dat" || ext_ == "lay"),
-          twoPts_(path.size() >= 8 && path.compare(path.size() - 8, 8, "2pts.txt") == 0) {}
+          // The name ends in "2pts.txt", in exactly these letters.
+          twoPts_(options.fileExtension == "txt" && options.fileStem.size() >= 4 &&
+                  options.fileStem.compare(options.fileStem.size() - 4, 4, "2pts") == 0) {}
 
     void Line(std::string_view line);
     void Finish();
@@ -106,7 +86,7 @@ private:
     void Pair(double a, double b);
     bool Add(oPunkt p, double lat, double lon, double h, bool takeHeight);
 
-    CKuvoDoc& doc_;
+    CFlaeche& into_;
     CToProject to_;
     CTrans clarke_;
     double time_;
@@ -231,7 +211,7 @@ bool CWgsReader::Add(oPunkt p, double lat, double lon, double h, bool takeHeight
     if (!Finite(x, y)) return false;
     p.x = x, p.y = y;
     if (takeHeight) p.height = HeightOf(std::isfinite(hOut) ? hOut : h);
-    doc_.project.AddPoint(p);
+    into_.AddPoint(p);
     last_ = p;
     haveLast_ = true;
     return true;
@@ -249,48 +229,33 @@ void CWgsReader::Finish() {
 
 }  // namespace
 
-int ReadWgsFile(CKuvoDoc& doc, const std::string& path, bool ask, bool quiet, int meridian) {
-    oSettings& s = doc.settings;
-    int first = s.defPkt, following = s.defPkt;
+oReadResult ReadWgsFile(std::string_view bytes, const oReadOptions& options, CFlaeche& into) {
+    const int defaultType = options.defaultType;
+    const std::string as = OptionOr(options.answers, "as", "punkte");
+    int first = defaultType, following = defaultType;
     bool points = true;
-    const int answer = ask && ExtensionOf(path) != "ref"
-                           ? doc.Ui().Ask(" Import als", "Punkte|Fl\xE4" "che|Linie", true)
-                           : 1;
-    switch (answer) {
-        case 1:
-            s.Punkte = true;
-            break;
-        case 2:
-            s.Area = true;
-            first = kTypeNewArea, following = kTypeAreaPoint, points = false;
-            break;
-        case 3:
-            s.Linie = true;
-            first = kTypeNewLine, following = kTypeLine, points = false;
-            break;
-        default:
-            return 0;
+    if (as == "flaeche") {
+        first = kTypeNewArea, following = kTypeAreaPoint, points = false;
+    } else if (as == "linie") {
+        first = kTypeNewLine, following = kTypeLine, points = false;
     }
-    const double time = FileDay(path);
-    const FilePtr file = OpenForReading(doc, path, quiet);
-    if (!file) return 0;
-    CWgsReader reader(doc, meridian, time, first, following, points, path);
-    for (std::string line = ReadLine(file.get()); !line.empty(); line = ReadLine(file.get())) reader.Line(line);
+    CWgsReader reader(into, options, first, following, points);
+    CLineReader lines(bytes);
+    for (std::string line = lines.Next(); !line.empty(); line = lines.Next()) reader.Line(line);
     reader.Finish();
-    return 1;
+    return {};
 }
 
-int ReadUtmFile(CKuvoDoc& doc, const std::string& path, bool quiet, int meridian) {
-    const double time = FileDay(path);
-    const FilePtr file = OpenForReading(doc, path, quiet);
-    if (!file) return 0;
-    CFlaeche& f = doc.project;
+oReadResult ReadUtmFile(std::string_view bytes, const oReadOptions& options, CFlaeche& f) {
+    const double time = FileDay(options);
+    const int meridian = options.meridian;
     CToProject toProject(f, meridian);
     CTrans utm(0, meridian);
     // A UTM project keeps points of its own zone as they are; the first
     // point's zone serves when the project has none yet.
     int target = meridian;
-    for (std::string line = ReadLine(file.get()); !line.empty(); line = ReadLine(file.get())) {
+    CLineReader lines(bytes);
+    for (std::string line = lines.Next(); !line.empty(); line = lines.Next()) {
         const std::string_view t = Trim(line);
         if (t.empty() || t[0] == '#' || FieldCount(t, ' ') < 3) continue;
         std::string_view label;
@@ -319,25 +284,22 @@ int ReadUtmFile(CKuvoDoc& doc, const std::string& path, bool quiet, int meridian
         if (!Finite(x, y)) continue;
         oPunkt p = NewPoint(time);
         p.name = label;
-        p.type = doc.settings.defPkt;
+        p.type = options.defaultType;
         p.x = x, p.y = y;
         p.height = HeightOf(std::isfinite(hOut) ? hOut : height);
         f.AddPoint(p);
     }
     f.Recompute(2);
-    return 1;
+    return {};
 }
 
-int ReadCartesianFile(CKuvoDoc& doc, const std::string& path, bool quiet, int meridian) {
-    doc.settings.Punkte = true;
-    const double time = FileDay(path);
-    const FilePtr file = OpenForReading(doc, path, quiet);
-    if (!file) return 0;
-    const bool solution = ExtensionOf(path) == "sol";
-    CFlaeche& f = doc.project;
-    CToProject toProject(f, meridian);
+oReadResult ReadCartesianFile(std::string_view bytes, const oReadOptions& options, CFlaeche& f) {
+    const double time = FileDay(options);
+    const bool solution = LowerExtension(options) == "sol";
+    CToProject toProject(f, options.meridian);
     CTrans wgs(2);
-    for (std::string line = ReadLine(file.get()); !line.empty(); line = ReadLine(file.get())) {
+    CLineReader lines(bytes);
+    for (std::string line = lines.Next(); !line.empty(); line = lines.Next()) {
         const bool comment = line[0] == '#';
         std::string_view label;
         double X, Y, Z;
@@ -360,25 +322,12 @@ int ReadCartesianFile(CKuvoDoc& doc, const std::string& path, bool quiet, int me
             p.name = label;
         else
             SetLabel(p, label, kCodeMax);
-        p.type = doc.settings.defPkt;
+        p.type = options.defaultType;
         p.x = x, p.y = y;
         p.height = HeightOf(std::isfinite(hOut) ? hOut : h);
         f.AddPoint(p);
     }
-    return 1;
-}
-
-// Opening and reloading report a file that cannot be opened themselves.
-int ImportWgsFile(CKuvoDoc& doc, const std::string& path) {
-    return ReadWgsFile(doc, path, false, true, doc.project.meridian) == 1 ? 1 : -1;
-}
-
-int ImportUtmFile(CKuvoDoc& doc, const std::string& path) {
-    return ReadUtmFile(doc, path, true, doc.project.meridian) == 1 ? 1 : -1;
-}
-
-int ImportCartesianFile(CKuvoDoc& doc, const std::string& path) {
-    return ReadCartesianFile(doc, path, true, doc.project.meridian) == 1 ? 1 : -1;
+    return {};
 }
 
 namespace {
@@ -412,18 +361,12 @@ oDms Split(double angle, bool carry) {
 
 }  // namespace
 
-int ExportWgsFile(CKuvoDoc& doc, const std::string& path, const ExportOptions& options) {
+oWriteResult WriteWgsFile(const CFlaeche& f, const ExportOptions& options, IByteSink& sink) {
     const std::string formText = OptionOr(options, "format", "1");
-    if (formText.size() != 1 || formText[0] < '1' || formText[0] > '4') {
-        doc.Ui().ShowMessage("\n\n              Unbekanntes Format \"" + formText + "\" (1, 2, 3 oder 4) !");
-        return 0;
-    }
+    if (formText.size() != 1 || formText[0] < '1' || formText[0] > '4')
+        return {false, "\n\n              Unbekanntes Format \"" + formText + "\" (1, 2, 3 oder 4) !"};
     const int form = formText[0] - '0';
-    const CFlaeche& f = doc.project;
-    if (f.count == 0) {
-        doc.Ui().ShowMessage(kMsgNoPoints, 3);
-        return 0;
-    }
+    if (f.count == 0) return {false, kMsgNoPoints};
     CFromProject toWgs(f);
     std::string out;
     for (const oPunkt& p : f.points) {
@@ -450,57 +393,8 @@ int ExportWgsFile(CKuvoDoc& doc, const std::string& path, const ExportOptions& o
                     a.seconds, b.sign, b.degrees, b.minutes, b.seconds, h);
         }
     }
-    if (!WriteFileAtomically(path, out)) {
-        doc.Ui().ShowMessage(kMsgCannotWrite);
-        return 0;
-    }
-    return 1;
-}
-
-namespace {
-
-// The import commands' common course around their reader.
-template <class Read>
-void ImportCommand(CKuvoDoc& doc, const char* filter, Read read) {
-    std::string path;
-    if (!ChooseImportFile(doc, filter, "", path)) return;
-    doc.TakeUndoSnapshot();
-    const int count = doc.project.count;
-    if (read(path) != 1) return;
-    doc.Ui().RefreshViews();
-    doc.SetModified();
-    SetReloadSource(doc, path, ExtensionOf(path));
-    doc.project.diffStart = count;
-    doc.project.Recompute(2);
-}
-
-}  // namespace
-
-void CmdImportWgsFile(CKuvoDoc& doc) {
-    ImportCommand(doc, kWgsFilter,
-                  [&](const std::string& path) { return ReadWgsFile(doc, path, true, false, doc.project.meridian); });
-}
-
-void CmdImportUtmFile(CKuvoDoc& doc) {
-    ImportCommand(doc, kUtmFilter,
-                  [&](const std::string& path) { return ReadUtmFile(doc, path, false, doc.project.meridian); });
-}
-
-void CmdImportCartesianFile(CKuvoDoc& doc) {
-    ImportCommand(doc, kCartesianFilter,
-                  [&](const std::string& path) { return ReadCartesianFile(doc, path, false, doc.project.meridian); });
-}
-
-void CmdExportWgsFile(CKuvoDoc& doc) {
-    if (doc.project.count == 0) {
-        doc.Ui().ShowMessage(kMsgNoPoints, 3);
-        return;
-    }
-    const int form = doc.Ui().Ask(kFormatQuestion, "1|2|3|4", true);
-    if (form < 1 || form > 4) return;
-    std::string path;
-    if (!ChooseExportFile(doc, kExportFilter, DefaultExportName(doc.project, "Export") + ".llh", path)) return;
-    ExportWgsFile(doc, path, {{"format", std::to_string(form)}});
+    sink.Write(out);
+    return {};
 }
 
 }  // namespace kuvo

@@ -1,37 +1,27 @@
 #pragma once
 // WGS84, UTM and earth-centred cartesian coordinate lists.
-#include <string>
+#include <string_view>
 
-#include "formats/FormatSupport.h"
+#include "formats/FormatIo.h"
 
 namespace kuvo {
 
-class CKuvoDoc;
-
 // Points in degrees and decimal minutes, degrees-minutes-seconds or decimal
 // degrees, and numbered polygon lists (*.lay and *.dat latitude first,
-// "...2pts.txt" lists with their label), appended to the document's project
-// in its system with `meridian` (-999: fixed by the first point). With `ask`
-// the user chooses points, areas or lines; `quiet` leaves a file that cannot
-// be opened to the caller to report. 1 when read, 0 when it cannot be opened
-// or the question was cancelled.
-int ReadWgsFile(CKuvoDoc& doc, const std::string& path, bool ask, bool quiet, int meridian);
+// "...2pts.txt" lists with their label), appended to the project in its
+// system with the options' meridian. Each point carries the file's date.
+// The extension tells the kinds of polygon list apart. Answer "as": what the
+// file becomes, "punkte" (the default: points of the default type),
+// "flaeche" (areas) or "linie" (lines).
+oReadResult ReadWgsFile(std::string_view bytes, const oReadOptions& options, CFlaeche& into);
 // UTM eastings (zone number in the millions) and northings. Recomputes.
-int ReadUtmFile(CKuvoDoc& doc, const std::string& path, bool quiet, int meridian);
+oReadResult ReadUtmFile(std::string_view bytes, const oReadOptions& options, CFlaeche& into);
 // Earth-centred X, Y, Z on WGS84 (*.xyz), or the coordinate block of a GNNET
-// solution file (*.sol).
-int ReadCartesianFile(CKuvoDoc& doc, const std::string& path, bool quiet, int meridian);
+// solution file (*.sol, by the extension).
+oReadResult ReadCartesianFile(std::string_view bytes, const oReadOptions& options, CFlaeche& into);
 
-// The appending forms for opening, reloading and the batch program: no
-// questions, the project's meridian; -1 when the file cannot be opened.
-int ImportWgsFile(CKuvoDoc& doc, const std::string& path);
-int ImportUtmFile(CKuvoDoc& doc, const std::string& path);
-int ImportCartesianFile(CKuvoDoc& doc, const std::string& path);
-// Option "format": the line format 1 to 4 of the export question.
-int ExportWgsFile(CKuvoDoc& doc, const std::string& path, const ExportOptions& options);
-void CmdImportWgsFile(CKuvoDoc& doc);
-void CmdImportUtmFile(CKuvoDoc& doc);
-void CmdImportCartesianFile(CKuvoDoc& doc);
-void CmdExportWgsFile(CKuvoDoc& doc);
+// Option "format": the line format 1 to 4 of the export question (default
+// 1); another value, or an empty project, writes nothing.
+oWriteResult WriteWgsFile(const CFlaeche& project, const ExportOptions& options, IByteSink& sink);
 
 }  // namespace kuvo

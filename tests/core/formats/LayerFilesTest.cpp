@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/Registry.h"
 #include "formats/WgsFiles.h"
 #include "geodesy/Trans.h"
 #include "doc/AppState.h"
+#include "doc/FormatCommands.h"
 #include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 #include "support/Projects.h"
@@ -25,6 +27,18 @@ using test::Pt;
 
 const std::string kCannotWrite = "\n\n              Kann Datei nicht schreiben !";
 const std::string kOverwrite = "\xDC" "berschreiben der vorhandenen Datei?|Ja|Nein|";
+
+// The writers as "Speichern unter" runs them after its dialog: asking
+// before an existing file is replaced. 1 when written.
+int SaveLayerFile(CKuvoDoc& doc, const std::string& path) {
+    return WriteExportAsking(doc, WriteLayerFile, path, {}).ok ? 1 : 0;
+}
+int SaveGnsmartFile(CKuvoDoc& doc, const std::string& path) {
+    return WriteExportAsking(doc, WriteGnsmartFile, path, {}).ok ? 1 : 0;
+}
+
+// Opening and the batch program: the layer row's reader, as areas.
+int ImportLayerFile(CKuvoDoc& doc, const std::string& path) { return ImportFile(doc, *FindFormat("lay"), path); }
 
 std::vector<int> Types(const CFlaeche& f) {
     std::vector<int> types;
@@ -51,6 +65,16 @@ protected:
         std::filesystem::remove(path);
         EXPECT_EQ(writer(doc, path), 1);
         return basetest::ReadBytes(path);
+    }
+
+    // Command 36000 reading the file with its import question; it reads with
+    // the project's meridian. 1 when the file became the document's.
+    int ReadWgsFile(CKuvoDoc& doc, const std::string& path, bool ask, bool quiet, int meridian) {
+        EXPECT_TRUE(ask && !quiet);
+        EXPECT_EQ(doc.project.koorType, kGeographic) << meridian;  // where the command's meridian does not matter
+        ui_.files = {path};
+        CmdImportWgsFile(doc);
+        return doc.filePath == path ? 1 : 0;
     }
 
     basetest::TempDir tmp_;
@@ -88,7 +112,7 @@ TEST_F(LayerFiles, EachRunOfAPointTypeStartsWithASeparator) {
         Geographic(doc);
         for (std::size_t i = 0; i < c.types.size(); ++i)
             doc.project.AddPoint(Pt(13.0, 52.0 + 0.001 * static_cast<double>(i), c.types[i]));
-        EXPECT_EQ(Written(WriteLayerFile, doc), c.bytes) << c.what;
+        EXPECT_EQ(Written(SaveLayerFile, doc), c.bytes) << c.what;
     }
     EXPECT_TRUE(ui_.questions.empty());
 }
@@ -109,7 +133,7 @@ TEST_F(LayerFiles, GaussKruegerProjectsAreWrittenInWgs84AndStayAsTheyWere) {
     doc.undo.AddPoint(Pt(1, 2, kTypeSingle, "Undo"));
     const std::vector<oPunkt> before = doc.project.points;
 
-    const std::string text = Written(WriteLayerFile, doc);
+    const std::string text = Written(SaveLayerFile, doc);
     double lat, lon;
     ASSERT_EQ(std::sscanf(text.c_str(), "900 0\n%lf %lf\n", &lat, &lon), 2);
     EXPECT_NEAR(lat, 52.5, 2e-7);
@@ -149,11 +173,28 @@ TEST_F(LayerFiles, SavingAsLayerKeepsTheUndoStep) {
     EXPECT_EQ(doc.project.tolMode, 1);
 }
 
+TEST_F(LayerFiles, SavingAsOverAnExistingLayerFileAsksFirst) {
+    CKuvoDoc doc(ui_);
+    Geographic(doc);
+    doc.project.AddPoint(Pt(13, 52, kTypeSingle));
+    for (const char* name : {"alt.lay", "alt.dat"}) {
+        const std::string path = tmp_.File(name);
+        basetest::WriteBytes(path, "alt");
+        ui_.questions.clear();
+        ui_.files = {path};
+        ui_.answers = {2};
+        EXPECT_FALSE(doc.SaveAs()) << name;
+        EXPECT_EQ(basetest::ReadBytes(path), "alt");
+        EXPECT_EQ(ui_.questions, std::vector<std::string>{kOverwrite});
+    }
+    EXPECT_TRUE(ui_.messages.empty());
+}
+
 TEST_F(LayerFiles, AnExistingFileIsReplacedOnlyAfterYes) {
     CKuvoDoc doc(app_, ui_);
     Geographic(doc);
     doc.project.AddPoint(Pt(13, 52, kTypeSingle));
-    for (auto writer : {WriteLayerFile, WriteGnsmartFile}) {
+    for (auto writer : {SaveLayerFile, SaveGnsmartFile}) {
         const std::string path = tmp_.File("alt");
         basetest::WriteBytes(path, "alt");
         ui_.questions.clear();
@@ -173,7 +214,7 @@ TEST_F(LayerFiles, AFailedWriteKeepsThePreviousFileAndTheProject) {
     Geographic(doc);
     for (int i = 0; i < 200; ++i) doc.project.AddPoint(Pt(13, 52 + i * 1e-4, i == 0 ? kTypeNewLine : kTypeLine));
     doc.undo.AddPoint(Pt(1, 2, kTypeSingle, "Undo"));
-    for (auto writer : {WriteLayerFile, WriteGnsmartFile}) {
+    for (auto writer : {SaveLayerFile, SaveGnsmartFile}) {
         const std::string path = tmp_.File("alt");
         basetest::WriteBytes(path, "alt");
         const std::vector<std::string> before = basetest::FolderEntries(tmp_.Path());
@@ -204,7 +245,7 @@ TEST_F(LayerFiles, GnsmartFilesHoldAreasAndLinesOnly) {
     doc.project.AddPoint(Pt(9.05, 50.05, kTypeSubtraction));
     doc.project.AddPoint(Pt(9.06, 50.05, kTypeAreaPoint));  // loose: no start point before it
     doc.project.AddPoint(Pt(-70.25, -33.5, kTypeNewLine));    // a line of one point
-    EXPECT_EQ(Written(WriteGnsmartFile, doc),
+    EXPECT_EQ(Written(SaveGnsmartFile, doc),
               "5 1 0x258025\r\n"
               "52.123456 13.000000\r\n52.123457 13.000100\r\n52.123458 13.000200\r\n"
               "52.123459 13.000300\r\n52.123460 13.000400\r\n"
@@ -223,7 +264,7 @@ TEST_F(LayerFiles, GnsmartFilesReadBackAsAreasAndLines) {
     AddArea(doc.project, {{9.0, 50.0}, {9.1, 50.0}, {9.1, 50.1}});
     AddArea(doc.project, {{9.2, 50.0}, {9.3, 50.0}, {9.3, 50.1}, {9.2, 50.1}});
     const std::string path = tmp_.File("netz.dat");
-    ASSERT_EQ(WriteGnsmartFile(doc, path), 1);
+    ASSERT_EQ(SaveGnsmartFile(doc, path), 1);
 
     CKuvoDoc back(app_, ui_);
     Geographic(back);
@@ -311,7 +352,7 @@ TEST_F(LayerFiles, GnsmartFilesImportWithTheirRunsAndWithoutHeaderVertices) {
     doc.project.AddPoint(Pt(9.6, 50.5, kTypeLine));
     AddArea(doc.project, {{9.2, 50.0}, {9.3, 50.0}, {9.3, 50.1}, {9.2, 50.1}});
     const std::string path = tmp_.File("netz.dat");
-    ASSERT_EQ(WriteGnsmartFile(doc, path), 1);
+    ASSERT_EQ(SaveGnsmartFile(doc, path), 1);
 
     CKuvoDoc back(app_, ui_);
     Geographic(back);
@@ -372,7 +413,7 @@ TEST_F(LayerFiles, AreasSurviveTheRoundTripThroughALayerFile) {
     test::AddSquare(doc.project, 3500300, 5800000, 50);
     doc.project.Recompute(2);
     const std::string path = tmp_.File("feld.lay");
-    ASSERT_EQ(WriteLayerFile(doc, path), 1);
+    ASSERT_EQ(SaveLayerFile(doc, path), 1);
 
     CKuvoDoc back(app_, ui_);
     back.project.koorType = kGaussKrueger;
@@ -393,7 +434,7 @@ TEST_F(LayerFiles, TheBackgroundLayerReadsTheWrittenFile) {
     Geographic(doc);
     AddArea(doc.project, {{13.0, 52.0}, {13.1, 52.0}, {13.1, 52.1}});
     const std::string path = tmp_.File("hinter.lay");
-    ASSERT_EQ(WriteLayerFile(doc, path), 1);
+    ASSERT_EQ(SaveLayerFile(doc, path), 1);
     CLayer layer;
     ASSERT_EQ(layer.Load(path), 5);  // two separators and three vertices
     EXPECT_EQ(layer.vertices[1].lat, 52.0);

@@ -18,7 +18,9 @@
 #include "formats/FormatSupport.h"
 #include "geodesy/Trans.h"
 #include "doc/AppState.h"
+#include "doc/FormatCommands.h"
 #include "doc/KuvoDoc.h"
+#include "formats/Registry.h"
 #include "model/PointTypes.h"
 #include "support/Projects.h"
 #include "support/DocumentTest.h"
@@ -32,6 +34,10 @@ using test::ScriptedUi;
 
 constexpr int kTypeRedCircle = 33;
 const char* const kGga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47";
+
+// Opening and reloading: the NMEA row's reader through the document layer,
+// whatever the file's extension.
+int ImportNmeaLog(CKuvoDoc& doc, const std::string& path) { return ImportFile(doc, *FindFormat("nme"), path); }
 
 // A GGA sentence at the given time and position (minutes as in the file).
 std::string Gga(const std::string& time, const std::string& lat = "4807.038", const std::string& ns = "N",

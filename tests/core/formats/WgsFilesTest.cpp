@@ -15,7 +15,9 @@
 #include "base/Text.h"
 #include "geodesy/Trans.h"
 #include "doc/AppState.h"
+#include "doc/FormatCommands.h"
 #include "doc/KuvoDoc.h"
+#include "formats/Registry.h"
 #include "model/PointTypes.h"
 #include "support/Projects.h"
 #include "support/ScriptedUi.h"
@@ -33,6 +35,33 @@ const std::string kWgsFilter =
     "Koordinatendatei (*.llh;*.l84;*.ref)|*.llh;*.l84;*.ref|ASCII Liste (*.txt)|*.txt|Layer (*.lay)|*.lay|"
     "GNSMART (*.dat)|*.dat|Alle Dateien (*.*)|*.*|";
 const std::string kImportAs = " Import als|Punkte|Fl\xE4" "che|Linie|";
+
+// Opening and reloading: a row's reader through the document layer. The WGS
+// row's reader takes any extension (a layer file, say).
+int ImportWgsFile(CKuvoDoc& doc, const std::string& path) { return ImportFile(doc, *FindFormat("llh"), path); }
+int ImportUtmFile(CKuvoDoc& doc, const std::string& path) { return ImportFile(doc, *FindFormat("utm"), path); }
+int ImportCartesianFile(CKuvoDoc& doc, const std::string& path) { return ImportFile(doc, *FindFormat("xyz"), path); }
+
+// A reader as an import command runs it after its questions: the message is
+// shown unless quiet. 1 when read, 0 when not.
+int ReadAsCommand(CKuvoDoc& doc, ReaderFn reader, const std::string& path, bool quiet, int meridian) {
+    oReadOptions options = ReadOptionsFor(doc, path);
+    options.meridian = meridian;
+    const oReadResult r = ReadIntoProject(doc, reader, path, options);
+    if (!quiet && !r.message.empty()) doc.Ui().ShowMessage(r.message);
+    return r.Ok() ? 1 : 0;
+}
+
+int ReadUtmFile(CKuvoDoc& doc, const std::string& path, bool quiet, int meridian) {
+    return ReadAsCommand(doc, kuvo::ReadUtmFile, path, quiet, meridian);
+}
+int ReadCartesianFile(CKuvoDoc& doc, const std::string& path, bool quiet, int meridian) {
+    return ReadAsCommand(doc, kuvo::ReadCartesianFile, path, quiet, meridian);
+}
+
+int ExportWgsFile(CKuvoDoc& doc, const std::string& path, const ExportOptions& options) {
+    return WriteExport(doc, WriteWgsFile, path, options).ok ? 1 : 0;
+}
 
 // Earth-centred coordinates of a WGS84 position, from the textbook formula.
 void ToXyz(double lat, double lon, double h, double& X, double& Y, double& Z) {
@@ -69,6 +98,17 @@ protected:
         doc.project.koorType = kind;
         EXPECT_EQ(ImportWgsFile(doc, Write(name, bytes)), 1);
         return doc.project.points;
+    }
+
+    // With `ask` as command 36000 reads the file it is given, its import
+    // question included; the command reads with the project's meridian. 1
+    // when the file became the document's. Else without the question.
+    int ReadWgsFile(CKuvoDoc& doc, const std::string& path, bool ask, bool quiet, int meridian) {
+        if (!ask) return ReadAsCommand(doc, kuvo::ReadWgsFile, path, quiet, meridian);
+        EXPECT_EQ(doc.project.koorType, kGeographic) << meridian;  // where the command's meridian does not matter
+        ui_.files = {path};
+        CmdImportWgsFile(doc);
+        return doc.filePath == path ? 1 : 0;
     }
 
     basetest::TempDir tmp_;
@@ -341,6 +381,14 @@ TEST_F(WgsFiles, TwoPointListsLeaveOutEachFirstVertexAndAddTheLabel) {
 TEST_F(WgsFiles, ATwoPointListWithoutVerticesAddsNoLabel) {
     EXPECT_TRUE(Read("leer_2pts.txt", "Schlag\n").empty());
     EXPECT_TRUE(Read("leer_2pts.txt", "").empty());
+}
+
+TEST_F(WgsFiles, OnlyANameEndingInLowerCase2ptsTxtMakesATwoPointList) {
+    const std::string list = "Schlag\n1\n8.0 52.0\n8.1 52.0\n";
+    EXPECT_EQ(Read("feld_2pts.txt", list).size(), 2u);  // the second vertex and the label
+    std::vector<std::string> names;
+    for (const oPunkt& p : Read("feld_2pts.TXT", list)) names.push_back(p.name.str());
+    EXPECT_EQ(names, (std::vector<std::string>{"1.1", "1.2"}));
 }
 
 TEST_F(WgsFiles, CancellingTheImportKindChangesNothing) {
@@ -649,6 +697,20 @@ TEST_F(WgsExport, UnknownFormatsAndEmptyProjectsWriteNothing) {
     doc.project.AddPoint(Pt(13, 52, kTypeSingle, "X"));
     for (const char* bad : {"0", "5", "12", "a", ""}) EXPECT_EQ(ExportWgsFile(doc, path, {{"format", bad}}), 0) << bad;
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(WgsExport, TheWriterSaysWhyItWritesNothing) {
+    CFlaeche f;
+    f.koorType = kGeographic;
+    CStringSink sink;
+    oWriteResult r = WriteWgsFile(f, {}, sink);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, kNoPoints);
+    f.AddPoint(Pt(13, 52, kTypeSingle, "X"));
+    r = WriteWgsFile(f, {{"format", "5"}}, sink);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "\n\n              Unbekanntes Format \"5\" (1, 2, 3 oder 4) !");
+    EXPECT_TRUE(sink.data.empty());
 }
 
 TEST_F(WgsExport, AFailedWriteKeepsThePreviousFile) {

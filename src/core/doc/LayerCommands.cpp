@@ -1,0 +1,34 @@
+// "Layer *.lay, *.dat": a layer or GNSMART file appended as areas or lines.
+#include <string>
+#include <utility>
+
+#include "doc/FormatCommands.h"
+#include "doc/KuvoDoc.h"
+#include "formats/LayerFiles.h"
+
+namespace kuvo {
+
+void CmdImportLayerFile(CKuvoDoc& doc) {
+    std::string path;
+    if (!ChooseImportFile(doc, 36048, path)) return;
+    const int answer = doc.Ui().Ask(" Import als", "Fl\xE4" "che|Linie", true);
+    if (answer != 1 && answer != 2) return;
+    if (answer == 1)
+        doc.settings.Area = true;
+    else
+        doc.settings.Linie = true;
+    oReadOptions options = ReadOptionsFor(doc, path);
+    options.answers["as"] = answer == 1 ? "flaeche" : "linie";
+    doc.TakeUndoSnapshot();
+    const int count = doc.project.count;
+    // A file that cannot be read ends the command without a word.
+    if (!ReadIntoProject(doc, ReadLayerFile, path, std::move(options)).Ok()) return;
+    doc.settings.LayerShown = true;
+    doc.Ui().RefreshViews();
+    doc.SetModified();
+    SetReloadSource(doc, path, "lay");
+    doc.project.diffStart = count;
+    doc.project.Recompute(2);
+}
+
+}  // namespace kuvo
