@@ -7,14 +7,22 @@ namespace kuvo {
 
 class CKuvoDoc;
 
+// Whether the last file of the OziExplorer export and of the import was a
+// track; the next file dialog of the same command opens on tracks.
+struct oOziMemory {
+    bool exportTrack = false;
+    bool importTrack = false;
+};
+
 // What the main window keeps for all documents: its settings (each document
-// works on a copy), its placement, the two document slots and the last
-// extension used in a file dialog.
+// works on a copy), its placement, the two document slots, the last
+// extension used in a file dialog and the OziExplorer commands' memory.
 struct oAppState {
     oSettings settings;
     oPlacement placement;
     bool fixedStartScale = false;
     std::string lastExtension = "*";
+    oOziMemory ozi;
     CKuvoDoc* firstProject = nullptr;
     CKuvoDoc* secondProject = nullptr;
     bool reloading = false;  // a reload is running

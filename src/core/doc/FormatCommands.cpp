@@ -72,9 +72,10 @@ oReadOptions ReadOptionsFor(CKuvoDoc& doc, const std::string& path) {
     o.defaultType = doc.settings.defPkt;
     o.fileDate = FileDateText(path);
     o.fileStem = StemOf(path);
+    o.answers[kFileExtensionName] = ExtensionOf(path);
     IKuvoUi& ui = doc.Ui();
     o.progress = [&ui](const std::string& text) {
-        ui.SetStatus(text);
+        if (!text.empty()) ui.SetStatus(text);
         ui.ProcessPendingEvents();
     };
     return o;
@@ -125,9 +126,11 @@ bool ChooseImportFile(CKuvoDoc& doc, const std::string& filter, const std::strin
 }
 
 oWriteResult WriteExport(CKuvoDoc& doc, WriterFn writer, const std::string& path, const ExportOptions& options) {
+    ExportOptions withExtension = options;
+    withExtension.emplace(kFileExtensionName, ExtensionOf(path));
     AtomicFile file(path);
     CFileSink sink(file);
-    oWriteResult r = writer(doc.project, options, sink);
+    oWriteResult r = writer(doc.project, withExtension, sink);
     if (r.ok && !file.Commit()) r = {false, kMsgCannotWrite};
     if (!r.ok) {
         file.Discard();
