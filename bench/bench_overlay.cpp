@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "doc/FormatCommands.h"
 #include "formats/Overlay.h"
+#include "formats/Registry.h"
 #include "generators.h"
 #include "geodesy/Trans.h"
 #include "doc/KuvoDoc.h"
@@ -25,7 +27,7 @@ void BM_ExportOverlay(benchmark::State& state) {
     doc.project.meridian = 9;
     const std::string path = Folder() + "/out.ovl";
     for (auto _ : state) {
-        if (kuvo::ExportOverlay(doc, path, {}) != 1) state.SkipWithError("export failed");
+        if (!kuvo::WriteExport(doc, kuvo::WriteOverlay, path, {}).ok) state.SkipWithError("export failed");
     }
     state.SetItemsProcessed(state.iterations() * areas * 100);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
@@ -39,13 +41,13 @@ void BM_ImportOverlay(benchmark::State& state) {
         kuvo::CKuvoDoc doc(ui);
         doc.project = kuvo::bench::MakeProject(1000000, 10000, 100);
         doc.project.meridian = 9;
-        if (kuvo::ExportOverlay(doc, path, {}) != 1) state.SkipWithError("export failed");
+        if (!kuvo::WriteExport(doc, kuvo::WriteOverlay, path, {}).ok) state.SkipWithError("export failed");
     }
     for (auto _ : state) {
         kuvo::CKuvoDoc doc(ui);
         doc.project.koorType = kuvo::kGaussKrueger;
         doc.project.meridian = 9;
-        if (kuvo::ImportOverlay(doc, path) != 1 || doc.project.count != 1000000) state.SkipWithError("import failed");
+        if (kuvo::ImportFile(doc, *kuvo::FindFormat("ovl"), path) != 1 || doc.project.count != 1000000) state.SkipWithError("import failed");
     }
     state.SetItemsProcessed(state.iterations() * 1000000);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include "doc/FormatCommands.h"
 #include "formats/Ozi.h"
+#include "formats/Registry.h"
 #include "generators.h"
 #include "geodesy/Trans.h"
 #include "doc/KuvoDoc.h"
@@ -47,7 +49,7 @@ void BM_ImportOziTrack(benchmark::State& state) {
         kuvo::CKuvoDoc doc(ui);
         doc.project.koorType = static_cast<int>(state.range(0));
         doc.project.meridian = kuvo::kAutoMeridian;
-        if (kuvo::ImportOzi(doc, path) != 1 || doc.project.count != kPoints + 1) state.SkipWithError("import failed");
+        if (kuvo::ImportFile(doc, *kuvo::FindFormat("plt"), path) != 1 || doc.project.count != kPoints + 1) state.SkipWithError("import failed");
         benchmark::DoNotOptimize(doc.project.count);
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
@@ -64,7 +66,7 @@ void BM_ExportOziTrack(benchmark::State& state) {
     doc.project.meridian = 9;
     const std::string path = Folder() + "/out.plt";
     for (auto _ : state) {
-        if (kuvo::ExportOzi(doc, path, {}) != 1) state.SkipWithError("export failed");
+        if (!kuvo::WriteExport(doc, kuvo::WriteOzi, path, {}).ok) state.SkipWithError("export failed");
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));

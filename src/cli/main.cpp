@@ -61,7 +61,7 @@ int Usage() {
 // that the program only imports are read into the empty project.
 bool Open(CKuvoDoc& doc, CCliUi& ui, const std::string& path) {
     const FormatEntry* format = FindFormat(ExtensionOf(path));
-    if (format && !format->opens && (format->reader || format->import)) {
+    if (format && !format->opens && format->reader) {
         if (ImportFile(doc, *format, path) <= 0) {
             const std::string why = ui.LastMessageLine();
             Fail(path + ": " + (why.empty() ? "Kann Datei nicht \xC3\xB6" "ffnen !" : why));
@@ -199,7 +199,7 @@ int Convert(oAppState& app, const std::vector<std::string>& args) {
     bool written = false;
     if (ext == "prj") {
         written = doc.OnSaveDocument(out);
-    } else if (const FormatEntry* f = FindFormat(ext); f && (f->writer || f->exporter)) {
+    } else if (const FormatEntry* f = FindFormat(ext); f && f->writer) {
         for (const auto& [name, value] : options) {
             const bool known = std::any_of(f->options.begin(), f->options.end(),
                                            [&](const ExportOption& o) { return name == o.name; });
@@ -259,7 +259,7 @@ int Render(oAppState& app, const std::vector<std::string>& args) {
 int ListFormats() {
     std::cout << "Kuvo Projekte (prj): read, write\n";
     for (const FormatEntry& f : Formats()) {
-        const bool reads = f.reader || f.import, writes = f.writer || f.exporter;
+        const bool reads = f.reader != nullptr, writes = f.writer != nullptr;
         if (!reads && !writes) continue;
         std::cout << Cp1252ToUtf8(f.name) << " (" << f.extensions << "):" << (reads ? " read" : "")
                   << (reads && writes ? "," : "") << (writes ? " write" : "") << '\n';

@@ -7,16 +7,24 @@ namespace kuvo {
 
 class CKuvoDoc;
 
+// Whether the last file of the OziExplorer export and of the import was a
+// track; the next file dialog of the same command opens on tracks.
+struct oOziMemory {
+    bool exportTrack = false;
+    bool importTrack = false;
+};
+
 // The application's context, held by whoever runs the program (the main
 // window, the batch program, a test) and handed to every document and view:
 // the settings (each document works on a copy), the window placement, the
-// two document slots, the last extension of a file dialog and the flags
-// that long operations and timers look at.
+// two document slots, the last extension of a file dialog, the OziExplorer
+// commands' memory and the flags that long operations and timers look at.
 struct oAppState {
     oSettings settings;
     oPlacement placement;
     bool fixedStartScale = false;
     std::string lastExtension = "*";
+    oOziMemory ozi;
     CKuvoDoc* firstProject = nullptr;
     CKuvoDoc* secondProject = nullptr;
     bool reloading = false;      // a reload is running

@@ -83,7 +83,7 @@ oReadOptions ReadOptionsFor(CKuvoDoc& doc, const std::string& path) {
     o.fileExtension = ExtensionAsWritten(path);
     IKuvoUi& ui = doc.Ui();
     o.progress = [&ui](const std::string& text) {
-        ui.SetStatus(text);
+        if (!text.empty()) ui.SetStatus(text);
         ui.ProcessPendingEvents();
     };
     return o;
@@ -142,9 +142,11 @@ bool ChooseImportFile(CKuvoDoc& doc, const std::string& filter, const std::strin
 }
 
 oWriteResult WriteExport(CKuvoDoc& doc, WriterFn writer, const std::string& path, const ExportOptions& options) {
+    ExportOptions withExtension = options;
+    withExtension.emplace(kFileExtensionName, ExtensionOf(path));
     AtomicFile file(path);
     CFileSink sink(file);
-    oWriteResult r = writer(doc.project, options, sink);
+    oWriteResult r = writer(doc.project, withExtension, sink);
     if (r.ok && !file.Commit()) r = {false, kMsgCannotWrite};
     if (!r.ok) {
         file.Discard();
@@ -173,10 +175,12 @@ bool ChooseImportFile(CKuvoDoc& doc, int commandId, std::string& path) {
 
 int ImportFile(CKuvoDoc& doc, const FormatEntry& format, const std::string& path) {
     if (!format.reader) {
-        doc.lastRead = {};
-        return format.import ? format.import(doc, path) : kReadFailed;
+        doc.lastRead = {kReadFailed, kMsgCannotOpen, 0};
+        return kReadFailed;
     }
     if (format.showsPoints) doc.settings.Punkte = true;
+    // A LOC file also writes a waypoint file per cache, which takes the
+    // document's questions.
     doc.lastRead = format.reader == ReadLoc ? ReadLocFile(doc, path)
                                             : ReadIntoProject(doc, format.reader, path, ReadOptionsFor(doc, path));
     if (doc.lastRead.status != kReadFailed && !doc.lastRead.message.empty()) doc.Ui().ShowMessage(doc.lastRead.message);
@@ -196,12 +200,12 @@ oWriteResult ExportFile(CKuvoDoc& doc, const FormatEntry& format, const std::str
         for (const auto& [name, value] : options) all[name] = value;
         return WriteExport(doc, format.writer, path, all);
     }
-    if (format.exporter && format.exporter(doc, path, options) == 1) return {};
-    return {false, format.exporter ? "" : kMsgCannotWrite};
+    doc.Ui().ShowMessage(kMsgCannotWrite);
+    return {false, kMsgCannotWrite};
 }
 
 bool RunFormatCommand(CKuvoDoc& doc, int id) {
-    static const std::pair<int, CommandFn> kCommands[] = {
+    static const std::pair<int, void (*)(CKuvoDoc&)> kCommands[] = {
         {36018, CmdImportCoordinateList}, {36016, CmdImportCsv},       {36000, CmdImportWgsFile},
         {36035, CmdImportCartesianFile},  {36038, CmdImportUtmFile},   {36009, CmdImportNmeaLog},
         {36048, CmdImportLayerFile},      {36026, CmdImportCheckInit}, {36021, CmdImportOverlay},

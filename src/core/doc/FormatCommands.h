@@ -22,8 +22,9 @@ std::string FileDateText(const std::string& path);
 bool WriteFileAtomically(const std::string& path, std::string_view content);
 
 // The options every reader gets from a document: the project's meridian,
-// the default point type, the file's date and name, and progress shown in
-// the status bar while the window stays responsive.
+// the default point type, the file's date, name and extension (the answer
+// kFileExtensionName), and progress shown in the status bar while the window
+// stays responsive.
 oReadOptions ReadOptionsFor(CKuvoDoc& doc, const std::string& path);
 
 // The document's display settings that writers draw with, as export
@@ -55,7 +56,8 @@ bool ChooseExportFile(CKuvoDoc& doc, const std::string& filter, const std::strin
 // The import command's file dialog. False when cancelled.
 bool ChooseImportFile(CKuvoDoc& doc, const std::string& filter, const std::string& defaultName, std::string& path);
 
-// Writes the project with `writer` to `path` atomically; shows the writer's
+// Writes the project with `writer` to `path` atomically, telling it the
+// file's extension (the option kFileExtensionName); shows the writer's
 // message, or "Kann Datei nicht schreiben !" when the file could not be
 // written (the old one then stays). The result carries the message.
 oWriteResult WriteExport(CKuvoDoc& doc, WriterFn writer, const std::string& path, const ExportOptions& options);

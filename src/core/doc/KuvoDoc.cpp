@@ -487,7 +487,7 @@ bool CKuvoDoc::Reload() {
             project.Recompute(2);
             ok = true;
         }
-    } else if (const FormatEntry* format = FindFormat(fileExt); format && format->reloads && (format->reader || format->import)) {
+    } else if (const FormatEntry* format = FindFormat(fileExt); format && format->reloads && format->reader) {
         ok = ImportFile(*this, *format, filePath) > 0;
         project.SelectArea(0);
         project.Recompute(2);

@@ -30,8 +30,8 @@ struct oReadResult {
 };
 
 // A reader's progress text for the status bar ("%d Punkte gelesen"). The
-// document shows it and keeps the window responsive; without a callback the
-// reader runs silently.
+// document shows it and keeps the window responsive; an empty text only keeps
+// the window responsive. Without a callback the reader runs silently.
 using ProgressFn = std::function<void(const std::string& cp1252Status)>;
 
 // Answers to a format's questions, by name ("form", "as", ...): export
@@ -39,6 +39,10 @@ using ProgressFn = std::function<void(const std::string& cp1252Status)>;
 using FormatOptions = std::map<std::string, std::string>;
 using ExportOptions = FormatOptions;
 std::string OptionOr(const FormatOptions& options, const std::string& name, const std::string& fallback);
+// The name under which the document layer gives every writer (in its
+// options) the file's extension, lower case without the dot ("plt"), for
+// formats whose files differ by it; readers have oReadOptions::Extension().
+inline constexpr char kFileExtensionName[] = "extension";
 
 // What a reader is told besides the bytes. The points go into the project
 // it is given, in that project's system (`koorType`, `meridian`).
@@ -48,6 +52,7 @@ struct oReadOptions {
     std::string fileDate;          // the file's modification date "DD.MM.YYYY", "" when unknown
     std::string fileStem;          // the file's name without folder and extension
     std::string fileExtension;     // its extension as written, without the dot; "" when none
+    std::string Extension() const;  // fileExtension in lower case
     FormatOptions answers;         // format-specific questions answered by the caller
     ProgressFn progress;
     void Progress(const std::string& text) const {

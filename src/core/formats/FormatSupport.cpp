@@ -17,6 +17,13 @@ std::string OptionOr(const FormatOptions& options, const std::string& name, cons
     return it == options.end() ? fallback : it->second;
 }
 
+std::string oReadOptions::Extension() const {
+    std::string ext = fileExtension;
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ext;
+}
+
 std::string DefaultExportName(const CFlaeche& project, std::string_view fallback) {
     std::string name = project.titel.empty() ? std::string(fallback) : project.titel;
     for (char& c : name)

@@ -1,51 +1,43 @@
 #include "formats/Overlay.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <iterator>
-#include <memory>
+#include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/TagScan.h"
 #include "base/Text.h"
-#include "measure/Statistics.h"
-#include "doc/FormatCommands.h"
-#include "doc/KuvoDoc.h"
+#include "formats/FormatSupport.h"
 #include "model/PointTypes.h"
 
 namespace kuvo {
 
 const char* const kOverlayOptionNames[kOvlValueCount] = {"symbol",    "colour",     "size",     "zoom",
                                                          "linewidth", "symbolfill", "areafill", "polygons"};
+const int kOverlayDefaults[kOvlValueCount] = {5, 1, 10, 1, 1, 1, 1, 1};
 
 namespace {
 
-const char* const kFilter = "Overlay (*.ovl)|*.ovl|Alle Dateien (*.*)|*.*|";
-const char* const kDefaultName = "Overlay";
 constexpr std::size_t kVertexNumberLength = 9;
 constexpr int kProgressEvery = 1000;
 
-// What each value may be; the size is taken as typed.
-constexpr std::pair<int, int> kRanges[kOvlValueCount] = {{5, 7}, {1, 6}, {-1000000, 1000000}, {1, 2}, {1, 5}, {1, 8},
-                                                         {1, 8}, {0, 1}};
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
+// What each value may be. The size is taken as typed: the dialog lets the
+// user enter any whole number.
+constexpr int kAnyInt = std::numeric_limits<int>::max();
+constexpr std::pair<int, int> kRanges[kOvlValueCount] = {
+    {5, 7}, {1, 6}, {-kAnyInt - 1, kAnyInt}, {1, 2}, {1, 5}, {1, 8}, {1, 8}, {0, 1}};
 
 std::optional<int> WholeNumber(const std::string& text, std::pair<int, int> range) {
     const std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
-    if (i >= text.size() || text.size() > 8) return std::nullopt;
+    if (i >= text.size() || text.size() - i > 10) return std::nullopt;
     for (std::size_t k = i; k < text.size(); ++k)
         if (text[k] < '0' || text[k] > '9') return std::nullopt;
-    const int v = static_cast<int>(LeadingInt(text));
+    const long long v = LeadingInt(text);
     if (v < range.first || v > range.second) return std::nullopt;
-    return v;
+    return static_cast<int>(v);
 }
 
 // Positions written, for the trailer's centre.
@@ -76,31 +68,11 @@ void AppendArea(std::string& out, int number, const int (&v)[kOvlValueCount],
     }
 }
 
-bool HasContent(const CFlaeche& f) {
-    for (const oPunkt& p : f.points)
-        if (p.type == kTypeSingle || p.type == kTypeNewArea) return true;
-    return false;
-}
-
-void TakeFileFacts(CKuvoDoc& doc, const std::string& path) {
-    const std::string date = FileDateText(path);
-    if (date.empty()) return;
-    doc.project.datum = date;
-    if (doc.project.count == 0) {
-        doc.project.titel = std::filesystem::path(path).stem().string();
-        doc.title = doc.project.titel;
-    }
-}
-
 // The reader's state for one file.
 class COverlayReader {
 public:
-    COverlayReader(CKuvoDoc& doc, std::FILE* file, const std::string& path, int meridian, bool asArea)
-        : doc_(doc),
-          file_(file),
-          stem_(std::filesystem::path(path).stem().string()),
-          toProject_(doc.project, meridian),
-          asArea_(asArea) {}
+    COverlayReader(CFlaeche& into, const oReadOptions& options, std::string_view bytes, bool asArea)
+        : into_(into), options_(options), lines_(bytes), toProject_(into, options.meridian), asArea_(asArea) {}
 
     void Run();
 
@@ -110,9 +82,9 @@ private:
     void Polygon(long long n);
     void Add(oPunkt& p, std::optional<double> lat, std::optional<double> lon);
 
-    CKuvoDoc& doc_;
-    std::FILE* file_;
-    std::string stem_;
+    CFlaeche& into_;
+    const oReadOptions& options_;
+    CLineReader lines_;
     CToProject toProject_;
     bool asArea_;
     int symbols_ = 0;
@@ -120,7 +92,7 @@ private:
 };
 
 std::string COverlayReader::SkipTo(std::string_view prefix) {
-    for (std::string line = ReadLine(file_); !line.empty(); line = ReadLine(file_))
+    for (std::string line = lines_.Next(); !line.empty(); line = lines_.Next())
         if (line.compare(0, prefix.size(), prefix) == 0) return line;
     return {};
 }
@@ -140,17 +112,18 @@ void COverlayReader::Add(oPunkt& p, std::optional<double> lat, std::optional<dou
     if (!std::isfinite(x) || !std::isfinite(y)) return;
     p.x = x, p.y = y, p.height = 0;
     p.sats = 0, p.dop = 0, p.solution = 0, p.mode = 1, p.epochs = 1, p.time = 0, p.ref = -1;
-    doc_.project.AddPoint(p);
-    if (++added_ % kProgressEvery == 0) doc_.Ui().ProcessPendingEvents();
+    into_.AddPoint(p);
+    // No count in the status bar, only a window that stays responsive.
+    if (++added_ % kProgressEvery == 0) options_.Progress("");
 }
 
 void COverlayReader::Polygon(long long n) {
     bool first = true;
     // The count only limits the reading; the end of the file ends it too.
     for (long long k = 0; k < n; ++k) {
-        const std::string xLine = ReadLine(file_);
+        const std::string xLine = lines_.Next();
         if (xLine.empty()) return;
-        const std::string yLine = ReadLine(file_);
+        const std::string yLine = lines_.Next();
         if (yLine.empty()) return;
         const std::string_view key = std::string_view(xLine).substr(0, xLine.find('='));
         const std::string number(key.size() > 6 ? key.substr(6, kVertexNumberLength) : std::string_view());
@@ -158,14 +131,14 @@ void COverlayReader::Polygon(long long n) {
         if (first) {
             p.type = asArea_ ? kTypeNewArea : kTypeNewLine;
             p.code = number;
-            p.name = stem_;
+            p.name = options_.fileStem;
         } else {
             p.type = asArea_ ? kTypeAreaPoint : kTypeLine;
             p.name = number;
         }
-        const int before = doc_.project.count;
+        const int before = into_.count;
         Add(p, ValueOf(yLine, 90), ValueOf(xLine, 180));
-        if (doc_.project.count != before) first = false;
+        if (into_.count != before) first = false;
     }
 }
 
@@ -182,57 +155,46 @@ void COverlayReader::Run() {
         } else if (kind >= 5 && kind <= 7) {
             const std::string xLine = SkipTo("XKoord=");
             if (xLine.empty()) return;
-            const std::string yLine = ReadLine(file_);
+            const std::string yLine = lines_.Next();
             oPunkt p;
             p.name = StrF("%d", ++symbols_);
-            p.type = doc_.settings.defPkt;
+            p.type = options_.defaultType;
             Add(p, ValueOf(yLine, 90), ValueOf(xLine, 180));
         }
     }
 }
 
-int ReadOverlayFile(CKuvoDoc& doc, std::FILE* file, const std::string& path, int meridian, bool asArea) {
-    CBusyGuard busy(doc);
-    COverlayReader(doc, file, path, meridian, asArea).Run();
-    doc.project.Recompute(2);
-    return 1;
-}
-
-std::unique_ptr<std::FILE, FileCloser> OpenForReading(CKuvoDoc& doc, const std::string& path) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) doc.Ui().ShowMessage(kMsgCannotOpen);
-    return file;
-}
-
 }  // namespace
 
-int ReadOverlay(CKuvoDoc& doc, const std::string& path, int meridian, bool asArea) {
-    TakeFileFacts(doc, path);
-    const auto file = OpenForReading(doc, path);
-    if (!file) return -1;
-    return ReadOverlayFile(doc, file.get(), path, meridian, asArea);
+ExportOptions OverlayOptions(const int (&values)[kOvlValueCount]) {
+    ExportOptions options;
+    for (int k = 0; k < kOvlValueCount; ++k) options[kOverlayOptionNames[k]] = StrF("%d", values[k]);
+    return options;
 }
 
-int ImportOverlay(CKuvoDoc& doc, const std::string& path) {
-    // The command's first answers: automatic zone when the project has none, as areas.
-    return ReadOverlay(doc, path, doc.project.meridian, true);
+oReadResult ReadOverlay(std::string_view bytes, const oReadOptions& options, CFlaeche& into) {
+    // Without the file's date the title stays as well.
+    if (!options.fileDate.empty()) {
+        into.datum = options.fileDate;
+        if (into.count == 0) into.titel = options.fileStem;
+    }
+    const bool asArea = OptionOr(options.answers, "as", "area") != "line";
+    COverlayReader(into, options, bytes, asArea).Run();
+    into.Recompute(2);
+    return {};
 }
 
-int ExportOverlay(CKuvoDoc& doc, const std::string& path, const ExportOptions& options) {
+oWriteResult WriteOverlay(const CFlaeche& f, const ExportOptions& options, IByteSink& sink) {
     int v[kOvlValueCount];
     for (int k = 0; k < kOvlValueCount; ++k) {
-        v[k] = doc.overlayProperties[k];
+        v[k] = kOverlayDefaults[k];
         const auto it = options.find(kOverlayOptionNames[k]);
         if (it == options.end()) continue;
         const auto value = WholeNumber(it->second, kRanges[k]);
-        if (!value) {
-            doc.Ui().ShowMessage(StrF("\n\n              Unbekannter Wert f\xFCr %s !", kOverlayOptionNames[k]));
-            return 0;
-        }
+        if (!value) return {false, StrF("\n\n              Unbekannter Wert f\xFCr %s !", kOverlayOptionNames[k])};
         v[k] = *value;
     }
 
-    CFlaeche& f = doc.project;
     CFromProject toWgs(f);
     std::string text;
     oCentre centre;
@@ -268,68 +230,15 @@ int ExportOverlay(CKuvoDoc& doc, const std::string& path, const ExportOptions& o
         if (std::isfinite(lat) && std::isfinite(lon)) vertices.emplace_back(lat, lon);
     }
     flush();
-    const int selected = f.selectedArea;
-    // Later recordings and imports append to the project, not into an area.
-    f.SelectArea(0);
-    if (selected != 0) f.Recompute(2);
 
-    if (centre.n == 0) {
-        doc.Ui().ShowMessage(kMsgNoPoints);
-        return 0;
-    }
+    if (centre.n == 0) return {false, kMsgNoPoints};
     AppendF(text,
             "[Overlay]\r\nSymbols=%d\r\n[MapLage]\r\nMapName=Top. Karte 1 : 50 000 Nieders.\r\nDimmFc=100\r\n"
             "ZoomFc=100\r\nCenterLat=%.8lf\r\nCenterLong=%.8lf\r\nRefColor=255\r\nRefRad=58\r\nRefLine=6\r\n"
             "RefOn=0\r\n",
             number, centre.lat / static_cast<double>(centre.n), centre.lon / static_cast<double>(centre.n));
-    if (!WriteFileAtomically(path, text)) {
-        doc.Ui().ShowMessage(kMsgCannotWrite);
-        return 0;
-    }
-    return 1;
-}
-
-void CmdImportOverlay(CKuvoDoc& doc) {
-    int meridian = doc.project.meridian;
-    if (meridian == kAutoMeridian) {
-        const int answer = doc.Ui().Ask("Kennziffer der Koordinaten ?", "Auto|2|3|4", true);
-        if (answer < 1 || answer > 4) return;
-        // The Kennziffer names a Gauss-Krüger strip; as a UTM central
-        // meridian 6° or 12° would put the points into the wrong zone.
-        if (answer > 1 && doc.project.koorType != kUtm) meridian = 3 * answer;
-    }
-    std::string path;
-    if (!ChooseImportFile(doc, kFilter, "*.ovl", path)) return;
-    doc.TakeUndoSnapshot();
-    TakeFileFacts(doc, path);
-    const auto file = OpenForReading(doc, path);
-    if (!file) return;
-    const bool asArea = doc.Ui().Ask(" Import als",
-                                     "Fl\xE4"
-                                     "che|Linie",
-                                     true) == 1;
-    if (asArea)
-        doc.settings.Area = true;
-    else
-        doc.settings.Linie = true;
-    ReadOverlayFile(doc, file.get(), path, meridian, asArea);
-    if (doc.showEllipses) doc.statistics = ComputePointStatistics(doc.project);
-    doc.Ui().RefreshViews();
-    doc.SetModified();
-}
-
-void CmdExportOverlay(CKuvoDoc& doc) {
-    int values[kOvlValueCount];
-    std::copy(std::begin(doc.overlayProperties), std::end(doc.overlayProperties), values);
-    if (!doc.Ui().EditOverlayProperties(values)) return;
-    std::copy(std::begin(values), std::end(values), doc.overlayProperties);
-    if (doc.project.count > 0 && !HasContent(doc.project)) {
-        doc.Ui().ShowMessage(kMsgNoPoints);
-        return;
-    }
-    std::string path;
-    if (!ChooseExportFile(doc, kFilter, DefaultExportName(doc.project, kDefaultName) + ".ovl", path)) return;
-    ExportOverlay(doc, path, {});
+    sink.Write(text);
+    return {};
 }
 
 }  // namespace kuvo

@@ -2,18 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <memory>
 #include <optional>
 
-#include "base/DateTime.h"
 #include "base/TagScan.h"
 #include "base/Text.h"
-#include "formats/Registry.h"
-#include "measure/Statistics.h"
-#include "doc/FormatCommands.h"
-#include "doc/KuvoDoc.h"
+#include "formats/FormatSupport.h"
 #include "model/PointTypes.h"
 
 namespace kuvo {
@@ -22,17 +15,12 @@ const char* const kOziWaypointHeader = "OziExplorer Waypoint File Version 1.1\r\
 
 namespace {
 
-const char* const kFilter =
-    "OziExplorer Wegpunkte (*.wpt)|*.wpt|OziExplorer Track (*.plt)|*.plt|Alle Dateien (*.*)|*.*|";
 const char* const kTrackHeader =
     "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n"
     "0,2,255,Kuvo-Export                         ,0,0,2,8421376\r\n";
 const char* const kNoTrackFile = "\n\n              Keine OziExplorer Trackdatei !";
 const char* const kNoWaypointFile = "\n\n              Keine OziExplorer Wegpunktdatei !";
 const char* const kNoWgs84 = "\n\n              Kein WGS84 Format !";
-const char* const kAskImportAs = " Import als";
-const char* const kAskKennziffer = "Kennziffer der GK-Koordinaten ?";
-const char* const kDefaultName = "Export";
 
 constexpr double kFoot = 0.3048;
 constexpr double kFixedDate = 37882.0;  // the date every exported waypoint carries
@@ -42,10 +30,6 @@ constexpr double kOziEpoch = 2415018.5;
 // 31 December 9999: later dates are none a calendar can show.
 constexpr double kLastDate = 2958465.0;
 constexpr int kProgressEvery = 1000;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // A coordinate field: nothing when it is missing, no number or out of range,
 // so that a blank or broken line never becomes a point at 0°/0°.
@@ -58,13 +42,14 @@ std::optional<double> Degrees(std::string_view field, double limit) {
 // The reader's state for one file.
 class COziReader {
 public:
-    COziReader(CKuvoDoc& doc, bool asArea, int meridian)
-        : doc_(doc), toProject_(doc.project, meridian), asArea_(asArea) {}
+    COziReader(CFlaeche& into, const oReadOptions& options, bool asArea)
+        : into_(into), options_(options), toProject_(into, options.meridian), asArea_(asArea) {}
 
     void Add(double lat, double lon, double altitude, double time, const std::string& code);
 
 private:
-    CKuvoDoc& doc_;
+    CFlaeche& into_;
+    const oReadOptions& options_;
     CToProject toProject_;
     bool asArea_;
     int added_ = 0;
@@ -81,44 +66,36 @@ void COziReader::Add(double lat, double lon, double altitude, double time, const
     p.code = code;
     p.time = time;
     p.sats = 0, p.dop = 0, p.solution = 0, p.mode = 1, p.epochs = 1, p.ref = -1;
-    CFlaeche& f = doc_.project;
     if (added_ == 0 && asArea_) {
         // Also into an empty project: without its start point the run would
         // be no area the area list, the exports or the selection know of.
         oPunkt start = p;
         start.type = kTypeNewArea;
-        f.AddPoint(start);
+        into_.AddPoint(start);
     }
     p.type = asArea_ ? kTypeAreaPoint : (added_ == 0 ? kTypeNewLine : kTypeLine);
-    f.AddPoint(p);
-    if (++added_ % kProgressEvery == 0) doc_.Ui().ProcessPendingEvents();
+    into_.AddPoint(p);
+    // No count in the status bar, only a window that stays responsive.
+    if (++added_ % kProgressEvery == 0) options_.Progress("");
 }
 
-void TakeTitle(CKuvoDoc& doc, const std::string& path) {
-    if (doc.project.count != 0) return;
-    doc.project.titel = std::filesystem::path(path).stem().string();
-    doc.title = doc.project.titel;
+void TakeTitle(CFlaeche& into, const oReadOptions& options) {
+    if (into.count == 0) into.titel = options.fileStem;
 }
 
-int ReadTrack(CKuvoDoc& doc, std::FILE* file, const std::string& path, bool asArea, int meridian) {
-    const std::string first = ReadLine(file);
-    if (first.compare(0, 28, "OziExplorer Track Point File") != 0) {
-        doc.Ui().ShowMessage(kNoTrackFile);
-        return -2;
-    }
-    if (ReadLine(file) != "WGS 84") {
-        doc.Ui().ShowMessage(kNoWgs84);
-        return -2;
-    }
-    const bool feet = ReadLine(file) == "Altitude is in Feet";
-    ReadLine(file);
-    ReadLine(file);
+oReadResult ReadTrack(CLineReader& lines, const oReadOptions& options, CFlaeche& into, bool asArea) {
+    const std::string first = lines.Next();
+    if (first.compare(0, 28, "OziExplorer Track Point File") != 0) return {kReadWrongKind, kNoTrackFile, 1};
+    if (lines.Next() != "WGS 84") return {kReadWrongKind, kNoWgs84, 2};
+    const bool feet = lines.Next() == "Altitude is in Feet";
+    lines.Next();
+    lines.Next();
     // The count only limits the reading; the end of the file ends it too.
-    const long long n = LeadingInt(ReadLine(file));
-    TakeTitle(doc, path);
-    COziReader reader(doc, asArea, meridian);
+    const long long n = LeadingInt(lines.Next());
+    TakeTitle(into, options);
+    COziReader reader(into, options, asArea);
     for (long long i = 1; i <= n; ++i) {
-        const std::string line = ReadLine(file);
+        const std::string line = lines.Next();
         if (line.empty()) break;
         const auto lat = Degrees(GetField(line, ',', 0), 90), lon = Degrees(GetField(line, ',', 1), 180);
         if (!lat || !lon) continue;
@@ -130,49 +107,35 @@ int ReadTrack(CKuvoDoc& doc, std::FILE* file, const std::string& path, bool asAr
         code.resize(std::min<std::size_t>(code.size(), 6));
         reader.Add(*lat, *lon, altitude, time, code);
     }
-    return 1;
+    return {};
 }
 
-int ReadWaypoints(CKuvoDoc& doc, std::FILE* file, const std::string& path, bool asArea, int meridian) {
-    const std::string first = ReadLine(file);
-    if (first.compare(0, 25, "OziExplorer Waypoint File") != 0) {
-        doc.Ui().ShowMessage(kNoWaypointFile);
-        return -2;
-    }
-    if (ReadLine(file) != "WGS 84") {
-        doc.Ui().ShowMessage(kNoWgs84);
-        return -2;
-    }
-    ReadLine(file);
-    ReadLine(file);
-    TakeTitle(doc, path);
-    COziReader reader(doc, asArea, meridian);
-    for (std::string line = ReadLine(file); !line.empty(); line = ReadLine(file)) {
+oReadResult ReadWaypoints(CLineReader& lines, const oReadOptions& options, CFlaeche& into, bool asArea) {
+    const std::string first = lines.Next();
+    if (first.compare(0, 25, "OziExplorer Waypoint File") != 0) return {kReadWrongKind, kNoWaypointFile, 1};
+    if (lines.Next() != "WGS 84") return {kReadWrongKind, kNoWgs84, 2};
+    lines.Next();
+    lines.Next();
+    TakeTitle(into, options);
+    COziReader reader(into, options, asArea);
+    for (std::string line = lines.Next(); !line.empty(); line = lines.Next()) {
         const auto lat = Degrees(GetField(line, ',', 2), 90), lon = Degrees(GetField(line, ',', 3), 180);
         if (!lat || !lon) continue;
         const double altitude = LeadingDouble(GetField(line, ',', 14)) * kFoot;
         reader.Add(*lat, *lon, altitude, 0, GetField(line, ',', 1).substr(0, 6));
     }
-    return 1;
+    return {};
 }
 
-int ExportKind(const std::string& path, const ExportOptions& options, bool& track) {
+// Whether the export writes a track; nothing for an unknown kind.
+std::optional<bool> ExportTrack(const ExportOptions& options) {
     const std::string kind = OptionOr(options, "kind", "auto");
-    if (kind == "auto")
-        track = ExtensionOf(path) == "plt";
-    else if (kind == "wpt" || kind == "plt")
-        track = kind == "plt";
-    else
-        return 0;
-    return 1;
+    if (kind == "auto") return OptionOr(options, kFileExtensionName, "") == "plt";
+    if (kind == "wpt" || kind == "plt") return kind == "plt";
+    return std::nullopt;
 }
 
 }  // namespace
-
-oOziMemory& OziMemory() {
-    static oOziMemory memory;
-    return memory;
-}
 
 std::string OziText(std::string_view text) {
     std::string out(text);
@@ -196,33 +159,23 @@ std::string OziWaypointLine(int number, std::string_view name, double lat, doubl
     return line;
 }
 
-int ReadOzi(CKuvoDoc& doc, const std::string& path, bool track, bool asArea, int meridian) {
-    if (const std::string date = FileDateText(path); !date.empty()) doc.project.datum = date;
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        doc.Ui().ShowMessage(kMsgCannotOpen);
-        return -1;
-    }
-    CBusyGuard busy(doc);
-    const int result = track ? ReadTrack(doc, file.get(), path, asArea, meridian)
-                             : ReadWaypoints(doc, file.get(), path, asArea, meridian);
-    if (result == 1) doc.project.Recompute(2);
-    return result;
+oReadResult ReadOzi(std::string_view bytes, const oReadOptions& options, CFlaeche& into) {
+    if (!options.fileDate.empty()) into.datum = options.fileDate;
+    const bool track = OptionOr(options.answers, "kind", options.Extension()) == "plt";
+    const bool asArea = OptionOr(options.answers, "as", "area") != "line";
+    CLineReader lines(bytes);
+    oReadResult r = track ? ReadTrack(lines, options, into, asArea) : ReadWaypoints(lines, options, into, asArea);
+    if (r.Ok()) into.Recompute(2);
+    return r;
 }
 
-int ImportOzi(CKuvoDoc& doc, const std::string& path) {
-    // The command's first answers: as an area, in the project's own zone.
-    return ReadOzi(doc, path, ExtensionOf(path) == "plt", true, doc.project.meridian);
-}
-
-int ExportOzi(CKuvoDoc& doc, const std::string& path, const ExportOptions& options) {
-    bool track = false;
-    if (!ExportKind(path, options, track)) {
-        doc.Ui().ShowMessage("\n\n              Unbekannte Art \"" + OptionOr(options, "kind", "") +
-                             "\" (auto, wpt oder plt) !");
-        return 0;
+oWriteResult WriteOzi(const CFlaeche& f, const ExportOptions& options, IByteSink& sink) {
+    const std::optional<bool> exportTrack = ExportTrack(options);
+    if (!exportTrack) {
+        return {false,
+                "\n\n              Unbekannte Art \"" + OptionOr(options, "kind", "") + "\" (auto, wpt oder plt) !"};
     }
-    const CFlaeche& f = doc.project;
+    const bool track = *exportTrack;
     CFromProject toWgs(f);
     std::string body;
     int written = 0;
@@ -246,55 +199,12 @@ int ExportOzi(CKuvoDoc& doc, const std::string& path, const ExportOptions& optio
         }
     }
     // The count announces exactly the track points that follow.
-    const std::string text =
-        track ? kTrackHeader + StrF("%d\r\n", written) + body : std::string(kOziWaypointHeader) + body;
-    if (!WriteFileAtomically(path, text)) {
-        doc.Ui().ShowMessage(kMsgCannotWrite);
-        return 0;
-    }
-    return 1;
-}
-
-void CmdImportOzi(CKuvoDoc& doc) {
-    const int as = doc.Ui().Ask(kAskImportAs,
-                                "Fl\xE4"
-                                "che|Linie",
-                                true);
-    if (as != 1 && as != 2) return;
-    const bool asArea = as == 1;
-    if (asArea)
-        doc.settings.Area = true;
+    if (track)
+        sink.Write(kTrackHeader + StrF("%d\r\n", written));
     else
-        doc.settings.Linie = true;
-    const int answer = doc.Ui().Ask(kAskKennziffer, "Auto|2|3|4", true);
-    if (answer < 1 || answer > 4) return;
-    int meridian = answer == 1 ? kAutoMeridian : 3 * answer;
-    // The Kennziffer names a Gauss-Krüger strip; 6° or 12° as a UTM central
-    // meridian would put the points into the wrong zone.
-    if (doc.project.koorType == kUtm) meridian = doc.project.meridian;
-
-    oOziMemory& memory = OziMemory();
-    if (!asArea) memory.importTrack = false;
-    std::string path;
-    if (!ChooseImportFile(doc, kFilter, memory.importTrack ? "*.plt" : "*.wpt", path)) return;
-    const bool track = ExtensionOf(path) == "plt";
-    memory.importTrack = track;
-
-    doc.TakeUndoSnapshot();
-    if (ReadOzi(doc, path, track, asArea, meridian) != 1) return;
-    if (doc.showEllipses) doc.statistics = ComputePointStatistics(doc.project);
-    doc.Ui().RefreshViews();
-    doc.SetModified();
-}
-
-void CmdExportOzi(CKuvoDoc& doc) {
-    oOziMemory& memory = OziMemory();
-    const std::string name = DefaultExportName(doc.project, kDefaultName) + (memory.exportTrack ? ".plt" : ".wpt");
-    std::string path;
-    if (!ChooseExportFile(doc, kFilter, name, path)) return;
-    const bool track = ExtensionOf(path) == "plt";
-    memory.exportTrack = track;
-    ExportOzi(doc, path, {{"kind", track ? "plt" : "wpt"}});
+        sink.Write(kOziWaypointHeader);
+    sink.Write(body);
+    return {};
 }
 
 }  // namespace kuvo

@@ -3,32 +3,24 @@
 #include <string>
 #include <string_view>
 
-#include "formats/FormatSupport.h"
+#include "formats/FormatIo.h"
 
 namespace kuvo {
 
-class CKuvoDoc;
-
-int ImportOzi(CKuvoDoc& doc, const std::string& path);
-int ExportOzi(CKuvoDoc& doc, const std::string& path, const ExportOptions& options);
-void CmdImportOzi(CKuvoDoc& doc);
-void CmdExportOzi(CKuvoDoc& doc);
-
-// Reads a waypoint file (track = false) or a track file into the project.
-// asArea: the points form a new area (types 16, 0), else a new line (19, 18).
-// meridian: of the Gauss-Krüger conversion, -999 automatic. Returns 1, -1
-// when the file cannot be opened, -2 when it is not of the kind (after the
-// message of the command).
-int ReadOzi(CKuvoDoc& doc, const std::string& path, bool track, bool asArea, int meridian);
-
-// Whether the last file of the export and of the import command was a track;
-// the next file dialog of the same command opens on tracks. Shared by all
-// documents for as long as the program runs.
-struct oOziMemory {
-    bool exportTrack = false;
-    bool importTrack = false;
-};
-oOziMemory& OziMemory();
+// Reads a waypoint or a track file into the project, converted with the
+// options' meridian. Answers: "kind" "plt" for a track file, anything else
+// a waypoint file (without it the file's extension decides, see
+// kFileExtensionName); "as" "area" (the default: the points form a new area,
+// types 16, 0) or "line" (a new line, types 19, 18). A file whose header is
+// not of the kind is of the wrong kind, with the line at fault. The file's
+// date becomes the project's; a project that was empty takes the file's name
+// as its title.
+oReadResult ReadOzi(std::string_view bytes, const oReadOptions& options, CFlaeche& into);
+// The single points as waypoints, or the area points as a track with a
+// segment for every area. Option "kind": "wpt", "plt" or "auto" (the
+// default: "plt" when the file's extension is, else waypoints); another kind
+// gives "Unbekannte Art ...".
+oWriteResult WriteOzi(const CFlaeche& project, const ExportOptions& options, IByteSink& sink);
 
 // The four header lines of a waypoint file.
 extern const char* const kOziWaypointHeader;

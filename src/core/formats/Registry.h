@@ -7,14 +7,6 @@
 
 namespace kuvo {
 
-class CKuvoDoc;
-
-// Old-style units that still read and write through the document (being
-// replaced by ReaderFn and WriterFn): 1 on success, 0 or -1 when the file
-// cannot be opened, -2 when it is not of its kind; 1 when written.
-using ImportFn = int (*)(CKuvoDoc& doc, const std::string& path);
-using ExportFn = int (*)(CKuvoDoc& doc, const std::string& path, const ExportOptions& options);
-using CommandFn = void (*)(CKuvoDoc& doc);
 
 // A question an export asks in the GUI, as the batch program's option.
 struct ExportOption {
@@ -35,8 +27,6 @@ struct FormatEntry {
     bool reloads = false;         // and is re-read by the reload
     bool showsPoints = false;     // reading it switches the point symbols on (the setting Punkte)
     std::vector<ExportOption> options = {};
-    ImportFn import = nullptr;    // old-style, until the unit has a reader
-    ExportFn exporter = nullptr;  // old-style, until the unit has a writer
 };
 
 // A menu command of the "Import" or "Export" menu. Several may serve one

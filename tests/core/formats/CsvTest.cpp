@@ -379,7 +379,7 @@ TEST_F(CsvImport, AFileThatCannotBeOpenedIsReportedByTheCommandOnly) {
 
 // A list opened as a document is no project file: closing it must ask to save.
 TEST_F(CsvImport, OpenedListIsAModifiedDocument) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     ASSERT_TRUE(doc.OnOpenDocument(Write("liste.csv", "A;9,5;52,1\r\nB;9,6;52,1\r\n")));
     EXPECT_EQ(doc.project.count, 2);
     EXPECT_TRUE(doc.IsModified());

@@ -174,7 +174,7 @@ TEST_F(LayerFiles, SavingAsLayerKeepsTheUndoStep) {
 }
 
 TEST_F(LayerFiles, SavingAsOverAnExistingLayerFileAsksFirst) {
-    CKuvoDoc doc(ui_);
+    CKuvoDoc doc(app_, ui_);
     Geographic(doc);
     doc.project.AddPoint(Pt(13, 52, kTypeSingle));
     for (const char* name : {"alt.lay", "alt.dat"}) {

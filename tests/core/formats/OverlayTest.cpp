@@ -9,6 +9,7 @@
 
 #include "base/Settings.h"
 #include "base/Text.h"
+#include "doc/FormatCommands.h"
 #include "formats/FormatSupport.h"
 #include "formats/Overlay.h"
 #include "geodesy/Trans.h"
@@ -25,6 +26,24 @@ namespace {
 
 using test::Pt;
 using test::ScriptedUi;
+
+// The writer through the document layer, with the document's overlay values
+// where the options give none, as the export took them.
+int ExportOverlayFile(CKuvoDoc& doc, const std::string& path, const ExportOptions& options) {
+    ExportOptions all = OverlayOptions(doc.overlayProperties);
+    for (const auto& [name, value] : options) all[name] = value;
+    return WriteExport(doc, WriteOverlay, path, all).ok ? 1 : 0;
+}
+
+// The reader through the document layer, as the import command reads a file.
+int ReadOverlayFile(CKuvoDoc& doc, const std::string& path, int meridian, bool asArea) {
+    oReadOptions options = ReadOptionsFor(doc, path);
+    options.meridian = meridian;
+    options.answers["as"] = asArea ? "area" : "line";
+    const oReadResult r = ReadIntoProject(doc, ReadOverlay, path, options);
+    if (!r.message.empty()) doc.Ui().ShowMessage(r.message);
+    return r.status;
+}
 
 std::string Trailer(int symbols, double lat, double lon) {
     return StrF(
@@ -51,7 +70,7 @@ protected:
     }
     std::string Export(CKuvoDoc& doc, const ExportOptions& options = {}) {
         const std::string path = tmp_.File("out.ovl");
-        EXPECT_EQ(ExportOverlay(doc, path, options), 1);
+        EXPECT_EQ(ExportOverlayFile(doc, path, options), 1);
         return basetest::ReadBytes(path);
     }
     // Two single points and a triangle in a geographic project.
@@ -120,7 +139,7 @@ TEST_F(OverlayFormat, UnknownOptionValuesAreRefused) {
         ui_.messages.clear();
         auto doc = NewDoc();
         Fill(doc->project);
-        EXPECT_EQ(ExportOverlay(*doc, tmp_.File("bad.ovl"), options), 0);
+        EXPECT_EQ(ExportOverlayFile(*doc, tmp_.File("bad.ovl"), options), 0);
         EXPECT_EQ(ui_.messages.size(), 1u);
         EXPECT_FALSE(std::filesystem::exists(tmp_.File("bad.ovl")));
     }
@@ -152,7 +171,7 @@ TEST_F(OverlayFormat, PunkteCountsThePairsActuallyWritten) {
 
     // Read back, every block gives what it announced.
     auto back = NewDoc();
-    ASSERT_EQ(ReadOverlay(*back, tmp_.File("out.ovl"), kAutoMeridian, true), 1);
+    ASSERT_EQ(ReadOverlayFile(*back, tmp_.File("out.ovl"), kAutoMeridian, true), 1);
     EXPECT_EQ(back->project.count, 1 + 5 + 4);
     EXPECT_EQ(back->project.areaCount, 2);
 }
@@ -168,7 +187,8 @@ TEST_F(OverlayFormat, ExportLeavesTheWholeProjectSelected) {
         const double whole = f.area;
         f.SelectArea(selected);
         f.Recompute(1);
-        Export(*doc);
+        ui_.files = {tmp_.File(StrF("out%d.ovl", selected))};
+        CmdExportOverlay(*doc);
         EXPECT_EQ(f.selectedArea, 0);
         EXPECT_EQ(f.rangeFirst, 0);
         EXPECT_EQ(f.rangeLast, f.count - 1);
@@ -212,7 +232,7 @@ TEST_F(OverlayFormat, NothingToWriteIsRefusedWithoutAFile) {
     doc->project.AddPoint(Pt(9.1, 50, kTypeLine));
     doc->project.AddPoint(Pt(9.1, 50, kTypeBase));
     doc->project.Recompute(2);
-    EXPECT_EQ(ExportOverlay(*doc, tmp_.File("leer.ovl"), {}), 0);
+    EXPECT_EQ(ExportOverlayFile(*doc, tmp_.File("leer.ovl"), {}), 0);
     EXPECT_EQ(ui_.messages, std::vector<std::string>{kMsgNoPoints});
     EXPECT_FALSE(std::filesystem::exists(tmp_.File("leer.ovl")));
 
@@ -229,10 +249,21 @@ TEST_F(OverlayFormat, AFailedWriteIsReportedAndLeavesThePreviousFile) {
     const std::string path = Write("alt.ovl", "the previous file");
     {
         basetest::ScopedFileSizeLimit limit(2048);
-        EXPECT_EQ(ExportOverlay(*doc, path, {}), 0);
+        EXPECT_EQ(ExportOverlayFile(*doc, path, {}), 0);
     }
     EXPECT_EQ(basetest::ReadBytes(path), "the previous file");
     EXPECT_EQ(ui_.messages, std::vector<std::string>{kMsgCannotWrite});
+}
+
+// The dialog takes any whole number as the symbol size; the export writes it.
+TEST_F(OverlayFormat, ExportCommandWritesAnySymbolSizeTheDialogTakes) {
+    auto doc = NewDoc();
+    Fill(doc->project);
+    ui_.overlaySet = {{5, 1, 2000000, 1, 1, 1, 1, 1}};
+    ui_.files = {tmp_.File("gross.ovl")};
+    CmdExportOverlay(*doc);
+    EXPECT_TRUE(ui_.messages.empty());
+    EXPECT_EQ(Count(basetest::ReadBytes(tmp_.File("gross.ovl")), "Width=2000000\r\nHeight=2000000\r\n"), 2u);
 }
 
 // --- reading ---------------------------------------------------------------------
@@ -247,7 +278,7 @@ TEST_F(OverlayFormat, PolygonBlockBecomesAnAreaNamedByTheFile) {
                                    "[Symbol 3]\r\nTyp=2\r\nXKoord=1\r\nYKoord=1\r\n"
                                    "[Symbol 4]\r\nTyp=5\r\nXKoord=9.6\r\nYKoord=50.6\r\n[Overlay]\r\nSymbols=4\r\n");
     doc->settings.defPkt = 20;
-    ASSERT_EQ(ReadOverlay(*doc, path, kAutoMeridian, true), 1);
+    ASSERT_EQ(ReadOverlayFile(*doc, path, kAutoMeridian, true), 1);
     const CFlaeche& f = doc->project;
     ASSERT_EQ(f.count, 6);
     struct Expect {
@@ -283,7 +314,7 @@ TEST_F(OverlayFormat, LineBlocksAsLinesAndEmptyProjectTakesTheFileName) {
     const std::string path = Write("Weg.ovl",
                                    "[Symbol 1]\r\nTyp=3\r\nPunkte=2\r\nXKoord0=9\r\nYKoord0=50\r\n"
                                    "XKoord1=9.1\r\nYKoord1=50\r\n");
-    ASSERT_EQ(ReadOverlay(*doc, path, kAutoMeridian, false), 1);
+    ASSERT_EQ(ReadOverlayFile(*doc, path, kAutoMeridian, false), 1);
     ASSERT_EQ(doc->project.count, 2);
     EXPECT_EQ(doc->project.points[0].type, kTypeNewLine);
     EXPECT_EQ(doc->project.points[1].type, kTypeLine);
@@ -311,7 +342,7 @@ TEST_F(OverlayFormat, HostileCountsAndKeysReadWithoutHarm) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         auto doc = NewDoc();
-        ASSERT_EQ(ReadOverlay(*doc, Write("h.ovl", "[Symbol 1]\r\nTyp=4\r\n" + c.body), kAutoMeridian, true), 1);
+        ASSERT_EQ(ReadOverlayFile(*doc, Write("h.ovl", "[Symbol 1]\r\nTyp=4\r\n" + c.body), kAutoMeridian, true), 1);
         EXPECT_EQ(doc->project.count, c.points);
         for (const oPunkt& p : doc->project.points) {
             EXPECT_TRUE(p.x == 9 || p.x == 9.1);
@@ -323,8 +354,9 @@ TEST_F(OverlayFormat, HostileCountsAndKeysReadWithoutHarm) {
     }
     const std::string huge(200000, 'K');
     auto doc = NewDoc();
-    ASSERT_EQ(ReadOverlay(*doc, Write("k.ovl", "[Symbol 1]\r\nTyp=4\r\nPunkte=1\r\nXKoord" + huge + "=9\r\nY=50\r\n"),
-                          kAutoMeridian, true),
+    ASSERT_EQ(ReadOverlayFile(*doc,
+                              Write("k.ovl", "[Symbol 1]\r\nTyp=4\r\nPunkte=1\r\nXKoord" + huge + "=9\r\nY=50\r\n"),
+                              kAutoMeridian, true),
               1);
     for (const oPunkt& p : doc->project.points) EXPECT_LE(p.code.size(), 9u);
 }
@@ -339,7 +371,7 @@ TEST_F(OverlayFormat, OwnExportReadsBackToTheSamePositions) {
     f.Recompute(2);
     Export(*doc);
     auto back = NewDoc(kGaussKrueger, 9);
-    ASSERT_EQ(ReadOverlay(*back, tmp_.File("out.ovl"), 9, true), 1);
+    ASSERT_EQ(ReadOverlayFile(*back, tmp_.File("out.ovl"), 9, true), 1);
     ASSERT_EQ(back->project.count, 4);
     // In the file's order: the symbols first, then the areas.
     const int types[] = {kTypeSingle, kTypeNewArea, kTypeAreaPoint, kTypeAreaPoint};
@@ -350,6 +382,17 @@ TEST_F(OverlayFormat, OwnExportReadsBackToTheSamePositions) {
         EXPECT_NEAR(p.x, o.x, 0.01) << i;  // eight decimals of a degree: about a millimetre
         EXPECT_NEAR(p.y, o.y, 0.01) << i;
     }
+}
+
+// The reader keeps the window responsive without texts of its own; the
+// status bar shows only the project's count of points loaded.
+TEST_F(OverlayFormat, ReadingManySymbolsShowsOnlyThePointsLoaded) {
+    std::string text;
+    for (int i = 0; i < 2500; ++i) text += "[Symbol 1]\r\nTyp=5\r\nXKoord=9.1\r\nYKoord=50\r\n";
+    auto doc = NewDoc();
+    ASSERT_EQ(ReadOverlayFile(*doc, Write("viele.ovl", text), kAutoMeridian, true), 1);
+    EXPECT_EQ(doc->project.count, 2500);
+    EXPECT_EQ(ui_.statuses, (std::vector<std::string>{"1000 Punkte geladen", "2000 Punkte geladen"}));
 }
 
 // --- the commands ----------------------------------------------------------------

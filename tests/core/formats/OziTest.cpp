@@ -14,9 +14,11 @@
 #include "base/DateTime.h"
 #include "base/Settings.h"
 #include "base/Text.h"
+#include "doc/FormatCommands.h"
 #include "formats/FormatSupport.h"
 #include "formats/Overlay.h"
 #include "formats/Ozi.h"
+#include "formats/Registry.h"
 #include "geodesy/Trans.h"
 #include "doc/AppState.h"
 #include "doc/KuvoDoc.h"
@@ -34,6 +36,29 @@ using test::Shell;
 
 using test::Pt;
 using test::ScriptedUi;
+
+// The reader through the document layer, as the import command reads a
+// file: the reader's message is shown.
+int ReadOziFile(CKuvoDoc& doc, const std::string& path, bool track, bool asArea, int meridian) {
+    oReadOptions options = ReadOptionsFor(doc, path);
+    options.meridian = meridian;
+    options.answers["kind"] = track ? "plt" : "wpt";
+    options.answers["as"] = asArea ? "area" : "line";
+    const oReadResult r = ReadIntoProject(doc, ReadOzi, path, options);
+    if (!r.message.empty()) doc.Ui().ShowMessage(r.message);
+    return r.status;
+}
+
+// Opening in the batch program: the kind by the file's extension, read as an area.
+int ImportOziFile(CKuvoDoc& doc, const std::string& path) { return ImportFile(doc, *FindFormat("wpt"), path); }
+
+int ExportOziFile(CKuvoDoc& doc, const std::string& path, const ExportOptions& options) {
+    return WriteExport(doc, WriteOzi, path, options).ok ? 1 : 0;
+}
+
+int ExportOverlayFile(CKuvoDoc& doc, const std::string& path, const ExportOptions& options) {
+    return WriteExport(doc, WriteOverlay, path, options).ok ? 1 : 0;
+}
 
 const std::string kWaypointHeader = "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\ngarmin\r\n";
 const std::string kTrackHeader =
@@ -75,13 +100,7 @@ constexpr oSystemCase kSystems[] = {
 class OziFormat : public ::testing::Test {
 protected:
     oAppState app_;
-    void SetUp() override {
-        ReadSettings(app_.settings);
-        OziMemory() = oOziMemory{};
-    }
-    void TearDown() override {
-        OziMemory() = oOziMemory{};
-    }
+    void SetUp() override { ReadSettings(app_.settings); }
 
     std::string Write(const std::string& name, const std::string& content) {
         const std::string path = tmp_.File(name);
@@ -105,7 +124,7 @@ protected:
     }
     std::string Export(CKuvoDoc& doc, const std::string& name, const ExportOptions& options = {}) {
         const std::string path = tmp_.File(name);
-        EXPECT_EQ(ExportOzi(doc, path, options), 1);
+        EXPECT_EQ(ExportOziFile(doc, path, options), 1);
         return basetest::ReadBytes(path);
     }
     std::string Track(const std::string& count, const std::string& points, bool feet = true) {
@@ -190,7 +209,7 @@ TEST_F(OziFormat, KindOptionOverridesTheExtensionAndUnknownKindsAreRefused) {
     EXPECT_EQ(Export(*doc, "a.txt", {{"kind", "plt"}}).rfind("OziExplorer Track Point File", 0), 0u);
     EXPECT_EQ(Export(*doc, "a.plt", {{"kind", "wpt"}}), kWaypointHeader);
     EXPECT_EQ(Export(*doc, "a.txt"), kWaypointHeader);  // only "plt" is a track
-    EXPECT_EQ(ExportOzi(*doc, tmp_.File("b.plt"), {{"kind", "track"}}), 0);
+    EXPECT_EQ(ExportOziFile(*doc, tmp_.File("b.plt"), {{"kind", "track"}}), 0);
     EXPECT_FALSE(std::filesystem::exists(tmp_.File("b.plt")));
     EXPECT_EQ(ui_.messages.size(), 1u);
 }
@@ -201,7 +220,7 @@ TEST_F(OziFormat, AFailedWriteIsReportedAndLeavesThePreviousFile) {
     const std::string path = Write("alt.wpt", "the previous file");
     {
         basetest::ScopedFileSizeLimit limit(2048);  // a disk that is full after 2 KiB
-        EXPECT_EQ(ExportOzi(*doc, path, {}), 0);
+        EXPECT_EQ(ExportOziFile(*doc, path, {}), 0);
     }
     EXPECT_EQ(basetest::ReadBytes(path), "the previous file");
     EXPECT_EQ(ui_.messages, std::vector<std::string>{kMsgCannotWrite});
@@ -218,7 +237,7 @@ TEST_F(OziFormat, TrackPointsBecomeOneAreaWithTimesAndHeights) {
                                                     "  50.000000,   9.000000,1,  328.1,37882.0000000,x,y\r\n"
                                                     "  50.100000,   9.100000,1,-777.0,0.0000000\r\n"
                                                     "  50.200000,   9.200000,0\r\n"));
-    ASSERT_EQ(ReadOzi(*doc, path, true, true, kAutoMeridian), 1);
+    ASSERT_EQ(ReadOziFile(*doc, path, true, true, kAutoMeridian), 1);
     const CFlaeche& f = doc->project;
     ASSERT_EQ(f.count, 5);
     // A copy of the first track position starts the new area.
@@ -247,7 +266,7 @@ TEST_F(OziFormat, TrackPointsBecomeOneAreaWithTimesAndHeights) {
 TEST_F(OziFormat, TrackIntoAnEmptyProjectStillStartsAnAreaTheProjectKnows) {
     auto doc = NewDoc();
     const std::string path = Write("weg.plt", Track("3", "50,9,1,0,0\r\n50,9.01,0,0,0\r\n50.01,9.01,0,0,0\r\n"));
-    ASSERT_EQ(ReadOzi(*doc, path, true, true, kAutoMeridian), 1);
+    ASSERT_EQ(ReadOziFile(*doc, path, true, true, kAutoMeridian), 1);
     const CFlaeche& f = doc->project;
     ASSERT_EQ(f.count, 4);
     EXPECT_EQ(f.points[0].type, kTypeNewArea);
@@ -255,14 +274,14 @@ TEST_F(OziFormat, TrackIntoAnEmptyProjectStillStartsAnAreaTheProjectKnows) {
     EXPECT_EQ(f.titel, "weg");
     EXPECT_EQ(doc->title, "weg");
     // ... so that the overlay export, which walks the areas, writes it.
-    ASSERT_EQ(ExportOverlay(*doc, tmp_.File("weg.ovl"), {}), 1);
+    ASSERT_EQ(ExportOverlayFile(*doc, tmp_.File("weg.ovl"), {}), 1);
     EXPECT_NE(basetest::ReadBytes(tmp_.File("weg.ovl")).find("Punkte=4\r\n"), std::string::npos);
 }
 
 TEST_F(OziFormat, AsLineTheImportedPointsStartANewLine) {
     auto doc = NewDoc();
     const std::string path = Write("l.wpt", kWaypointHeader + "1,A,50,9,,0,1,3,0,65535,,0,0,0,0\r\n2,B,50.1,9.1\r\n");
-    ASSERT_EQ(ReadOzi(*doc, path, false, false, kAutoMeridian), 1);
+    ASSERT_EQ(ReadOziFile(*doc, path, false, false, kAutoMeridian), 1);
     ASSERT_EQ(doc->project.count, 2);
     EXPECT_EQ(doc->project.points[0].type, kTypeNewLine);
     EXPECT_EQ(doc->project.points[1].type, kTypeLine);
@@ -270,7 +289,7 @@ TEST_F(OziFormat, AsLineTheImportedPointsStartANewLine) {
 
 TEST_F(OziFormat, TrackWithoutTheFeetLineTakesMetres) {
     auto doc = NewDoc();
-    ASSERT_EQ(ReadOzi(*doc, Write("m.plt", Track("1", "50,9,1,123.5,0\r\n", false)), true, true, kAutoMeridian), 1);
+    ASSERT_EQ(ReadOziFile(*doc, Write("m.plt", Track("1", "50,9,1,123.5,0\r\n", false)), true, true, kAutoMeridian), 1);
     EXPECT_FLOAT_EQ(doc->project.points.back().height, 123.5f);
 }
 
@@ -285,7 +304,7 @@ TEST_F(OziFormat, TrackCountLineNeverReadsPastTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         auto doc = NewDoc();
-        ASSERT_EQ(ReadOzi(*doc, Write("c.plt", Track(c.count, points)), true, false, kAutoMeridian), 1);
+        ASSERT_EQ(ReadOziFile(*doc, Write("c.plt", Track(c.count, points)), true, false, kAutoMeridian), 1);
         EXPECT_EQ(doc->project.count, c.points);
     }
 }
@@ -310,14 +329,39 @@ TEST_F(OziFormat, WrongHeadersAreRefusedWithTheirMessage) {
         SCOPED_TRACE(c.label);
         ui_.messages.clear();
         auto doc = NewDoc();
-        EXPECT_EQ(ReadOzi(*doc, Write("h.txt", c.text), c.track, true, kAutoMeridian), -2);
+        EXPECT_EQ(ReadOziFile(*doc, Write("h.txt", c.text), c.track, true, kAutoMeridian), -2);
         EXPECT_EQ(ui_.messages, std::vector<std::string>{c.message});
         EXPECT_EQ(doc->project.count, 0);
         EXPECT_TRUE(doc->project.titel.empty());
     }
     auto doc = NewDoc();
-    EXPECT_EQ(ReadOzi(*doc, tmp_.File("missing.wpt"), false, true, kAutoMeridian), -1);
+    EXPECT_EQ(ReadOziFile(*doc, tmp_.File("missing.wpt"), false, true, kAutoMeridian), -1);
     EXPECT_EQ(ui_.messages.back(), kMsgCannotOpen);
+}
+
+// The reader's result says why a header is refused and on which line.
+TEST_F(OziFormat, RefusedHeaderNamesItsLine) {
+    struct Case {
+        std::string text, kind;
+        const char* message;
+        std::size_t line;
+    } cases[] = {
+        {kWaypointHeader, "plt", kNoTrack, 1},
+        {kTrackHeader, "wpt", kNoWaypoints, 1},
+        {"OziExplorer Waypoint File Version 1.1\r\nWGS 84 \r\n", "wpt", kNoWgs84, 2},
+        {"OziExplorer Track Point File Version 2.1\r\n", "plt", kNoWgs84, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        CFlaeche f;
+        oReadOptions options;
+        options.answers["kind"] = c.kind;
+        const oReadResult r = ReadOzi(c.text, options, f);
+        EXPECT_EQ(r.status, kReadWrongKind);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(r.line, c.line);
+        EXPECT_EQ(f.count, 0);
+    }
 }
 
 TEST_F(OziFormat, WaypointsTakeTheirNameAsCodeAndFeetAsHeight) {
@@ -327,7 +371,7 @@ TEST_F(OziFormat, WaypointsTakeTheirNameAsCodeAndFeetAsHeight) {
                      "1,AVTOST_LANG,  59.084180,  42.281750,40233.4347365, 66, 0, 3,         0,     65535,x, 0, 0,"
                      "    0,    446, 6, 0,17,0,10.0,2,,,\r\n"
                      "2,,-33.5,-70.25\r\n");
-    ASSERT_EQ(ReadOzi(*doc, path, false, true, kAutoMeridian), 1);
+    ASSERT_EQ(ReadOziFile(*doc, path, false, true, kAutoMeridian), 1);
     const CFlaeche& f = doc->project;
     ASSERT_EQ(f.count, 3);
     EXPECT_EQ(f.points[1].code, "AVTOST");  // the first six characters
@@ -347,7 +391,7 @@ TEST_F(OziFormat, LinesWithoutAPositionAreLeftOut) {
     const std::string longName(1000, 'N');
     const std::string path = Write("w.wpt", kWaypointHeader + "\r\n1,A\r\n2,B,abc,9\r\n3,C,50,1e300\r\n4,D,95,9\r\n" +
                                                 "5," + longName + ",50,9,," + longName + "\r\n\r\n \r\n");
-    ASSERT_EQ(ReadOzi(*doc, path, false, true, kAutoMeridian), 1);
+    ASSERT_EQ(ReadOziFile(*doc, path, false, true, kAutoMeridian), 1);
     const CFlaeche& f = doc->project;
     ASSERT_EQ(f.count, 2);
     EXPECT_EQ(f.points[1].code, "NNNNNN");
@@ -362,7 +406,7 @@ TEST_F(OziFormat, HugeLinesReadWithoutHarm) {
         auto doc = NewDoc();
         const std::string text = track ? Track("5", huge + "\r\n50,9," + huge + "\r\n" + huge + ",1\r\n")
                                        : kWaypointHeader + "1," + huge + ",50,9,," + huge + "\r\n" + huge;
-        ASSERT_EQ(ReadOzi(*doc, Write("huge.txt", text), track, true, kAutoMeridian), 1);
+        ASSERT_EQ(ReadOziFile(*doc, Write("huge.txt", text), track, true, kAutoMeridian), 1);
         for (const oPunkt& p : doc->project.points) {
             EXPECT_LE(std::fabs(p.x), 180);
             EXPECT_LE(std::fabs(p.y), 90);
@@ -375,7 +419,7 @@ TEST_F(OziFormat, ImportIntoAProjectSystemConverts) {
     for (const oSystemCase& s : kSystems) {
         SCOPED_TRACE(s.label);
         auto doc = NewDoc(s.koorType, s.meridian);
-        ASSERT_EQ(ReadOzi(*doc, Write("w.wpt", kWaypointHeader + "1,A,50.25,9.7\r\n"), false, true, s.meridian), 1);
+        ASSERT_EQ(ReadOziFile(*doc, Write("w.wpt", kWaypointHeader + "1,A,50.25,9.7\r\n"), false, true, s.meridian), 1);
         const oPunkt& p = doc->project.points.back();
         CTrans t(0, s.meridian);
         double lat, lon, h;
@@ -410,7 +454,7 @@ TEST_F(OziFormat, ImportCommandAsksKindAndZoneThenReadsIntoTheDocument) {
     EXPECT_EQ(ui_.refreshes, 1);
     EXPECT_EQ(doc->undo.count, 0);  // the undo copy holds the project before
     EXPECT_FALSE(doc->project.datum.empty());
-    EXPECT_TRUE(OziMemory().importTrack);
+    EXPECT_TRUE(app_.ozi.importTrack);
 
     // The next import opens on tracks; the answer Linie forgets them first.
     ui_.answers = {1, 1};
@@ -465,7 +509,7 @@ TEST_F(OziFormat, ExportCommandRemembersTheTrackChoiceForAllDocuments) {
     CmdExportOzi(*doc);
     EXPECT_EQ(ui_.defaultNames.back(), "Mein feld.wpt");
     EXPECT_EQ(basetest::ReadBytes(tmp_.File("a.PLT")).rfind("OziExplorer Track Point File", 0), 0u);
-    EXPECT_TRUE(OziMemory().exportTrack);
+    EXPECT_TRUE(app_.ozi.exportTrack);
 
     auto other = NewDoc();
     other->project.AddPoint(Pt(9, 50, kTypeSingle));
@@ -473,7 +517,7 @@ TEST_F(OziFormat, ExportCommandRemembersTheTrackChoiceForAllDocuments) {
     CmdExportOzi(*other);
     EXPECT_EQ(ui_.defaultNames.back(), "Export.plt");
     EXPECT_EQ(basetest::ReadBytes(tmp_.File("b.wpt")).rfind(kWaypointHeader, 0), 0u);
-    EXPECT_FALSE(OziMemory().exportTrack);
+    EXPECT_FALSE(app_.ozi.exportTrack);
 
     // An existing file is replaced only after "Ja".
     ui_.files = {tmp_.File("b.wpt")};
@@ -547,7 +591,7 @@ TEST_F(OziFormat, RealWorldFilesReadLikeGpsbabelWhereTheRulesAgree) {
         SCOPED_TRACE(name + (s.why[0] ? std::string(": ") + s.why : std::string()));
         ++seen;
         auto doc = NewDoc();
-        EXPECT_EQ(ImportOzi(*doc, entry.path().string()), s.result);
+        EXPECT_EQ(ImportOziFile(*doc, entry.path().string()), s.result);
         const int positions = doc->project.count == 0 ? 0 : doc->project.count - 1;
         EXPECT_EQ(positions, s.positions);
         if (!gpsbabel || s.why[0] || s.result != 1) continue;
