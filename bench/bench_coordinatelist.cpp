@@ -20,8 +20,14 @@ constexpr int kPoints = 1000000;
 
 const std::string& Folder() { return kuvo::bench::ScratchFolder(); }
 
+kuvo::oAppState& Context() {
+    static kuvo::oAppState app;
+    return app;
+}
+
 kuvo::CSilentUi& Ui() {
     static kuvo::CSilentUi ui;
+    static kuvo::oAppState app;
     return ui;
 }
 
@@ -30,7 +36,7 @@ kuvo::CSilentUi& Ui() {
 kuvo::CKuvoDoc& Document() {
     static std::unique_ptr<kuvo::CKuvoDoc> doc = [] {
         (void)Folder();
-        auto d = std::make_unique<kuvo::CKuvoDoc>(Ui());
+        auto d = std::make_unique<kuvo::CKuvoDoc>(Context(), Ui());
         d->project.Copy(kuvo::bench::MakeProject(kPoints, 2000, 100));
         char text[32];
         for (std::size_t i = 0; i < d->project.points.size(); ++i) {
@@ -90,7 +96,7 @@ void BM_ImportStatus(benchmark::State& state) {
     }
     int count = 0;
     for (auto _ : state) {
-        kuvo::CKuvoDoc doc(Ui());
+        kuvo::CKuvoDoc doc(Context(), Ui());
         doc.project.koorType = kuvo::kGaussKrueger;
         if (ImportCoordinateList(doc, path) != 1) state.SkipWithError("read failed");
         count = doc.project.count;

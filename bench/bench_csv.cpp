@@ -58,9 +58,10 @@ std::string WriteStationList() {
 void Read(benchmark::State& state, const std::string& path, int koorType) {
     if (path.empty()) return state.SkipWithError("no scratch folder");
     kuvo::CSilentUi ui;
+    kuvo::oAppState app;
     int count = 0;
     for (auto _ : state) {
-        kuvo::CKuvoDoc doc(ui);
+        kuvo::CKuvoDoc doc(app, ui);
         doc.project.Reset();
         doc.project.koorType = koorType;
         if (kuvo::ImportFile(doc, *kuvo::FindFormat("csv"), path) != 1) state.SkipWithError("import failed");
@@ -88,7 +89,8 @@ void Write(benchmark::State& state, const char* name, int (*exporter)(kuvo::CKuv
            const kuvo::ExportOptions& options) {
     if (Folder().empty()) return state.SkipWithError("no scratch folder");
     kuvo::CSilentUi ui;
-    kuvo::CKuvoDoc doc(ui);
+    kuvo::oAppState app;
+    kuvo::CKuvoDoc doc(app, ui);
     doc.project = kuvo::bench::MakeProject(kLines, 1000, 500);
     const std::string path = Folder() + "/" + name;
     for (auto _ : state)

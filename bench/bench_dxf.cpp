@@ -23,9 +23,10 @@ const std::string& Folder() { return kuvo::bench::ScratchFolder(); }
 
 kuvo::CKuvoDoc& Document() {
     static kuvo::CSilentUi ui;
+    static kuvo::oAppState app;
     static std::unique_ptr<kuvo::CKuvoDoc> doc = [] {
         Folder();
-        auto d = std::make_unique<kuvo::CKuvoDoc>(ui);
+        auto d = std::make_unique<kuvo::CKuvoDoc>(app, ui);
         d->project = kuvo::bench::MakeProject(kPoints, 5000, 100);
         char code[16];
         for (std::size_t i = 500000; i < d->project.points.size(); i += 5) {

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include "doc/FormatCommands.h"
 #include "formats/Gpx.h"
+#include "formats/Registry.h"
 #include "generators.h"
 #include "geodesy/Trans.h"
 #include "doc/KuvoDoc.h"
@@ -48,11 +50,12 @@ const std::string& TrackFile() {
 void BM_ImportGpx(benchmark::State& state) {
     const std::string& path = TrackFile();
     kuvo::CSilentUi ui;
+    kuvo::oAppState app;
     for (auto _ : state) {
-        kuvo::CKuvoDoc doc(ui);
+        kuvo::CKuvoDoc doc(app, ui);
         doc.project.koorType = static_cast<int>(state.range(0));
         doc.project.meridian = kuvo::kAutoMeridian;
-        if (kuvo::ImportGpx(doc, path) != 1 || doc.project.count != kPoints) state.SkipWithError("import failed");
+        if (kuvo::ImportFile(doc, *kuvo::FindFormat("gpx"), path) != 1 || doc.project.count != kPoints) state.SkipWithError("import failed");
         benchmark::DoNotOptimize(doc.project.count);
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
@@ -64,7 +67,8 @@ BENCHMARK(BM_ImportGpx)->Arg(kuvo::kGaussKrueger)->Arg(kuvo::kGeographic)->Unit(
 // in 10,000 segments, plus 10,000 single points as waypoints.
 void BM_ExportGpx(benchmark::State& state) {
     kuvo::CSilentUi ui;
-    kuvo::CKuvoDoc doc(ui);
+    kuvo::oAppState app;
+    kuvo::CKuvoDoc doc(app, ui);
     doc.project = kuvo::bench::MakeProject(kPoints, kPoints / 100, 100);
     for (std::size_t i = 0; i < doc.project.points.size(); ++i) {
         kuvo::oPunkt& p = doc.project.points[i];
@@ -74,7 +78,7 @@ void BM_ExportGpx(benchmark::State& state) {
     doc.project.meridian = 9;
     const std::string path = Folder() + "/out.gpx";
     for (auto _ : state) {
-        if (kuvo::ExportGpx(doc, path, {}) != 1) state.SkipWithError("export failed");
+        if (!kuvo::WriteExport(doc, kuvo::WriteGpx, path, {}).ok) state.SkipWithError("export failed");
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));

@@ -66,8 +66,9 @@ const std::string& LineFile(bool oneLine) {
 
 void Import(benchmark::State& state, const std::string& path, int expected) {
     kuvo::CSilentUi ui;
+    kuvo::oAppState app;
     for (auto _ : state) {
-        kuvo::CKuvoDoc doc(ui);
+        kuvo::CKuvoDoc doc(app, ui);
         doc.project.koorType = static_cast<int>(state.range(0));
         doc.project.meridian = kuvo::kAutoMeridian;
         if (kuvo::ImportFile(doc, *kuvo::FindFormat("kml"), path) != 1 || doc.project.count != expected)
@@ -93,7 +94,8 @@ BENCHMARK(BM_ImportKmlLineStringOneLine)->Arg(kuvo::kGeographic)->Unit(benchmark
 // 10,000 Gauss-Krüger areas of 100 vertices with single points among them.
 void BM_ExportKml(benchmark::State& state) {
     kuvo::CSilentUi ui;
-    kuvo::CKuvoDoc doc(ui);
+    kuvo::oAppState app;
+    kuvo::CKuvoDoc doc(app, ui);
     doc.project = kuvo::bench::MakeProject(kTuples, kTuples / 100, 100);
     for (std::size_t i = 0; i < doc.project.points.size(); ++i)
         if (i % 100 == 50) doc.project.points[i].type = kuvo::kTypeSingle;

@@ -52,9 +52,10 @@ void Import(benchmark::State& state, int koorType) {
     const std::string& path = LogPath();
     if (path.empty()) return state.SkipWithError("no scratch folder");
     kuvo::CSilentUi ui;
+    kuvo::oAppState app;
     int count = 0;
     for (auto _ : state) {
-        kuvo::CKuvoDoc doc(ui);
+        kuvo::CKuvoDoc doc(app, ui);
         doc.project.Reset();
         doc.project.koorType = koorType;
         if (!kuvo::ReadIntoProject(doc, kuvo::ReadNmeaLog, path, kuvo::ReadOptionsFor(doc, path)).Ok())
@@ -75,8 +76,9 @@ void BM_OpenNmeaLog(benchmark::State& state) {
     const std::string& path = LogPath();
     if (path.empty()) return state.SkipWithError("no scratch folder");
     kuvo::CSilentUi ui;
+    kuvo::oAppState app;
     for (auto _ : state) {
-        kuvo::CKuvoDoc doc(ui);
+        kuvo::CKuvoDoc doc(app, ui);
         if (!doc.OnOpenDocument(path)) state.SkipWithError("open failed");
         benchmark::DoNotOptimize(doc.project.points.data());
     }

@@ -22,7 +22,8 @@ const std::string& Folder() { return kuvo::bench::ScratchFolder(); }
 void BM_ExportOverlay(benchmark::State& state) {
     const int areas = static_cast<int>(state.range(0));
     kuvo::CSilentUi ui;
-    kuvo::CKuvoDoc doc(ui);
+    kuvo::oAppState app;
+    kuvo::CKuvoDoc doc(app, ui);
     doc.project = kuvo::bench::MakeProject(1000000, areas, 100);
     doc.project.meridian = 9;
     const std::string path = Folder() + "/out.ovl";
@@ -36,15 +37,16 @@ BENCHMARK(BM_ExportOverlay)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)
 
 void BM_ImportOverlay(benchmark::State& state) {
     kuvo::CSilentUi ui;
+    kuvo::oAppState app;
     const std::string path = Folder() + "/in.ovl";
     {
-        kuvo::CKuvoDoc doc(ui);
+        kuvo::CKuvoDoc doc(app, ui);
         doc.project = kuvo::bench::MakeProject(1000000, 10000, 100);
         doc.project.meridian = 9;
         if (!kuvo::WriteExport(doc, kuvo::WriteOverlay, path, {}).ok) state.SkipWithError("export failed");
     }
     for (auto _ : state) {
-        kuvo::CKuvoDoc doc(ui);
+        kuvo::CKuvoDoc doc(app, ui);
         doc.project.koorType = kuvo::kGaussKrueger;
         doc.project.meridian = 9;
         if (kuvo::ImportFile(doc, *kuvo::FindFormat("ovl"), path) != 1 || doc.project.count != 1000000) state.SkipWithError("import failed");

@@ -45,8 +45,9 @@ const std::string& TrackFile() {
 void BM_ImportOziTrack(benchmark::State& state) {
     const std::string& path = TrackFile();
     kuvo::CSilentUi ui;
+    kuvo::oAppState app;
     for (auto _ : state) {
-        kuvo::CKuvoDoc doc(ui);
+        kuvo::CKuvoDoc doc(app, ui);
         doc.project.koorType = static_cast<int>(state.range(0));
         doc.project.meridian = kuvo::kAutoMeridian;
         if (kuvo::ImportFile(doc, *kuvo::FindFormat("plt"), path) != 1 || doc.project.count != kPoints + 1) state.SkipWithError("import failed");
@@ -61,7 +62,8 @@ BENCHMARK(BM_ImportOziTrack)->Arg(kuvo::kGaussKrueger)->Arg(kuvo::kGeographic)->
 // segments.
 void BM_ExportOziTrack(benchmark::State& state) {
     kuvo::CSilentUi ui;
-    kuvo::CKuvoDoc doc(ui);
+    kuvo::oAppState app;
+    kuvo::CKuvoDoc doc(app, ui);
     doc.project = kuvo::bench::MakeProject(kPoints, kPoints / 100, 100);
     doc.project.meridian = 9;
     const std::string path = Folder() + "/out.plt";

@@ -40,7 +40,7 @@ kuvo::CFlaeche& Project() {
 
 // Methods that do trivial work, so only the calls and the text formatting
 // are measured.
-class CountingUi : public kuvo::CSilentUi {
+class CountingUi : public kuvo::IProgress {
 public:
     void SetStatus(const std::string& text) override { chars += text.size(); }
     void ProcessPendingEvents() override { ++pumps; }
@@ -54,7 +54,7 @@ std::int64_t FileSize(const std::string& path) {
     return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
 }
 
-void Write(benchmark::State& state, kuvo::IKuvoUi* ui) {
+void Write(benchmark::State& state, kuvo::IProgress* ui) {
     kuvo::CFlaeche& f = Project();
     const kuvo::oSettings display;
     if (Folder().empty()) return state.SkipWithError("no scratch folder");

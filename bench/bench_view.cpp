@@ -37,7 +37,8 @@ CFlaeche MillionLinePoints() {
 
 void Paint(benchmark::State& state, CFlaeche project, int viewCode) {
     CSilentUi ui;
-    CKuvoDoc doc(ui);
+    kuvo::oAppState app;
+    CKuvoDoc doc(app, ui);
     doc.project = std::move(project);
     doc.settings = oSettings{};
     doc.settings.ViewCode = viewCode;
@@ -65,7 +66,8 @@ BENCHMARK(BM_Paint2000AreasOf100Points)->Unit(benchmark::kMillisecond);
 
 void BM_DrawLiveSegment(benchmark::State& state) {
     CSilentUi ui;
-    CKuvoDoc doc(ui);
+    kuvo::oAppState app;
+    CKuvoDoc doc(app, ui);
     doc.project = MillionLinePoints();
     doc.settings = oSettings{};
     QImage image(1920, 1080, QImage::Format_RGB32);

@@ -70,8 +70,9 @@ const std::string& XyzFile() {
 template <kuvo::ReaderFn Read>
 void ImportInto(benchmark::State& state, const std::string& path) {
     kuvo::CSilentUi ui;
+    kuvo::oAppState app;
     for (auto _ : state) {
-        kuvo::CKuvoDoc doc(ui);
+        kuvo::CKuvoDoc doc(app, ui);
         doc.project.koorType = static_cast<int>(state.range(0));
         doc.project.meridian = 9;
         if (!kuvo::ReadIntoProject(doc, Read, path, kuvo::ReadOptionsFor(doc, path)).Ok() || doc.project.count != kPoints)
@@ -95,7 +96,8 @@ BENCHMARK(BM_ImportLayerFile)->Arg(kuvo::kGaussKrueger)->Arg(kuvo::kGeographic)-
 template <kuvo::WriterFn Write>
 void WriteFrom(benchmark::State& state, const std::string& name) {
     kuvo::CSilentUi ui;
-    kuvo::CKuvoDoc doc(ui);
+    kuvo::oAppState app;
+    kuvo::CKuvoDoc doc(app, ui);
     doc.project = kuvo::bench::MakeProject(kPoints, kPoints / 100, 100);
     doc.project.meridian = 9;
     const std::string path = Folder() + "/" + name;
