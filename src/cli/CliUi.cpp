@@ -4,10 +4,10 @@
 
 namespace kuvo {
 
-std::string CCliUi::LastMessageLine() const {
+std::string MessageLine(const std::string& message) {
     std::string line;
     bool blank = false;
-    for (char c : lastMessage) {
+    for (char c : message) {
         const bool space = c == '\n' || c == '\r' || c == ' ' || c == '\t';
         if (space) {
             blank = !line.empty();

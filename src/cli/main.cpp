@@ -59,19 +59,20 @@ int Usage() {
 
 // Opens a file as the program would and selects the whole project. Formats
 // that the program only imports are read into the empty project.
+// Errors and warnings name the file and, where the reader says it, the line.
 bool Open(CKuvoDoc& doc, CCliUi& ui, const std::string& path) {
     const FormatEntry* format = FindFormat(ExtensionOf(path));
-    if (format && !format->opens && format->reader) {
-        if (ImportFile(doc, *format, path) <= 0) {
-            const std::string why = ui.LastMessageLine();
-            Fail(path + ": " + (why.empty() ? "Kann Datei nicht \xC3\xB6" "ffnen !" : why));
-            return false;
-        }
-    } else if (!doc.OnOpenDocument(path)) {
-        std::string why = ui.LastMessageLine();
-        Fail(path + ": " + (why.empty() ? "Kann Datei nicht \xC3\xB6" "ffnen !" : why));
+    doc.lastRead = {};
+    const bool read = format && !format->opens && format->reader ? ImportFile(doc, *format, path) > 0
+                                                                   : doc.OnOpenDocument(path);
+    const oReadResult& r = doc.lastRead;
+    const std::string where = r.line > 0 ? path + ":" + std::to_string(r.line) : path;
+    if (!read) {
+        const std::string why = r.message.empty() ? ui.LastMessageLine() : MessageLine(r.message);
+        Fail(where + ": " + (why.empty() ? "Kann Datei nicht \xC3\xB6" "ffnen !" : why));
         return false;
     }
+    if (!r.message.empty()) std::fprintf(stderr, "kuvo-cli: %s: %s\n", where.c_str(), MessageLine(r.message).c_str());
     if (!doc.openWarning.empty()) std::fprintf(stderr, "kuvo-cli: %s: %s\n", path.c_str(), Cp1252ToUtf8(doc.openWarning).c_str());
     doc.project.SelectArea(0);
     doc.project.Recompute(2);
@@ -205,7 +206,9 @@ int Convert(oAppState& app, const std::vector<std::string>& args) {
                                            [&](const ExportOption& o) { return name == o.name; });
             if (!known) return Fail("the ." + ext + " export has no option '" + name + "'");
         }
-        written = ExportFile(doc, *f, out, options).ok;
+        const oWriteResult w = ExportFile(doc, *f, out, options);
+        if (!w.ok && !w.message.empty()) return Fail(out + ": " + MessageLine(w.message));
+        written = w.ok;
     } else {
         return Fail(out + ": no writer for the extension '." + ext + "'");
     }

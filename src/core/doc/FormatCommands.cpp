@@ -1,6 +1,10 @@
 #include "doc/FormatCommands.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <filesystem>
@@ -17,10 +21,6 @@ namespace kuvo {
 const char* const kAskOverwrite = "\xDC" "berschreiben der vorhandenen Datei?";
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 std::string StemOf(const std::string& path) {
     std::string name = path.substr(path.find_last_of('/') + 1);
@@ -48,18 +48,26 @@ private:
 
 bool ReadFileBytes(const std::string& path, std::string& bytes) {
     bytes.clear();
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return false;
+    // Non-blocking, so that a FIFO named like a track cannot hang the
+    // program before the check below refuses it; only regular files are read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
     struct stat st {};
-    if (::fstat(fileno(file.get()), &st) == 0 && S_ISDIR(st.st_mode)) return false;
-    if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buf[1 << 16];
-    for (;;) {
-        const std::size_t n = std::fread(buf, 1, sizeof buf, file.get());
-        bytes.append(buf, n);
-        if (n < sizeof buf) break;
+    while (ok) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        bytes.append(buf, static_cast<std::size_t>(n));
     }
-    return !std::ferror(file.get());
+    ::close(fd);
+    if (!ok) bytes.clear();
+    return ok;
 }
 
 std::string FileDateText(const std::string& path) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -402,6 +403,29 @@ TEST(DocumentContext, SavingHoldsReloadsBackOnlyInItsOwnContext) {
     ui.writing.clear();
     EXPECT_FALSE(doc.OnSaveDocument(tmp.File("fehlt/a.prj")));
     EXPECT_FALSE(app.writing);
+}
+
+}  // namespace
+}  // namespace kuvo
+
+namespace kuvo {
+namespace {
+
+// A FIFO or a folder named like a track is refused at once instead of
+// blocking the program or reading a directory.
+TEST(DocumentContext, OnlyRegularFilesAreRead) {
+    basetest::TempDir tmp;
+    basetest::ScopedEnv config{"KUVO_CONFIG_DIR", tmp.File("config")};
+    ASSERT_EQ(::mkfifo(tmp.File("pipe.gpx").c_str(), 0600), 0);
+    std::filesystem::create_directory(tmp.File("ordner.gpx"));
+    oAppState app;
+    for (const char* name : {"pipe.gpx", "ordner.gpx"}) {
+        test::ScriptedUi ui;
+        CKuvoDoc doc(app, ui);
+        EXPECT_FALSE(doc.OnOpenDocument(tmp.File(name))) << name;
+        ASSERT_FALSE(ui.messages.empty()) << name;
+        EXPECT_EQ(ui.messages.back(), "\n\n              Kann Datei nicht \xF6" "ffnen !");
+    }
 }
 
 }  // namespace
