@@ -23,6 +23,7 @@
 #include "model/PointTypes.h"
 #include "model/ProjectFile.h"
 #include "support/Projects.h"
+#include "support/RealWorld.h"
 #include "support/DocumentTest.h"
 #include "support/ScriptedUi.h"
 #include "support/External.h"
@@ -519,8 +520,8 @@ TEST_F(CsvImport, CheckInitCommandKeepsAnUndoCopyAndReportsAFileThatCannotBeOpen
 // columns by their header names. The files must open as empty projects,
 // without a crash or a hang.
 TEST_F(CsvImport, SampleFilesOfOtherProgramsOpenAsEmptyProjects) {
-    const std::string folder = KUVO_SHARED_DIR "/testdata/realworld/csv";
-    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no sample files in " << folder;
+    KUVO_SKIP_WITHOUT_REALWORLD("csv");
+    const std::string folder = test::RealWorldFolder("csv");
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string path = entry.path().string();
@@ -539,8 +540,8 @@ TEST_F(CsvImport, SampleFilesOfOtherProgramsOpenAsEmptyProjects) {
 // header and writes the points in our layout, label;longitude;latitude;height;
 // we must read the same number of points at the same places.
 TEST_F(CsvImport, SampleFilesInOurLayoutGiveGpsbabelsPoints) {
-    const std::string folder = KUVO_SHARED_DIR "/testdata/realworld/csv";
-    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no sample files in " << folder;
+    KUVO_SKIP_WITHOUT_REALWORLD("csv");
+    const std::string folder = test::RealWorldFolder("csv");
     if (!Installed("gpsbabel")) GTEST_SKIP() << "gpsbabel is not installed";
     const std::string style = Write("kuvo.style",
                                     "FIELD_DELIMITER SEMICOLON\nRECORD_DELIMITER NEWLINE\nBADCHARS SEMICOLON\n"

@@ -18,6 +18,7 @@
 #include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 #include "support/Projects.h"
+#include "support/RealWorld.h"
 #include "support/ScriptedUi.h"
 #include "support/TestFiles.h"
 
@@ -1172,7 +1173,8 @@ TEST_F(DxfExport, TheDrawingIsOfTheGenerationOfRealRelease12Files) {
     AddSquare(f, 0, 0, 10);
     f.AddPoint(Single(5, 5, "S"));
     const std::string ours = Export(Computed(f));
-    const std::string folder = KUVO_SHARED_DIR "/testdata/realworld/dxf/";
+    KUVO_SKIP_WITHOUT_REALWORLD("dxf");
+    const std::string folder = test::RealWorldFolder("dxf") + "/";
     const std::string real = basetest::ReadBytes(folder + "POLI-ALL210_12.DXF");
     ASSERT_FALSE(real.empty()) << "sample missing in " << folder;
 

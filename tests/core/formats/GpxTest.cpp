@@ -22,6 +22,7 @@
 #include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 #include "support/Projects.h"
+#include "support/RealWorld.h"
 #include "support/DocumentTest.h"
 #include "support/ScriptedUi.h"
 #include "support/External.h"
@@ -407,8 +408,8 @@ TEST_F(GpxFile, ReadingReportsProgressAndNamesAnEmptyProject) {
 // out on purpose.
 TEST_F(GpxFile, SampleFilesOfOtherProgramsOpenWithGpsbabelsPointCount) {
     if (!Installed("gpsbabel")) GTEST_SKIP() << "gpsbabel is not installed";
-    const std::string folder = std::string(KUVO_SHARED_DIR) + "/testdata/realworld/gpx";
-    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no sample files in " << folder;
+    KUVO_SKIP_WITHOUT_REALWORLD("gpx");
+    const std::string folder = test::RealWorldFolder("gpx");
     // Waypoints named "Parking..." that are neither caches nor symbols are
     // left out. Route points (<rtept>) are not read at all, so the routes of
     // basecamp, bounds-test, expertgps, holux, test and the gpx1.x samples

@@ -27,6 +27,7 @@
 #include "formats/Registry.h"
 #include "model/PointTypes.h"
 #include "support/Projects.h"
+#include "support/RealWorld.h"
 #include "support/DocumentTest.h"
 #include "support/ScriptedUi.h"
 #include "support/External.h"
@@ -597,8 +598,8 @@ TEST_F(KmlFormat, RealWorldFilesOpenAndCountLikeGpsbabelWhereTheRulesAgree) {
         if (s.compare == kAll) expected += Count(gpx, "<trkpt ") + Count(gpx, "<rtept ");
         EXPECT_EQ(static_cast<std::size_t>(doc->project.count), expected);
     };
-    const std::string folder = std::string(KUVO_SHARED_DIR) + "/testdata/realworld/kml";
-    ASSERT_TRUE(std::filesystem::is_directory(folder));
+    KUVO_SKIP_WITHOUT_REALWORLD("kml");
+    const std::string folder = test::RealWorldFolder("kml");
     int seen = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();

@@ -23,6 +23,7 @@
 #include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 #include "support/Projects.h"
+#include "support/RealWorld.h"
 #include "support/ScriptedUi.h"
 #include "support/External.h"
 #include "support/TestFiles.h"
@@ -441,8 +442,8 @@ TEST_F(LocFormat, RealWorldFilesReadWithoutHarm) {
         const std::size_t at = id == std::string::npos ? id : content.find(key, id);
         return at == std::string::npos ? -999.0 : LeadingDouble(std::string_view(content).substr(at + 5));
     };
-    const std::string folder = std::string(KUVO_SHARED_DIR) + "/testdata/realworld/loc";
-    ASSERT_TRUE(fs::is_directory(folder));
+    KUVO_SKIP_WITHOUT_REALWORLD("loc");
+    const std::string folder = test::RealWorldFolder("loc");
     int seen = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();

@@ -23,6 +23,7 @@
 #include "formats/Registry.h"
 #include "model/PointTypes.h"
 #include "support/Projects.h"
+#include "support/RealWorld.h"
 #include "support/DocumentTest.h"
 #include "support/ScriptedUi.h"
 #include "support/TestFiles.h"
@@ -509,10 +510,11 @@ TEST_F(NmeaLog, LogsOfRealReceiversOpenAndAgreeWithGpsbabel) {
         {"ublox-f9p-hpnmea.log", 9, 1, 9, ""},
         {"waypoints.nmea", 0, 0, 0, ""},  // $GPWPL only
     };
+    KUVO_SKIP_WITHOUT_REALWORLD("nmea");
     bool haveGpsbabel = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::string path = std::string(KUVO_SHARED_DIR) + "/testdata/realworld/nmea/" + c.file;
+        const std::string path = test::RealWorldFolder("nmea") + "/" + c.file;
         CKuvoDoc doc(app_, ui_);
         doc.project.Reset();
         doc.project.koorType = kGeographic;

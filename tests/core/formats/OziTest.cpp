@@ -24,6 +24,7 @@
 #include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 #include "support/Projects.h"
+#include "support/RealWorld.h"
 #include "support/ScriptedUi.h"
 #include "support/External.h"
 #include "support/TestFiles.h"
@@ -580,8 +581,8 @@ TEST_F(OziFormat, RealWorldFilesReadLikeGpsbabelWhereTheRulesAgree) {
         {"test.plt", {1, 56, ""}},
     };
     const bool gpsbabel = Installed("gpsbabel");
-    const std::string folder = std::string(KUVO_SHARED_DIR) + "/testdata/realworld/ozi";
-    ASSERT_TRUE(std::filesystem::is_directory(folder));
+    KUVO_SKIP_WITHOUT_REALWORLD("ozi");
+    const std::string folder = test::RealWorldFolder("ozi");
     int seen = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
