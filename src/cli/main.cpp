@@ -152,7 +152,8 @@ std::optional<int> ParseInt(const std::string& text) {
 
 int Convert(oAppState& app, const std::vector<std::string>& args) {
     std::vector<std::string> files;
-    std::optional<int> system, meridian;
+    std::optional<KoordSystem> system;
+    std::optional<int> meridian;
     ExportOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -189,7 +190,8 @@ int Convert(oAppState& app, const std::vector<std::string>& args) {
     if (!Open(doc, ui, in)) return 1;
 
     if (system || meridian) {
-        const int oldKind = doc.project.koorType, oldMeridian = doc.project.meridian;
+        const KoordSystem oldKind = doc.project.koorType;
+        const int oldMeridian = doc.project.meridian;
         doc.project.koorType = system.value_or(oldKind);
         if (doc.project.koorType != kGeographic) doc.project.meridian = meridian.value_or(kAutoMeridian);
         doc.ApplyCoordinateSystem(oldKind, oldMeridian, doc.settings.HeightText, doc.settings.HeightSymbol,

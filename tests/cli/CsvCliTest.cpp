@@ -42,8 +42,8 @@ protected:
         f.points[2].height = 97.25f;
         f.titel = "Feld";
         if (kind != kGaussKrueger) {
-            f.meridian = f.TransformAll(kGaussKrueger, 9, kind, kind == kUtm ? 9 : kAutoMeridian);
-            f.koorType = kind;
+            f.meridian = f.TransformAll(kGaussKrueger, 9, static_cast<KoordSystem>(kind), kind == kUtm ? 9 : kAutoMeridian);
+            f.koorType = static_cast<KoordSystem>(kind);
         } else {
             f.meridian = 9;
         }

@@ -49,7 +49,7 @@ struct oTestPoint {
 // Writes a Gauss-Krüger project file with the given title and points.
 inline QString WriteTestProject(const QString& path, const char* title, std::initializer_list<oTestPoint> points) {
     CFlaeche f;
-    f.koorType = 1;
+    f.koorType = kGaussKrueger;
     f.meridian = 9;
     f.titel = title;
     for (const oTestPoint& t : points) {

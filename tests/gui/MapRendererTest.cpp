@@ -33,7 +33,7 @@ protected:
         doc.settings = oSettings{};
         // The grid lines would run through the round numbers looked at here.
         doc.settings.Gitter = false;
-        doc.project.koorType = 1;
+        doc.project.koorType = kGaussKrueger;
         doc.project.meridian = 9;
     }
 
@@ -382,7 +382,7 @@ TEST_F(Map, TheNumericScaleIsWhatTheFrameShows) {
 
 TEST_F(Map, AGeographicProjectAtTheWorldScaleDrawsTheWholeGlobe) {
     doc.settings.Gitter = true;
-    doc.project.koorType = 0;
+    doc.project.koorType = kGeographic;
     oPunkt p;
     p.x = 10;
     p.y = 50;

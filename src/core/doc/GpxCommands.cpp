@@ -2,6 +2,7 @@
 #include "doc/FormatCommands.h"
 #include "doc/KuvoDoc.h"
 #include "formats/Gpx.h"
+#include "geodesy/Zones.h"
 
 namespace kuvo {
 
@@ -11,7 +12,7 @@ void CmdImportGpx(CKuvoDoc& doc) {
     if (meridian == kAutoMeridian) {
         const int answer = doc.Ui().Ask("Kennziffer der GK-Koordinaten ?", "Auto|2|3|4", true);
         if (answer < 1 || answer > 4) return;
-        if (answer > 1) meridian = 3 * answer;  // Kennziffer 2, 3, 4: 6, 9, 12 degrees
+        if (answer > 1) meridian = MeridianOfKennziffer(answer);
     }
     std::string path;
     if (!ChooseImportFile(doc, 36030, path)) return;

@@ -14,6 +14,7 @@
 #include "doc/FormatCommands.h"
 #include "formats/Registry.h"
 #include "geodesy/Trans.h"
+#include "geodesy/Zones.h"
 #include "measure/AreaFinder.h"
 #include "doc/AppState.h"
 #include "model/PointTypes.h"
@@ -43,18 +44,6 @@ std::string StemOf(const std::string& path) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-// The reader's rule for a meridian that is not known: from the centre of the
-// x extent, rounded half away from zero.
-int MeridianFromExtent(int kind, double minX, double maxX) {
-    const double c = (minX + maxX) / 2;
-    auto round = [](double u) { return static_cast<int>(u < 0 ? std::trunc(u - 0.5) : std::trunc(u + 0.5)); };
-    const double u = (c - 500000) / 1000000;
-    if (!std::isfinite(u) || std::fabs(u) > 1000) return kAutoMeridian;
-    if (kind == kUtm) return 6 * round(u - 30) - 3;
-    if (kind == kGaussKrueger) return 3 * round(u);
-    return kAutoMeridian;
-}
-
 }  // namespace
 
 std::int64_t FileTime(const std::string& path) {
@@ -65,7 +54,7 @@ std::int64_t FileTime(const std::string& path) {
 
 CKuvoDoc::CKuvoDoc(oAppState& a, IKuvoUi& u) : app(a), ui(u) {
     settings = app.settings;
-    project.koorType = settings.KoordSystem;
+    project.koorType = AsKoordSystem(settings.KoordSystem);
     project.meridian = settings.ZentralMeridian;
     project.progress = &ui;
     undo.progress = &ui;
@@ -90,7 +79,7 @@ void CKuvoDoc::Repaint() {
 
 void CKuvoDoc::TakeUndoSnapshot() { undo.Copy(project); }
 
-void CKuvoDoc::ProjectLayer(int kind) {
+void CKuvoDoc::ProjectLayer(KoordSystem kind) {
     if (!layer) return;
     if (kind != kGeographic) layer->meridian = project.meridian;
     layer->layerKind = kind;
@@ -173,7 +162,7 @@ bool CKuvoDoc::OnOpenDocument(const std::string& path) {
     }
     if (layer) {
         layer->meridian = project.meridian;
-        layer->layerKind = settings.KoordSystem;
+        layer->layerKind = AsKoordSystem(settings.KoordSystem);
         layer->Project();
     }
 
@@ -254,7 +243,7 @@ void CKuvoDoc::Undo() {
     settings.KoordSystem = project.koorType;
     settings.ZentralMeridian = project.meridian;
     settings.ViewCode &= ~kDifferenceBits;
-    if (layer) ProjectLayer(settings.KoordSystem);
+    if (layer) ProjectLayer(AsKoordSystem(settings.KoordSystem));
     ui.RefreshViews();
     modified = true;
 }
@@ -301,8 +290,9 @@ bool CKuvoDoc::ReadConverted(const std::string& path, CFlaeche& into) {
         return false;
     }
     if (into.koorType != settings.KoordSystem || into.meridian != settings.ZentralMeridian) {
-        const int m = into.TransformAll(into.koorType, into.meridian, settings.KoordSystem, settings.ZentralMeridian);
-        into.koorType = settings.KoordSystem;
+        const KoordSystem system = AsKoordSystem(settings.KoordSystem);
+        const int m = into.TransformAll(into.koorType, into.meridian, system, settings.ZentralMeridian);
+        into.koorType = system;
         into.meridian = m;
         into.ComputeExtent(kMaskSingle | kMaskLine | kMaskArea);
     }
@@ -393,12 +383,12 @@ bool CKuvoDoc::AddProjectFile(const std::string& path) {
     return true;
 }
 
-void CKuvoDoc::ApplyCoordinateSystem(int k, int m, int heightText, int heightSymbol, int lineBright) {
+void CKuvoDoc::ApplyCoordinateSystem(KoordSystem k, int m, int heightText, int heightSymbol, int lineBright) {
     settings.HeightText = heightText;
     settings.HeightSymbol = heightSymbol;
     settings.LineBright = lineBright;
     if (k != project.koorType || m != project.meridian) {
-        if (project.koorType == kGeographic && m == kAutoMeridian) m = MeridianFromExtent(k, project.minX, project.maxX);
+        if (project.koorType == kGeographic && m == kAutoMeridian) m = MeridianNearest(k, (project.minX + project.maxX) / 2);
         // An automatic target meridian is fixed by the first point for the
         // conversion but stays automatic in the project.
         project.TransformAll(k, m, project.koorType, project.meridian);
@@ -439,7 +429,7 @@ bool CKuvoDoc::Reload() {
     if (layer && layer->vertices.empty() && !settings.Layer.empty()) {
         layer->Load(settings.Layer);
         layer->meridian = project.meridian;
-        layer->layerKind = settings.KoordSystem;
+        layer->layerKind = AsKoordSystem(settings.KoordSystem);
         layer->Project();
     }
     if (filePath.empty() || fileFolder.empty() || fileExt.empty()) return false;
@@ -470,9 +460,10 @@ bool CKuvoDoc::Reload() {
         bool layerChanged = false;
         if (ReadProject(read, filePath, display, layerChanged) == 1) {
             app.settings = display;
-            if (read.koorType != settings.KoordSystem || read.meridian != settings.ZentralMeridian)
-                read.TransformAll(read.koorType, read.meridian, settings.KoordSystem, settings.ZentralMeridian);
-            project.koorType = settings.KoordSystem;
+            const KoordSystem system = AsKoordSystem(settings.KoordSystem);
+            if (read.koorType != system || read.meridian != settings.ZentralMeridian)
+                read.TransformAll(read.koorType, read.meridian, system, settings.ZentralMeridian);
+            project.koorType = system;
             project.meridian = settings.ZentralMeridian;
             for (const oPunkt& p : read.points) project.AddPoint(p);
             if (keep < 1) {

@@ -50,7 +50,7 @@ public:
     void DeleteSubtractionAreas();
     bool AddProjectFile();  // asks for the file
     bool AddProjectFile(const std::string& path);
-    void ApplyCoordinateSystem(int previousKind, int previousMeridian, int heightText, int heightSymbol,
+    void ApplyCoordinateSystem(KoordSystem previousKind, int previousMeridian, int heightText, int heightSymbol,
                                int lineBright);
     void TakeUndoSnapshot();
 
@@ -101,7 +101,7 @@ private:
     bool ReadConverted(const std::string& path, CFlaeche& into);
     bool Reload();
     int AppendToFirstProject();
-    void ProjectLayer(int kind);
+    void ProjectLayer(KoordSystem kind);
     void AfterBulkDelete();
     void Repaint();
 

@@ -10,6 +10,7 @@
 #include "formats/Overlay.h"
 #include "measure/Statistics.h"
 #include "model/PointTypes.h"
+#include "geodesy/Zones.h"
 
 namespace kuvo {
 namespace {
@@ -42,7 +43,7 @@ void CmdImportOverlay(CKuvoDoc& doc) {
         if (answer < 1 || answer > 4) return;
         // The Kennziffer names a Gauss-Krüger strip; as a UTM central
         // meridian 6° or 12° would put the points into the wrong zone.
-        if (answer > 1 && doc.project.koorType != kUtm) meridian = 3 * answer;
+        if (answer > 1 && doc.project.koorType != kUtm) meridian = MeridianOfKennziffer(answer);
     }
     std::string path;
     if (!ChooseImportFile(doc, kImportCommand, path)) return;

@@ -8,6 +8,7 @@
 #include "formats/Ozi.h"
 #include "formats/Registry.h"
 #include "measure/Statistics.h"
+#include "geodesy/Zones.h"
 
 namespace kuvo {
 namespace {
@@ -30,7 +31,7 @@ void CmdImportOzi(CKuvoDoc& doc) {
         doc.settings.Linie = true;
     const int answer = doc.Ui().Ask("Kennziffer der GK-Koordinaten ?", "Auto|2|3|4", true);
     if (answer < 1 || answer > 4) return;
-    int meridian = answer == 1 ? kAutoMeridian : 3 * answer;
+    int meridian = answer == 1 ? kAutoMeridian : MeridianOfKennziffer(answer);
     // The Kennziffer names a Gauss-Krüger strip; 6° or 12° as a UTM central
     // meridian would put the points into the wrong zone.
     if (doc.project.koorType == kUtm) meridian = doc.project.meridian;

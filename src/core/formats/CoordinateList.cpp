@@ -33,7 +33,7 @@ std::string ListWord(std::string_view text) {
     return word;
 }
 
-std::string Coordinate(double value, int koorType) {
+std::string Coordinate(double value, KoordSystem koorType) {
     return FormatCoordinate(value, 1.0, false, koorType == kGeographic ? 5 : 3, kSignsPlain, "", "", "", koorType);
 }
 
@@ -203,7 +203,7 @@ void ReadKeyword(CFlaeche& f, const std::string& line) {
 constexpr int kUsedFields = 7;
 
 // One point line into `p`; false when the line adds no point.
-bool ReadPointLine(const std::string& line, int koorType, CTrans& trans, oPunkt& p) {
+bool ReadPointLine(const std::string& line, KoordSystem koorType, CTrans& trans, oPunkt& p) {
     char sep = line.find('\t') != std::string::npos ? '\t' : ' ';
     if (std::count(line.begin(), line.end(), ';') >= 3) sep = ';';
     const int fieldCount = FieldCount(line, sep);

@@ -43,7 +43,8 @@ public:
     void Convert(double x, double y, double h, double& lat, double& lon, double& hOut);
 
 private:
-    int koorType_, meridian_;
+    KoordSystem koorType_;
+    int meridian_;
     CTrans trans_;
 };
 

@@ -10,6 +10,7 @@
 #include "base/Text.h"
 #include "formats/FormatSupport.h"
 #include "model/PointTypes.h"
+#include "geodesy/Zones.h"
 
 namespace kuvo {
 namespace {
@@ -263,9 +264,8 @@ oReadResult ReadUtmFile(std::string_view bytes, const oReadOptions& options, CFl
         if (ScanItems(t, label, east, north, height) < 3) continue;
         double lat, lon, h, x, y, hOut;
         if (f.koorType == kUtm) {
-            const double u = (east - 500000) / 1000000 - 30;
-            if (!(std::fabs(u) < 1000)) continue;  // no zone at all
-            const int zoneMeridian = 6 * static_cast<int>(std::round(u)) - 3;
+            const int zoneMeridian = MeridianNearest(kUtm, east);
+            if (zoneMeridian == kAutoMeridian) continue;  // no zone at all
             if (target == kAutoMeridian) {
                 target = zoneMeridian;
                 if (f.meridian == kAutoMeridian) f.meridian = target;

@@ -168,7 +168,7 @@ DegreeParts SplitDegrees(double value) {
 
 std::string FormatCoordinate(double value, double scale, bool withLabels, int precision, std::string_view signChars,
                              std::string_view labelGeo, std::string_view labelGk, std::string_view labelUtm,
-                             int koordSystem) {
+                             KoordSystem koordSystem) {
     const bool projected = koordSystem != 0;
     const std::string_view label = !projected ? labelGeo : koordSystem == 2 ? labelUtm : labelGk;
     if (!std::isfinite(value)) return (withLabels ? std::string(label) : std::string()) + std::string(kNoCoordinate);
@@ -177,7 +177,7 @@ std::string FormatCoordinate(double value, double scale, bool withLabels, int pr
     return Geographic(value, withLabels, GeographicForm(precision), signChars, label);
 }
 
-std::string DialogCoordinateText(double value, DialogGeoForm form, int koordSystem) {
+std::string DialogCoordinateText(double value, DialogGeoForm form, KoordSystem koordSystem) {
     const auto plain = [&](int precision) {
         return FormatCoordinate(value, 1.0, false, precision, kSignsPlain, "", "", "", koordSystem);
     };

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "geodesy/Trans.h"
+
 namespace kuvo {
 
 // A degree value split without rounding. degrees saturates at INT_MAX for
@@ -45,7 +47,7 @@ inline constexpr std::string_view kNoCoordinate = "---";
 // NaN and infinities give kNoCoordinate (after the label).
 std::string FormatCoordinate(double value, double scale, bool withLabels, int precision, std::string_view signChars,
                              std::string_view labelGeo, std::string_view labelGk, std::string_view labelUtm,
-                             int koordSystem);
+                             KoordSystem koordSystem);
 
 // The point dialog's text forms of a geographic coordinate.
 enum class DialogGeoForm {
@@ -54,7 +56,7 @@ enum class DialogGeoForm {
     DegreesMinutesSeconds,  // "DD MM SS.sss"
 };
 // The coordinate as the point dialog shows it; a projected system ignores form.
-std::string DialogCoordinateText(double value, DialogGeoForm form, int koordSystem);
+std::string DialogCoordinateText(double value, DialogGeoForm form, KoordSystem koordSystem);
 
 // Reads the point dialog's coordinate text ("," counts as decimal point).
 // Projected: one decimal number. Geographic: up to three blank-separated

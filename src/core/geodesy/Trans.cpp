@@ -409,7 +409,7 @@ void CTrans::Wgs84ToUtm(double lat, double lon, double height, double& east, dou
     hOut = height;
 }
 
-void CTrans::ToWgs84(int system, int meridian_, double x, double y, double h, double& lat, double& lon,
+void CTrans::ToWgs84(KoordSystem system, int meridian_, double x, double y, double h, double& lat, double& lon,
                      double& hOut) {
     meridian = meridian_;
     UseWgs84();
@@ -433,7 +433,7 @@ void CTrans::ToWgs84(int system, int meridian_, double x, double y, double h, do
     }
 }
 
-bool CTrans::FromWgs84(int system, int meridian_, double lat, double lon, double h, double& x, double& y,
+bool CTrans::FromWgs84(KoordSystem system, int meridian_, double lat, double lon, double h, double& x, double& y,
                        double& hOut) {
     meridian = meridian_;
     UseWgs84();

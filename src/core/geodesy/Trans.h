@@ -10,11 +10,39 @@
 // A CTrans is cheap and meant to live on the stack for one task. Its central
 // meridian is automatic (-999) until the first forward projection picks one;
 // from then on every conversion through the same object stays in that zone.
+//
+// Methods, where they hold, and the largest difference the PROJ comparison
+// test (TransProjTest) measured on a 1-degree grid 47..56 N:
+// - GeoToGk / GkToGeo: Gauss-Krüger transverse Mercator on Bessel (k0 = 1),
+//   the meridian arc as a series in the second eccentricity (to its fourth
+//   power) and the projection series cut after the terms of degree 5. Within +-1.5 degrees of the
+//   central meridian (the zone): 0.29 mm forward, 0.28 mm inverse against
+//   +proj=tmerc +ellps=bessel (about 0.2 mm of it PROJ's slightly different
+//   flattening). The error grows fast with the distance from the meridian.
+// - GeoToUtm / UtmToGeo: the same series on WGS84 with k0 = 0.9996. Within
+//   +-3 degrees: 1.0 mm forward at the zone's edge, 0.001 mm inverse against
+//   +proj=utm.
+// - BesselToWgs84 / Wgs84ToBessel (and the Gk/Wgs84 pairs built on them):
+//   geographic -> cartesian on one ellipsoid, a seven-parameter Helmert
+//   transformation (one fixed parameter set, for Germany) applied as
+//   translation, scale and rotation in turn, cartesian -> geographic on the
+//   other (iterated, at most 30 steps). 12.6 mm against PROJ's cct applying
+//   the same parameters in one step; outside Germany the parameters do not
+//   hold.
+// - GeoToXyz / XyzToGeo: exact in closed form / iterated; everywhere.
+// - DistanceAzimuth: on the ellipsoid between two geographic points.
+// Zones, false eastings and zone digits: geodesy/Zones.h.
 
 namespace kuvo {
 
 // Coordinate system codes, shared with the project's koorType and the settings.
 enum KoordSystem : int { kGeographic = 0, kGaussKrueger = 1, kUtm = 2 };
+
+// A stored code (a file's field, the setting KoordSystem) as a system;
+// codes outside the three are Gauss-Krüger, the default.
+constexpr KoordSystem AsKoordSystem(int code) {
+    return code == kGeographic ? kGeographic : code == kUtm ? kUtm : kGaussKrueger;
+}
 
 constexpr int kAutoMeridian = -999;
 
@@ -65,11 +93,11 @@ public:
     void UtmToWgs84(double east, double north, double height, double& lat, double& lon, double& hOut);
     void Wgs84ToUtm(double lat, double lon, double height, double& east, double& north, double& hOut);
 
-    // system: 0 geographic, 2 UTM, anything else Gauss-Krüger.
-    void ToWgs84(int system, int meridian, double x, double y, double h,
+    // kGeographic, kUtm, anything else Gauss-Krüger.
+    void ToWgs84(KoordSystem system, int meridian, double x, double y, double h,
                  double& lat, double& lon, double& hOut);
-    // system 0, 1 or 2; any other code sets the outputs to NaN and returns false.
-    bool FromWgs84(int system, int meridian, double lat, double lon, double h,
+    // Any code but the three sets the outputs to NaN and returns false.
+    bool FromWgs84(KoordSystem system, int meridian, double lat, double lon, double h,
                    double& x, double& y, double& hOut);
 
     // Distance in metres, azimuth in radians clockwise from north in (-pi/2, 3pi/2).

@@ -1,6 +1,7 @@
 #include "mapview/FrameLayout.h"
 
 #include "base/Text.h"
+#include "geodesy/Zones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,7 @@ namespace kuvo {
 namespace {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
-constexpr double kEarthRadius = 6378137.0;
+constexpr double kEarthRadius = kWgs84A;  // the web maps' sphere
 constexpr double kOneMinute = 0.0166667;
 
 std::string Format(const char* format, double v) {

@@ -8,13 +8,14 @@
 #include <numbers>
 
 #include "model/Layer.h"
+#include "geodesy/Zones.h"
 
 namespace kuvo {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = kPi / 180.0;
-constexpr double kEarthRadius = 6378137.0;
+constexpr double kEarthRadius = kWgs84A;  // the web maps' sphere
 constexpr double kMetresPerDegree = kDeg * kEarthRadius;
 constexpr double kMercatorLimit = 85.0;
 constexpr double kMetresPerInch = 0.0254;
@@ -421,7 +422,7 @@ void CViewTransform::PanUp() {
         shiftY = kMercatorLimit - winMaxY;
 }
 
-std::string UpdateTitle(const std::string& title, int count, int koorType, int zentralMeridian,
+std::string UpdateTitle(const std::string& title, int count, KoordSystem koorType, int zentralMeridian,
                         const std::string& tileServer, double scaleDenominator) {
     const std::size_t cut = std::min(title.find(".PRJ"), title.find(".prj"));
     std::string text = std::to_string(count) + (count == 1 ? " Punkt" : " Punkte") + " - " + title.substr(0, cut) +

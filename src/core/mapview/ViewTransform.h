@@ -110,7 +110,7 @@ public:
     void PanDown();
     void PanUp();
 
-    bool Geographic() const { return koorType == 0; }
+    bool Geographic() const { return koorType == kGeographic; }
     bool WorldScale() const { return Geographic() && masstab == kWorldScaleIndex; }
     int FrameWidth() const { return frameRect.Width(); }
     int FrameHeight() const { return frameRect.Height(); }
@@ -132,14 +132,14 @@ public:
     double scaleDenominator = -1;  // -1: automatic and not yet measured
     bool printing = false;
     double shiftY = 0, shiftX = 0;  // pending pan in world units
-    int koorType = 1;
+    KoordSystem koorType = kGaussKrueger;
     int masstab = 0;
 };
 
 // The child frame's caption: "<n> Punkte - <name> - <system>..." with the
 // title cut before ".PRJ"/".prj". tileServer is the selected server's name,
 // empty when none. Code page 1252.
-std::string UpdateTitle(const std::string& title, int count, int koorType, int zentralMeridian,
+std::string UpdateTitle(const std::string& title, int count, KoordSystem koorType, int zentralMeridian,
                         const std::string& tileServer, double scaleDenominator);
 
 }  // namespace kuvo

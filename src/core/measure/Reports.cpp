@@ -12,6 +12,7 @@
 #include "model/PointTypes.h"
 
 #include "base/Text.h"
+#include "geodesy/Zones.h"
 
 namespace kuvo {
 
@@ -188,9 +189,9 @@ std::string AreaInfoText(CFlaeche& f) {
     return text;
 }
 
-std::string PermanentPointText(const CFlaeche& f, const oPointStatistics& st, int koordSystem) {
+std::string PermanentPointText(const CFlaeche& f, const oPointStatistics& st, KoordSystem koordSystem) {
     // Degrees of spread become metres on the equator.
-    const double toMetres = f.koorType == kGeographic ? 6378137.0 * std::numbers::pi / 180 : 1.0;
+    const double toMetres = f.koorType == kGeographic ? kWgs84A * std::numbers::pi / 180 : 1.0;
     const auto coordinate = [&](double value, const CoordinateLabels& l) {
         return FormatCoordinate(value, 1.0, true, 3, l.signs, l.geo, l.gk, l.utm, koordSystem);
     };

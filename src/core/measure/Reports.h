@@ -22,6 +22,6 @@ std::string AreaInfoText(CFlaeche& project);
 
 // Mean position and one-sigma accuracies; the mean is written in the display
 // coordinate system koordSystem as the map view labels it.
-std::string PermanentPointText(const CFlaeche& project, const oPointStatistics& stats, int koordSystem);
+std::string PermanentPointText(const CFlaeche& project, const oPointStatistics& stats, KoordSystem koordSystem);
 
 }  // namespace kuvo

@@ -6,6 +6,7 @@
 
 #include "geodesy/Trans.h"
 #include "model/PointTypes.h"
+#include "geodesy/Zones.h"
 
 namespace kuvo {
 
@@ -53,15 +54,11 @@ int CFlaeche::AddPoint(const oPunkt& record, int index) {
     if (meridian == kAutoMeridian) {
         // The zone sits in the millions of x; a point far outside any zone
         // (or NaN) leaves the meridian to the next point.
-        const double zone = std::trunc(record.x / 1000000.0);
+        const double zone = ZoneNumberOf(record.x);
         if (koorType == kGeographic)
             meridian = 0;
-        else if (std::isfinite(zone) && std::fabs(zone) < 1000) {
-            if (koorType == kGaussKrueger)
-                meridian = static_cast<int>(3 * zone);
-            else if (koorType == kUtm)
-                meridian = static_cast<int>(6 * zone - 183);
-        }
+        else if (std::isfinite(zone) && std::fabs(zone) < 1000)
+            meridian = MeridianOfZone(koorType, static_cast<int>(zone));
     }
     oPunkt p = record;
     if (p.mode == 0) p.epochs = 0;
@@ -231,7 +228,7 @@ void CFlaeche::Copy(const CFlaeche& source) {
     SelectArea(0);
 }
 
-int CFlaeche::TransformAll(int srcKind, int srcMeridian, int dstKind, int dstMeridian) {
+int CFlaeche::TransformAll(KoordSystem srcKind, int srcMeridian, KoordSystem dstKind, int dstMeridian) {
     CTrans from(0, srcMeridian);
     CTrans to(0, dstMeridian);
     int m = dstMeridian;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/Progress.h"
+#include "geodesy/Trans.h"
 #include "model/Punkt.h"
 
 namespace kuvo {
@@ -58,7 +59,7 @@ public:
     // Converts every point through WGS84; kind 0 on either side skips that
     // step. Returns the target meridian actually used (an automatic target
     // meridian is fixed by the first point). The caller sets koorType/meridian.
-    int TransformAll(int srcKind, int srcMeridian, int dstKind, int dstMeridian);
+    int TransformAll(KoordSystem srcKind, int srcMeridian, KoordSystem dstKind, int dstMeridian);
 
     // Computations over the current range.
     int ComputeExtent(int kindMask);
@@ -105,7 +106,7 @@ public:
     int rangeSingles = 0;
     int rangeFirst = 0, rangeLast = 0;
     int meridian = -999;
-    int koorType = 1;
+    KoordSystem koorType = kGaussKrueger;
     // Told "%d Punkte geladen" every 1000 points added; none: silent.
     IProgress* progress = nullptr;
 

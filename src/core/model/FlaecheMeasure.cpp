@@ -8,13 +8,13 @@
 #include "geodesy/Trans.h"
 #include "model/Flaeche.h"
 #include "model/PointTypes.h"
+#include "geodesy/Zones.h"
 
 namespace kuvo {
 
 namespace {
 
 const double kDeg = std::atan(1.0) / 45.0;
-constexpr double kWgsA = 6378137.0;
 constexpr double kUtmScale = 0.9996;
 
 // Radii and the meridian arc come from the one ellipsoid implementation.
@@ -34,7 +34,7 @@ bool IsRingType(int t) { return t == kTypeAreaPoint || t == kTypeSubtraction || 
 // Distance of the extent's centre from the Gauss-Krüger central meridian.
 double DistanceFromMeridian(double minX, double maxX) {
     const double c = (minX + maxX) / 2;
-    return c - 500000 - 1000000 * std::trunc(c / 1000000);
+    return EastingFromMeridian(c);
 }
 
 }  // namespace
@@ -189,7 +189,7 @@ double CFlaeche::ComputeArea() {
 
     area = total - (geographic ? subTotal : subTotal / 2);
     if (koorType == kGaussKrueger)
-        area *= 1 - (m / kWgsA) * (m / kWgsA);
+        area *= 1 - (m / kWgs84A) * (m / kWgs84A);
     else if (koorType == kUtm)
         area /= kUtmScale * kUtmScale;
     return area;
@@ -278,7 +278,7 @@ double CFlaeche::ComputeLineLength() {
         // A Gauss-Krüger length is stretched by about 1 + m²/2a² at a
         // distance m from the central meridian.
         const double m = DistanceFromMeridian(minX, maxX);
-        total *= 1 - (m * m) / (2 * kWgsA * kWgsA);
+        total *= 1 - (m * m) / (2 * kWgs84A * kWgs84A);
     } else if (koorType == kUtm) {
         total /= kUtmScale;
     }

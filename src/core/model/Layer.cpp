@@ -31,9 +31,9 @@ void CLayer::Project() {
         // Layer files hold WGS84; Gauss-Krüger coordinates are on Bessel, so
         // the datum shift belongs in the step.
         double h = 0, latB = 0, lonB = 0;
-        if (layerKind == 1) {
+        if (layerKind == kGaussKrueger) {
             t.Wgs84ToGk(v.lat, v.lon, 0, v.x, v.y, h, latB, lonB);
-        } else if (layerKind == 2) {
+        } else if (layerKind == kUtm) {
             t.Wgs84ToUtm(v.lat, v.lon, 0, v.x, v.y, h);
         } else {
             v.x = v.lon;

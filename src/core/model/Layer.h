@@ -1,5 +1,7 @@
 #pragma once
 #include <string>
+
+#include "geodesy/Trans.h"
 #include <vector>
 
 namespace kuvo {
@@ -24,7 +26,7 @@ public:
     int ComputeExtent();
 
     int layerCount = 0;
-    int layerKind = 1;
+    KoordSystem layerKind = kGaussKrueger;
     int meridian = 9;
     double minX = 9e15, maxX = -9e15, minY = 9e15, maxY = -9e15;
     std::vector<oLayer> vertices;

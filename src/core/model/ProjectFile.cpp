@@ -26,6 +26,7 @@
 #include "base/Text.h"
 #include "geodesy/Trans.h"
 #include "model/PointTypes.h"
+#include "geodesy/Zones.h"
 
 namespace kuvo {
 namespace {
@@ -599,7 +600,7 @@ void CProjectReader::ReadVariableRecords() {
 }
 
 void CProjectReader::Finish() {
-    if (heldKoorType_) t_.koorType = *heldKoorType_;
+    if (heldKoorType_) t_.koorType = AsKoordSystem(*heldKoorType_);
     if (heldMeridian_) t_.meridian = *heldMeridian_;
     if (pointsRead_ > 0) {
         t_.SelectArea(0);
@@ -610,14 +611,8 @@ void CProjectReader::Finish() {
         if (p.ref >= t_.count || p.ref < t_.diffStart) p.ref = -1;
 
     if (t_.meridian == kAutoMeridian && pointsRead_ > 0 && t_.koorType != kGeographic) {
-        const double c = (t_.minX + t_.maxX) / 2;
-        double u = (c - 500000) / 1000000;
-        if (t_.koorType == kUtm) u -= 30;
-        if (std::isfinite(u) && std::fabs(u) < 1000) {
-            const int r = static_cast<int>(u < 0 ? u - 0.5 : u + 0.5);
-            const int m = t_.koorType == kUtm ? 6 * r - 3 : 3 * r;
-            if (m >= -180 && m <= 180) t_.meridian = m;
-        }
+        const int m = MeridianNearest(t_.koorType, (t_.minX + t_.maxX) / 2);
+        if (m >= -180 && m <= 180) t_.meridian = m;
     }
 }
 

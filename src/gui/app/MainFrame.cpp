@@ -380,7 +380,7 @@ void CMainFrame::OnStatistics() {
     CKuvoDoc& doc = *ActiveDocument();
     doc.showEllipses = !doc.showEllipses;
     doc.statistics = ComputePointStatistics(doc.project);
-    if (doc.showEllipses) ui_->ShowMessage(PermanentPointText(doc.project, doc.statistics, doc.settings.KoordSystem), 0);
+    if (doc.showEllipses) ui_->ShowMessage(PermanentPointText(doc.project, doc.statistics, AsKoordSystem(doc.settings.KoordSystem)), 0);
 }
 
 void CMainFrame::OnWindowNew() { CreateChildFrame(ActiveDocument()); }

@@ -8,6 +8,7 @@
 #include "app/GuiText.h"
 #include "geodesy/CoordText.h"
 #include "geodesy/Trans.h"
+#include "geodesy/Zones.h"
 #include "mapview/Colours.h"
 #include "mapview/FrameLayout.h"
 #include "doc/KuvoDoc.h"
@@ -76,7 +77,7 @@ void CMapRenderer::DrawFrame(QPainter& p, CKuvoDoc& doc, bool secondPass) {
 
     const oGridSteps steps = GridSteps(tf);
     if (steps.valid) {
-        const int koord = tf.koorType;
+        const KoordSystem koord = tf.koorType;
         const double scale = tf.scaleDenominator;
 
         // Columns: bottom band, ticks, eastings or longitudes.
@@ -125,12 +126,12 @@ void CMapRenderer::DrawFrame(QPainter& p, CKuvoDoc& doc, bool secondPass) {
         if (secondPass && !geo) {
             const int meridian = doc.project.meridian > -180 ? doc.project.meridian : st.ZentralMeridian;
             double easting = std::nan("");
-            if (koord == 2) {
+            if (koord == kUtm) {
                 CTrans trans(2, meridian);
                 double y = 0, h = 0;
-                if (!trans.FromWgs84(2, meridian, 45.0, meridian, 0, easting, y, h)) easting = std::nan("");
+                if (!trans.FromWgs84(kUtm, meridian, 45.0, meridian, 0, easting, y, h)) easting = std::nan("");
             } else {
-                easting = (meridian / 3) * 1000000.0 + 500000.0;
+                easting = GaussKruegerMeridianX(meridian);
             }
             if (std::isfinite(easting) && easting >= xmin && easting <= xmax) {
                 const int px = tf.WorldToScreenX(easting) + 1;
@@ -218,7 +219,7 @@ void CMapRenderer::DrawFrame(QPainter& p, CKuvoDoc& doc, bool secondPass) {
 }
 
 void CMapRenderer::DrawPolarCirclesProjected(QPainter& p, const CKuvoDoc& doc) {
-    const int koord = tf.koorType;
+    const KoordSystem koord = tf.koorType;
     const int meridian = doc.project.meridian > -180 ? doc.project.meridian : doc.settings.ZentralMeridian;
     CTrans trans(2, meridian);
     const double cx[4] = {tf.winMinX, tf.winMaxX, tf.winMinX, tf.winMaxX};

@@ -160,7 +160,7 @@ std::string CKuvoView::PositionText(int px, int py) const {
     const CViewTransform& tf = renderer_.tf;
     double x = 0, y = 0;
     tf.ScreenToWorld(px, py, x, y);
-    const int k = doc_->project.koorType;
+    const KoordSystem k = doc_->project.koorType;
     return FormatCoordinate(x, tf.scaleDenominator, true, -1, kMapLabelsX.signs, kMapLabelsX.geo, kMapLabelsX.gk,
                             kMapLabelsX.utm, k) +
            "   " +

@@ -13,6 +13,7 @@
 #include "doc/AppState.h"
 #include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
+#include "geodesy/Zones.h"
 
 namespace kuvo {
 
@@ -20,7 +21,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = kPi / 180.0;
-constexpr double kEarthRadius = 6378137.0;
+constexpr double kEarthRadius = kWgs84A;  // the web maps' sphere
 constexpr std::uint32_t kBlack = 0, kWhite = Rgb(255, 255, 255);
 
 // Shared by all views: where the last live line point was drawn.
@@ -113,7 +114,7 @@ bool CMapRenderer::Paint(QImage& image, CKuvoDoc& doc) {
     oSettings& st = doc.settings;
     if (doc.pendingConversion) {
         doc.pendingConversion = false;
-        doc.ApplyCoordinateSystem(st.KoordSystem, st.ZentralMeridian, st.HeightText, st.HeightSymbol,
+        doc.ApplyCoordinateSystem(AsKoordSystem(st.KoordSystem), st.ZentralMeridian, st.HeightText, st.HeightSymbol,
                                   st.LineBright);
     }
     // Without a comparison set the difference codings are off.

@@ -8,6 +8,7 @@
 #include "model/PointTypes.h"
 #include "model/Punkt.h"
 #include "view/MapRenderer.h"
+#include "geodesy/Zones.h"
 
 namespace kuvo {
 
@@ -77,7 +78,7 @@ void CMapRenderer::DrawSymbol(QPainter& p, QImage& image, int px, int py, int ty
     } else if (type == kTypeCircle || type == kTypeCircleEmpty) {
         double metres = std::atof(point.code.c_str());
         if (!(metres > 0) || !std::isfinite(metres)) metres = 0;
-        const double world = geographic ? metres / (6378137.0 * kPi / 180.0) : metres;
+        const double world = geographic ? metres / (kWgs84A * kPi / 180.0) : metres;
         const int r = std::clamp(std::abs(py - tf.WorldToScreenY(tf.ScreenToWorldY(py) + world)), 0, 100000);
         p.setPen(Pen(kGrey, 1));
         if (type == kTypeCircle)

@@ -399,7 +399,7 @@ TEST_F(CoordinateList, GeographicListIsConvertedToUtmInProjectedProjects) {
 
     for (int kind : {kUtm, kGaussKrueger}) {
         CKuvoDoc doc(app_, ui_);
-        doc.project.koorType = kind;
+        doc.project.koorType = static_cast<KoordSystem>(kind);
         Import(doc, list);
         ASSERT_EQ(doc.project.count, 2);
         for (int i = 0; i < 2; ++i) {

@@ -106,7 +106,7 @@ protected:
     std::unique_ptr<CKuvoDoc> Doc(int kind, int meridian = kAutoMeridian) {
         auto doc = std::make_unique<CKuvoDoc>(app_, ui_);
         doc->project.Reset();
-        doc->project.koorType = kind;
+        doc->project.koorType = static_cast<KoordSystem>(kind);
         doc->project.meridian = meridian;
         doc->settings.defPkt = 1;
         return doc;
@@ -209,12 +209,12 @@ TEST_F(CsvImport, PositionsAreConvertedIntoTheDocumentsSystem) {
         for (int i = 0; i < 2; ++i) {
             CTrans t;
             double x, y, h;
-            ASSERT_TRUE(t.FromWgs84(c.kind, c.expectedMeridian, lats[i], lons[i], heights[i], x, y, h));
+            ASSERT_TRUE(t.FromWgs84(static_cast<KoordSystem>(c.kind), c.expectedMeridian, lats[i], lons[i], heights[i], x, y, h));
             EXPECT_NEAR(f.points[i].x, x, 1e-6) << i;
             EXPECT_NEAR(f.points[i].y, y, 1e-6) << i;
             // Back to the position read, to the centimetre even outside the zone.
             double lat, lon;
-            t.ToWgs84(c.kind, c.expectedMeridian, f.points[i].x, f.points[i].y, heights[i], lat, lon, h);
+            t.ToWgs84(static_cast<KoordSystem>(c.kind), c.expectedMeridian, f.points[i].x, f.points[i].y, heights[i], lat, lon, h);
             EXPECT_NEAR(lat, lats[i], 1e-6) << i;
             EXPECT_NEAR(lon, lons[i], 1e-6) << i;
         }
@@ -632,7 +632,7 @@ TEST_F(CsvExport, ExpertGpsNumbersEveryPointAndConvertsFromTheProjectsSystem) {
         CTrans t;
         for (int i = 0; i < 4; ++i) {
             double x, y, h;
-            ASSERT_TRUE(t.FromWgs84(kind, 9, lats[i], lons[i], hs[i], x, y, h));
+            ASSERT_TRUE(t.FromWgs84(static_cast<KoordSystem>(kind), 9, lats[i], lons[i], hs[i], x, y, h));
             oPunkt p = Pt(x, y, types[i]);
             p.height = static_cast<float>(h);
             doc->project.AddPoint(p);

@@ -95,7 +95,7 @@ protected:
     // A fresh geographic document: positions arrive unchanged.
     std::unique_ptr<CKuvoDoc> Doc(int koorType = kGeographic, int meridian = kAutoMeridian) {
         auto doc = std::make_unique<CKuvoDoc>(app_, ui_);
-        doc->project.koorType = koorType;
+        doc->project.koorType = static_cast<KoordSystem>(koorType);
         doc->project.meridian = meridian;
         return doc;
     }
@@ -372,7 +372,7 @@ TEST_F(GpxFile, PositionsAreConvertedIntoTheProjectsSystem) {
         ASSERT_EQ(doc->project.count, 1);
         CTrans t(0, c.meridian);
         double x = 0, y = 0, h = 0;
-        t.FromWgs84(c.koorType, c.meridian, 50.0, 9.7, 123.5, x, y, h);
+        t.FromWgs84(static_cast<KoordSystem>(c.koorType), c.meridian, 50.0, 9.7, 123.5, x, y, h);
         const oPunkt& p = doc->project.points[0];
         EXPECT_NEAR(p.x, x, 1e-6) << c.koorType << "/" << c.meridian;
         EXPECT_NEAR(p.y, y, 1e-6) << c.koorType << "/" << c.meridian;
@@ -560,7 +560,7 @@ TEST_F(GpxExport, ConvertsFromTheProjectsOwnSystem) {
         ASSERT_TRUE(xml.load_string(basetest::ReadBytes(Export(*doc)).c_str()));
         CTrans t;
         double lat, lon, h;
-        t.ToWgs84(c.koorType, c.meridian, c.x, c.y, 100, lat, lon, h);
+        t.ToWgs84(static_cast<KoordSystem>(c.koorType), c.meridian, c.x, c.y, 100, lat, lon, h);
         const pugi::xml_node w = xml.child("gpx").child("wpt");
         EXPECT_NEAR(w.attribute("lat").as_double(), lat, 1e-6) << c.koorType;
         EXPECT_NEAR(w.attribute("lon").as_double(), lon, 1e-6) << c.koorType;

@@ -82,7 +82,7 @@ class KmlFormat : public test::DocumentTest {
 protected:
     std::unique_ptr<CKuvoDoc> NewDoc(int koorType = kGeographic, int meridian = kAutoMeridian) {
         auto doc = std::make_unique<CKuvoDoc>(app_, ui_);
-        doc->project.koorType = koorType;
+        doc->project.koorType = static_cast<KoordSystem>(koorType);
         doc->project.meridian = meridian;
         return doc;
     }
@@ -322,7 +322,7 @@ TEST_F(KmlFormat, PositionsComeInTheProjectsSystemAndFixAnAutomaticMeridian) {
         for (int i = 0; i < 2; ++i) {
             const double lon = i == 0 ? 9.5 : 10.6, lat = i == 0 ? 50.25 : 50.3, h = i == 0 ? 100 : 0;
             double x, y, hOut;
-            trans.FromWgs84(kind, doc->project.meridian, lat, lon, h, x, y, hOut);
+            trans.FromWgs84(static_cast<KoordSystem>(kind), doc->project.meridian, lat, lon, h, x, y, hOut);
             EXPECT_NEAR(doc->project.points[i].x, x, 1e-6) << kind;
             EXPECT_NEAR(doc->project.points[i].y, y, 1e-6) << kind;
             EXPECT_NEAR(doc->project.points[i].height, hOut, 1e-3) << kind;

@@ -396,7 +396,7 @@ TEST_F(LayerFiles, ImportedLayersLandInTheProjectZone) {
     } cases[] = {{kUtm, 9, 32}, {kUtm, 15, 33}, {kGaussKrueger, 9, 3}, {kGaussKrueger, 12, 4}};
     for (const Case& c : cases) {
         CKuvoDoc doc(app_, ui_);
-        doc.project.koorType = c.kind;
+        doc.project.koorType = static_cast<KoordSystem>(c.kind);
         doc.project.meridian = c.meridian;
         ASSERT_EQ(ImportLayerFile(doc, path), 1);
         ASSERT_EQ(doc.project.count, 3);

@@ -74,7 +74,7 @@ protected:
     }
     std::unique_ptr<CKuvoDoc> NewDoc(int koorType = kGeographic, int meridian = kAutoMeridian) {
         auto doc = std::make_unique<CKuvoDoc>(app_, ui_);
-        doc->project.koorType = koorType;
+        doc->project.koorType = static_cast<KoordSystem>(koorType);
         doc->project.meridian = meridian;
         doc->settings.defPkt = 20;
         return doc;

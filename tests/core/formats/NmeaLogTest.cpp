@@ -73,7 +73,7 @@ protected:
     std::unique_ptr<CKuvoDoc> NewDoc(int koorType = kGeographic) {
         auto doc = std::make_unique<CKuvoDoc>(app_, ui_);
         doc->project.Reset();
-        doc->project.koorType = koorType;
+        doc->project.koorType = static_cast<KoordSystem>(koorType);
         return doc;
     }
     static std::vector<int> Types(const CFlaeche& f) {

@@ -63,7 +63,7 @@ class OverlayFormat : public test::DocumentTest {
 protected:
     std::unique_ptr<CKuvoDoc> NewDoc(int koorType = kGeographic, int meridian = kAutoMeridian) {
         auto doc = std::make_unique<CKuvoDoc>(app_, ui_);
-        doc->project.koorType = koorType;
+        doc->project.koorType = static_cast<KoordSystem>(koorType);
         doc->project.meridian = meridian;
         doc->settings.defPkt = 1;
         return doc;

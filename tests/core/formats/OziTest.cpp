@@ -110,7 +110,7 @@ protected:
     }
     std::unique_ptr<CKuvoDoc> NewDoc(int koorType = kGeographic, int meridian = kAutoMeridian) {
         auto doc = std::make_unique<CKuvoDoc>(app_, ui_);
-        doc->project.koorType = koorType;
+        doc->project.koorType = static_cast<KoordSystem>(koorType);
         doc->project.meridian = meridian;
         return doc;
     }
@@ -424,7 +424,7 @@ TEST_F(OziFormat, ImportIntoAProjectSystemConverts) {
         const oPunkt& p = doc->project.points.back();
         CTrans t(0, s.meridian);
         double lat, lon, h;
-        t.ToWgs84(s.koorType, s.meridian, p.x, p.y, 0, lat, lon, h);
+        t.ToWgs84(static_cast<KoordSystem>(s.koorType), s.meridian, p.x, p.y, 0, lat, lon, h);
         EXPECT_NEAR(lat, 50.25, 1e-8);
         EXPECT_NEAR(lon, 9.7, 1e-8);
     }

@@ -95,7 +95,7 @@ protected:
     // The points a file gives in a project of `kind`, read without questions.
     std::vector<oPunkt> Read(const std::string& name, const std::string& bytes, int kind = kGeographic) {
         CKuvoDoc doc(app_, ui_);
-        doc.project.koorType = kind;
+        doc.project.koorType = static_cast<KoordSystem>(kind);
         EXPECT_EQ(ImportWgsFile(doc, Write(name, bytes)), 1);
         return doc.project.points;
     }
@@ -203,13 +203,13 @@ TEST_F(WgsFiles, ProjectedProjectsGetTheProjectionOfTheProjectMeridian) {
     } cases[] = {{kGaussKrueger, 9}, {kGaussKrueger, 12}, {kUtm, 9}, {kUtm, 15}};
     for (const Case& c : cases) {
         CKuvoDoc doc(app_, ui_);
-        doc.project.koorType = c.kind;
+        doc.project.koorType = static_cast<KoordSystem>(c.kind);
         doc.project.meridian = c.meridian;
         ASSERT_EQ(ImportWgsFile(doc, Write("p.llh", "Pt 52.5 13.25 40\n")), 1);
         ASSERT_EQ(doc.project.count, 1);
         CTrans t(0, c.meridian);
         double x, y, h;
-        t.FromWgs84(c.kind, c.meridian, 52.5, 13.25, 40, x, y, h);
+        t.FromWgs84(static_cast<KoordSystem>(c.kind), c.meridian, 52.5, 13.25, 40, x, y, h);
         EXPECT_NEAR(doc.project.points[0].x, x, 1e-6);
         EXPECT_NEAR(doc.project.points[0].y, y, 1e-6);
         EXPECT_NEAR(doc.project.points[0].height, h, 1e-3);

@@ -19,7 +19,7 @@ double Dms(double d, double m, double s) { return d + m / 60 + s / 3600; }
 
 // Plain texts as the dialog and the files use them: no labels, "- +".
 std::string Plain(double value, int precision, int system = kGeographic, double scale = 1.0) {
-    return FormatCoordinate(value, scale, false, precision, kSignsPlain, "", "", "", system);
+    return FormatCoordinate(value, scale, false, precision, kSignsPlain, "", "", "", static_cast<KoordSystem>(system));
 }
 
 // Labelled geographic texts without a label, so the degree part is all there is.
@@ -131,7 +131,7 @@ TEST(FormatCoordinate, ZeroDecimalsOfSecondsAreDroppedAndPaddingBecomesZero) {
 
 TEST(FormatCoordinate, MapLabelsAndHemisphereLetters) {
     const auto map = [](double value, const CoordinateLabels& l, int system) {
-        return FormatCoordinate(value, 1.0, true, 3, l.signs, l.geo, l.gk, l.utm, system);
+        return FormatCoordinate(value, 1.0, true, 3, l.signs, l.geo, l.gk, l.utm, static_cast<KoordSystem>(system));
     };
     EXPECT_EQ(map(9.12345, kMapLabelsX, kGeographic), "L\xE4nge  O 9\xB0 07' 24.420\"");
     EXPECT_EQ(map(-7.25, kMapLabelsX, kGeographic), "L\xE4nge  W 7\xB0 15' 00\"");

@@ -483,11 +483,11 @@ TEST(TransSystem, RoundTripPerSystemAndMeridian) {
         SCOPED_TRACE(testing::Message() << c.system << " " << c.meridian);
         CTrans t(0);
         double x = 0, y = 0, h = 0;
-        ASSERT_TRUE(t.FromWgs84(c.system, c.meridian, 50.0, 9.7, 100.0, x, y, h));
+        ASSERT_TRUE(t.FromWgs84(static_cast<KoordSystem>(c.system), c.meridian, 50.0, 9.7, 100.0, x, y, h));
         EXPECT_EQ(t.meridian, c.storedMeridian);
         EXPECT_EQ(std::floor(x / 1e6), c.millions);
         double lat = 0, lon = 0, hOut = 0;
-        t.ToWgs84(c.system, c.storedMeridian, x, y, h, lat, lon, hOut);
+        t.ToWgs84(static_cast<KoordSystem>(c.system), c.storedMeridian, x, y, h, lat, lon, hOut);
         EXPECT_NEAR(lat, 50.0, 0.02 / kMetresPerDegree);
         EXPECT_NEAR(lon, 9.7, 0.02 / kMetresPerDegree);
         EXPECT_NEAR(hOut, 100.0, 0.02);
@@ -498,7 +498,7 @@ TEST(TransSystem, UnknownCodeOnReadIsGaussKrueger) {
     CTrans t(0);
     double lat1 = 0, lon1 = 0, h1 = 0, lat7 = 0, lon7 = 0, h7 = 0;
     t.ToWgs84(kGaussKrueger, 9, 3549658.3, 5596124.2, 100.0, lat1, lon1, h1);
-    t.ToWgs84(7, 9, 3549658.3, 5596124.2, 100.0, lat7, lon7, h7);
+    t.ToWgs84(static_cast<KoordSystem>(7), 9, 3549658.3, 5596124.2, 100.0, lat7, lon7, h7);
     EXPECT_EQ(lat7, lat1);
     EXPECT_EQ(lon7, lon1);
     EXPECT_EQ(h7, h1);
@@ -509,7 +509,7 @@ TEST(TransSystem, UnknownCodeOnWriteGivesNaN) {
         SCOPED_TRACE(system);
         CTrans t(0);
         double x = 1, y = 1, h = 1;
-        EXPECT_FALSE(t.FromWgs84(system, 9, 50.0, 9.7, 100.0, x, y, h));
+        EXPECT_FALSE(t.FromWgs84(static_cast<KoordSystem>(system), 9, 50.0, 9.7, 100.0, x, y, h));
         EXPECT_TRUE(std::isnan(x) && std::isnan(y) && std::isnan(h));
     }
 }

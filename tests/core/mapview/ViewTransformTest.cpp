@@ -100,7 +100,7 @@ TEST(ViewWindow, NewEmptyProjectShowsTheUnitWindowAndZeroPoints) {
         EXPECT_LE(v.winMinX, 1) << kind;
         EXPECT_GE(v.winMaxX, 2) << kind;
         EXPECT_DOUBLE_EQ((v.winMinX + v.winMaxX) / 2, 1.5) << kind;
-        EXPECT_EQ(UpdateTitle("Neu.prj", f.count, kind, 9, "", v.scaleDenominator).rfind("0 Punkte - Neu - ", 0), 0u);
+        EXPECT_EQ(UpdateTitle("Neu.prj", f.count, static_cast<KoordSystem>(kind), 9, "", v.scaleDenominator).rfind("0 Punkte - Neu - ", 0), 0u);
     }
 }
 
@@ -474,7 +474,7 @@ TEST(ViewTitle, ComposesCountNameSystemServerAndScale) {
         {"a.prj.PRJ", 3, kGeographic, 9, "", -1, "3 Punkte - a - geogr."},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(UpdateTitle(c.title, c.count, c.koorType, c.meridian, c.server, c.scale), c.expected);
+        EXPECT_EQ(UpdateTitle(c.title, c.count, static_cast<KoordSystem>(c.koorType), c.meridian, c.server, c.scale), c.expected);
 }
 
 // Input the mapping must survive: far points, NaN, the Mercator poles, no frame.

@@ -25,7 +25,7 @@ protected:
 
 TEST_F(LayerFile, LinesWithTwoNumbersBecomeVertices) {
     CLayer layer;
-    layer.layerKind = 0;
+    layer.layerKind = kGeographic;
     const std::string path = Write("900 0\n52.1 13.4\r\nkein Punkt\n\n52.2 13.5\n4512345 5812345\nnan 3\n");
     EXPECT_EQ(layer.Load(path), 4);
     layer.Project();
@@ -46,7 +46,7 @@ TEST_F(LayerFile, ProjectsIntoTheProjectsSystem) {
     CTrans t(0);
     for (int kind : {1, 2}) {
         CLayer layer;
-        layer.layerKind = kind;
+        layer.layerKind = static_cast<KoordSystem>(kind);
         ASSERT_EQ(layer.Load(path), 1);
         layer.Project();
         double x, y, h, lat, lon;

@@ -47,7 +47,7 @@ inline void AddHole(CFlaeche& f, std::initializer_list<XY> ring) {
 
 inline CFlaeche Project(int koorType) {
     CFlaeche f;
-    f.koorType = koorType;
+    f.koorType = static_cast<KoordSystem>(koorType);
     return f;
 }
 
