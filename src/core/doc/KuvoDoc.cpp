@@ -30,7 +30,6 @@ const char* const kCannotOpen = "\n\n              Kann Datei nicht \xF6" "ffnen
 const char* const kNotKuvo = "\n\n              Keine Kuvo Datei !";
 const char* const kCannotWrite = "\n\n              Kann Datei nicht schreiben !";
 const char* const kNotPrj = "\n\n              Datei nicht im PRJ-Format !";
-const char* const kProjectFilter = "Kuvo Projektdatei (*.prj)|*.prj|Alle Dateien (*.*)|*.*||";
 constexpr int kDifferenceBits = 0x10 | 0x20;
 
 std::string FolderOf(const std::string& path) {
@@ -219,7 +218,7 @@ bool CKuvoDoc::OnSaveDocument(const std::string& path) {
 
 bool CKuvoDoc::SaveAs() {
     std::string path;
-    if (!ui.ChooseSaveFile("Kuvo Projekte (*.prj)|*.prj|Layer (*.lay)|*.lay|GNSMART (*.dat)|*.dat|Alle Dateien (*.*)|*.*|",
+    if (!ui.ChooseSaveFile(kSaveAsFilter,
                            "*.prj", path))
         return false;
     const std::string ext = ExtensionOf(path);
@@ -301,7 +300,7 @@ bool CKuvoDoc::ReadConverted(const std::string& path, CFlaeche& into) {
 
 bool CKuvoDoc::InsertSubtractionArea() {
     std::string path;
-    if (!ui.ChooseOpenFile(kProjectFilter, "*.prj", path)) return false;
+    if (!ui.ChooseOpenFile(kProjectFileFilter, "*.prj", path)) return false;
     return InsertSubtractionArea(path);
 }
 
@@ -368,7 +367,7 @@ void CKuvoDoc::DeleteSubtractionAreas() {
 
 bool CKuvoDoc::AddProjectFile() {
     std::string path;
-    if (!ui.ChooseOpenFile(kProjectFilter, "*.prj", path)) return false;
+    if (!ui.ChooseOpenFile(kProjectFileFilter, "*.prj", path)) return false;
     return AddProjectFile(path);
 }
 

@@ -18,6 +18,15 @@
 
 namespace kuvo {
 
+const char* const kDocumentOpenFilter =
+    "Kuvo Projekte (*.prj)|*.prj|GPX Dateien (*.gpx)|*.gpx|Google Earth Dateien (*.kml)|*.kml|"
+    "UTM Dateien (*.utm)|*.utm|WGS Dateien (*.llh)|*.llh|NMEA Dateien (nur GGA) (*.nme)|*.nme|"
+    "NMEA Dateien allg. (*.nmea)|*.nmea|LOG Dateien (nur GGA) (*.log)|*.log|"
+    "Kartesische Koordinaten (*.xyz)|*.xyz|Alle Dateien (*.*)|*.*|";
+const char* const kProjectFileFilter = "Kuvo Projektdatei (*.prj)|*.prj|Alle Dateien (*.*)|*.*||";
+const char* const kSaveAsFilter =
+    "Kuvo Projekte (*.prj)|*.prj|Layer (*.lay)|*.lay|GNSMART (*.dat)|*.dat|Alle Dateien (*.*)|*.*|";
+
 const std::vector<FormatEntry>& Formats() {
     static const std::vector<FormatEntry> table = {
         {.name = "Koordinatenliste", .extensions = "asc", .reader = ReadCoordinateList, .writer = WriteCoordinateList,

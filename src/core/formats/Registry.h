@@ -44,6 +44,13 @@ struct oFormatCommand {
     const char* suffix;       // export: appended to the name (".gpx")
 };
 
+// The file dialogs that are not one format's: "Öffnen" (the project and
+// every format that opens as a document), a project file to add or to cut
+// out, and "Speichern unter" (the project file and the formats it saves as).
+extern const char* const kDocumentOpenFilter;
+extern const char* const kProjectFileFilter;
+extern const char* const kSaveAsFilter;
+
 const std::vector<FormatEntry>& Formats();
 // The import and export commands in menu order; texts in code page 1252.
 const std::vector<oFormatCommand>& FormatCommands();

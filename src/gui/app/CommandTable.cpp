@@ -1,29 +1,42 @@
 // The command table and the two menu layouts of the main window.
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "app/Commands.h"
 #include "app/MainFrame.h"
+#include "app/GuiText.h"
 #include "doc/FormatCommands.h"
-#include "formats/CoordinateList.h"
-#include "formats/Csv.h"
-#include "formats/Dxf.h"
-#include "formats/Gpx.h"
-#include "formats/Kml.h"
-#include "formats/LayerFiles.h"
-#include "formats/Lfs.h"
-#include "formats/Loc.h"
-#include "formats/NmeaLog.h"
-#include "formats/Overlay.h"
-#include "formats/Ozi.h"
-#include "formats/WgsFiles.h"
+#include "formats/Registry.h"
 
 namespace kuvo {
+
+namespace {
+
+// The import and export commands come from the format registry; their
+// texts are code page 1252 there and live here as UTF-8 for the program's run.
+void AppendFormatCommands(std::vector<oCommand>& table) {
+    static std::deque<std::string> texts;
+    auto keep = [](const char* cp1252) -> const char* {
+        if (!cp1252) return nullptr;
+        texts.push_back(FromCp(cp1252).toStdString());
+        return texts.back().c_str();
+    };
+    for (const oFormatCommand& c : FormatCommands()) {
+        oCommand row{c.id, keep(c.text), c.keys, keep(c.prompt), nullptr};
+        row.formatCommand = true;
+        table.push_back(row);
+    }
+}
+
+}  // namespace
 
 const std::vector<oCommand>& CMainFrame::CommandTable() {
     using F = CMainFrame;
     constexpr Need any = Need::Nothing;
+    static const std::vector<oCommand> table = [] {
     // clang-format off
-    static const std::vector<oCommand> table = {
+    std::vector<oCommand> rows = {
         // Datei
         {57600, "&Neu\tStrg+N", "Ctrl+N", "Erstellt ein neues Projekt\nNeu", &F::OnFileNew, any},
         {57601, "Ö&ffnen...\tStrg+O", "Ctrl+O", "Öffnet ein Projekt oder eine Datei\nÖffnen", &F::OnFileOpen, any},
@@ -31,31 +44,6 @@ const std::vector<oCommand>& CMainFrame::CommandTable() {
         {57603, "S&peichern\tStrg+S", "Ctrl+S", "Speichert das aktive Projekt\nSpeichern", &F::OnFileSave},
         {57604, "Speichern &unter...\tStrg+A", "Ctrl+A", "Speichert das aktive Projekt unter einem neuen Namen\nSpeichern unter", &F::OnFileSaveAs},
         {36093, "COM Port\tC", "C", "Punkte von einem GNSS-Empfänger aufzeichnen\nCOM Port", nullptr},
-        // Import
-        {36018, "ASCII-Liste", nullptr, "Koordinatenliste importieren\nASCII-Liste", nullptr, Need::Document, nullptr, false, nullptr, CmdImportCoordinateList},
-        {36016, "CSV Datei ' ; '", nullptr, "CSV-Datei importieren\nCSV Datei", nullptr, Need::Document, nullptr, false, nullptr, CmdImportCsv},
-        {36000, "WGS-Koordinaten *.llh, ..2pts.txt, Layer", nullptr, "WGS-Koordinaten importieren\nWGS-Koordinaten", nullptr, Need::Document, nullptr, false, nullptr, CmdImportWgsFile},
-        {36035, "WGS-Koordinaten *.xyz, *.sol", nullptr, "Kartesische Koordinaten importieren\nWGS-Koordinaten", nullptr, Need::Document, nullptr, false, nullptr, CmdImportCartesianFile},
-        {36038, "UTM-Koordinaten *.utm", nullptr, "UTM-Koordinaten importieren\nUTM-Koordinaten", nullptr, Need::Document, nullptr, false, nullptr, CmdImportUtmFile},
-        {36009, "NMEA-Daten GGA", nullptr, "NMEA-Aufzeichnung importieren\nNMEA-Daten", nullptr, Need::Document, nullptr, false, nullptr, CmdImportNmeaLog},
-        {36048, "Layer *.lay, *.dat", nullptr, "Layer- oder GNSMART-Datei importieren\nLayer", nullptr, Need::Document, nullptr, false, nullptr, CmdImportLayerFile},
-        {36026, "CheckInit *.csv", nullptr, "CheckInit-Liste importieren\nCheckInit", nullptr, Need::Document, nullptr, false, nullptr, CmdImportCheckInit},
-        {36021, "Overlay *.ovl", nullptr, "Overlay-Datei importieren\nOverlay", nullptr, Need::Document, nullptr, false, nullptr, CmdImportOverlay},
-        {36020, "OziExplorer *.wpt, *.plt", nullptr, "OziExplorer-Datei importieren\nOziExplorer", nullptr, Need::Document, nullptr, false, nullptr, CmdImportOzi},
-        {36027, "GeoCaching *.loc", nullptr, "GeoCaching-Liste importieren\nGeoCaching", nullptr, Need::Document, nullptr, false, nullptr, CmdImportLoc},
-        {36030, "GPX *.gpx", nullptr, "GPX-Datei importieren\nGPX", nullptr, Need::Document, nullptr, false, nullptr, CmdImportGpx},
-        {36032, "KML *.kml", nullptr, "KML-Datei importieren\nKML", nullptr, Need::Document, nullptr, false, nullptr, CmdImportKml},
-        // Export
-        {36001, "ASCII-Liste", nullptr, "Projekt als Koordinatenliste exportieren\nASCII-Liste", nullptr, Need::Document, nullptr, false, nullptr, CmdExportCoordinateList},
-        {36022, "CSV Datei ' ; '", nullptr, "Projekt als CSV-Datei exportieren\nCSV Datei", nullptr, Need::Document, nullptr, false, nullptr, CmdExportCsv},
-        {36014, "DXF-Format", nullptr, "Projekt als DXF-Zeichnung exportieren\nDXF-Format", nullptr, Need::Document, nullptr, false, nullptr, CmdExportDxf},
-        {36006, "LFS-Format", nullptr, "Projekt als LFS-Liste exportieren\nLFS-Format", nullptr, Need::Document, nullptr, false, nullptr, CmdExportLfs},
-        {36002, "WGS Koordinaten", nullptr, "Projekt als WGS-Koordinaten exportieren\nWGS Koordinaten", nullptr, Need::Document, nullptr, false, nullptr, CmdExportWgsFile},
-        {36024, "Overlay *.ovl", nullptr, "Projekt als Overlay-Datei exportieren\nOverlay", nullptr, Need::Document, nullptr, false, nullptr, CmdExportOverlay},
-        {36023, "OziExplorer *.wpt, *.plt", nullptr, "Projekt als OziExplorer-Datei exportieren\nOziExplorer", nullptr, Need::Document, nullptr, false, nullptr, CmdExportOzi},
-        {36028, "ExpertGPS *.csv", nullptr, "Projekt als ExpertGPS-Liste exportieren\nExpertGPS", nullptr, Need::Document, nullptr, false, nullptr, CmdExportExpertGps},
-        {36029, "GPS eXchange *.gpx\tX", "X", "Projekt als GPX-Datei exportieren\nGPX", nullptr, Need::Document, nullptr, false, nullptr, CmdExportGpx},
-        {36058, "Google KML *.kml\tM", "M", "Projekt als KML-Datei exportieren\nKML", nullptr, Need::Document, nullptr, false, nullptr, CmdExportKml},
         // Layer, Kartenhintergrund
         {36033, "kein", nullptr, "Hintergrund-Layer wählen\nLayer", nullptr},
         {36086, "OSM0", "1", "Kartenhintergrund 1\nOSM0", nullptr},
@@ -142,6 +130,9 @@ const std::vector<oCommand>& CMainFrame::CommandTable() {
         {36052, nullptr, "Tab", nullptr, nullptr},
     };
     // clang-format on
+    AppendFormatCommands(rows);
+    return rows;
+    }();
     return table;
 }
 
@@ -152,20 +143,18 @@ oMenuItem End() { return {K::End}; }
 oMenuItem Cmd(int id) { return {K::Command, id}; }
 oMenuItem Sep() { return {K::Separator}; }
 oMenuItem Recent() { return {K::RecentFiles, ID_FILE_MRU_FILE1}; }
+// Stands for the registry's commands of that menu, in the registry's order.
+oMenuItem FormatRows(FormatMenu menu) {
+    return {K::FormatCommands, static_cast<int>(menu)};
+}
 }  // namespace
 
 const std::vector<oMenuItem>& CMainFrame::FullMenu() {
     static const std::vector<oMenuItem> menu = {
         Popup("&Datei"),
         Cmd(57600), Cmd(57601), Cmd(57602), Cmd(57603), Cmd(57604), Sep(), Cmd(36093), Sep(),
-        Popup("Import"),
-        Cmd(36018), Cmd(36016), Cmd(36000), Cmd(36035), Cmd(36038), Cmd(36009), Cmd(36048), Cmd(36026),
-        Cmd(36021), Cmd(36020), Cmd(36027), Cmd(36030), Cmd(36032),
-        End(),
-        Popup("Export"),
-        Cmd(36001), Cmd(36022), Cmd(36014), Cmd(36006), Cmd(36002), Cmd(36024), Cmd(36023), Cmd(36028),
-        Cmd(36029), Cmd(36058),
-        End(),
+        Popup("Import"), FormatRows(FormatMenu::Import), End(),
+        Popup("Export"), FormatRows(FormatMenu::Export), End(),
         Popup("Layer"), Cmd(36033), End(),
         Popup("Kartenhintergrund"),
         Cmd(36086), Cmd(36076), Cmd(36077), Cmd(36078), Cmd(36079), Cmd(36080), Cmd(36081), Cmd(36082),

@@ -30,11 +30,13 @@ struct oCommand {
     State checked = nullptr;  // check mark
     bool whileBusy = false;   // may run while another command pumps events
     State enabled = nullptr;  // a further condition for the item to be enabled
-    // A document command of the core (the exchange formats' imports and
-    // exports), run on the active document in place of `handler`.
+    // A document command of the core, run on the active document in place
+    // of `handler`.
     void (*docCommand)(CKuvoDoc&) = nullptr;
+    // An import or export of the format registry, run by its id.
+    bool formatCommand = false;
 
-    bool Built() const { return handler || docCommand; }
+    bool Built() const { return handler || docCommand || formatCommand; }
 };
 
 enum class MenuItem : unsigned char {
@@ -43,6 +45,7 @@ enum class MenuItem : unsigned char {
     Command,      // the command `id`; at the top level an item of the menu bar itself
     Separator,
     RecentFiles,  // the recent-file list, in place of "Letzte Datei"
+    FormatCommands,  // the registry's commands of the menu FormatMenu(id)
 };
 
 struct oMenuItem {

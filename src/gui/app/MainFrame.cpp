@@ -32,7 +32,9 @@
 #include "measure/Reports.h"
 #include "measure/Statistics.h"
 #include "doc/AppState.h"
+#include "doc/FormatCommands.h"
 #include "doc/KuvoDoc.h"
+#include "formats/Registry.h"
 #include "doc/Ui.h"
 #include "view/KuvoView.h"
 
@@ -40,11 +42,6 @@ namespace kuvo {
 
 namespace {
 
-const char* const kOpenFilter =
-    "Kuvo Projekte (*.prj)|*.prj|GPX Dateien (*.gpx)|*.gpx|Google Earth Dateien (*.kml)|*.kml|"
-    "UTM Dateien (*.utm)|*.utm|WGS Dateien (*.llh)|*.llh|NMEA Dateien (nur GGA) (*.nme)|*.nme|"
-    "NMEA Dateien allg. (*.nmea)|*.nmea|LOG Dateien (nur GGA) (*.log)|*.log|"
-    "Kartesische Koordinaten (*.xyz)|*.xyz|Alle Dateien (*.*)|*.*|";
 const QString kIdle = QStringLiteral("Bereit");
 const QString kAppName = QStringLiteral("Kuvo");
 // New documents are called Kuvo1, Kuvo2 ...
@@ -202,6 +199,10 @@ void CMainFrame::BuildMenus(const std::vector<oMenuItem>& layout, QList<QAction*
                 open.back()->addAction(Action(item.id));
                 fileMenus_.push_back(open.back());
                 break;
+            case MenuItem::FormatCommands:
+                for (const oFormatCommand& c : kuvo::FormatCommands())
+                    if (static_cast<int>(c.menu) == item.id) open.back()->addAction(Action(c.id));
+                break;
         }
     }
 }
@@ -281,7 +282,9 @@ void CMainFrame::RunCommand(const oCommand& command) {
     {
         CBusy busy(busy_);
         if (!command.whileBusy) UpdateCommands();
-        if (command.docCommand)
+        if (command.formatCommand)
+            RunFormatCommand(*doc, command.id);
+        else if (command.docCommand)
             command.docCommand(*doc);
         else
             (this->*command.handler)();
@@ -313,7 +316,7 @@ void CMainFrame::OnFileNew() {
 
 void CMainFrame::OnFileOpen() {
     std::string path;
-    if (ui_->ChooseOpenFile(kOpenFilter, "*." + App().lastExtension, path)) OpenFile(FromPath(path));
+    if (ui_->ChooseOpenFile(kDocumentOpenFilter, "*." + App().lastExtension, path)) OpenFile(FromPath(path));
 }
 
 void CMainFrame::OnFileClose() { CloseDocument(ActiveDocument()); }
