@@ -20,8 +20,8 @@ namespace {
 
 const char* const kAskForm = "\nFormat der Export-Datei:";
 const char* const kFormButtons = "kurz|mit Status";
-constexpr int kExportCommand = 36001;
-constexpr int kImportCommand = 36018;
+constexpr FormatCommandId kExportCommand = kCmdExportAsc;
+constexpr FormatCommandId kImportCommand = kCmdImportAsc;
 
 // FNV-1a over the bytes, to see whether the editor changed the list without
 // keeping a second copy of a large one.

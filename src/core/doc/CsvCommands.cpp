@@ -30,7 +30,7 @@ void CmdImportCsv(CKuvoDoc& doc) {
     if (kind == 2) doc.settings.Area = true;
     if (kind == 3) doc.settings.Linie = true;
     std::string path;
-    if (!ChooseImportFile(doc, 36016, path)) return;
+    if (!ChooseImportFile(doc, kCmdImportCsv, path)) return;
     oReadOptions options = ReadOptionsFor(doc, path);
     options.answers["as"] = kAs[kind - 1];
     RunImport(doc, ReadCsv, path, std::move(options), kAddToProject);
@@ -41,7 +41,7 @@ void CmdImportCheckInit(CKuvoDoc& doc) {
     if (answer < 1 || answer > 3) return;
     static const char* const kHighestStatus[] = {"4", "3", "0"};
     std::string path;
-    if (!ChooseImportFile(doc, 36026, path)) return;
+    if (!ChooseImportFile(doc, kCmdImportCheckInit, path)) return;
     oReadOptions options = ReadOptionsFor(doc, path);
     options.answers["status"] = kHighestStatus[answer - 1];
     RunImport(doc, ReadCheckInit, path, std::move(options), kAddToProject);
@@ -49,13 +49,13 @@ void CmdImportCheckInit(CKuvoDoc& doc) {
 
 void CmdExportCsv(CKuvoDoc& doc) {
     std::string path;
-    if (!HasPointsToExport(doc) || !ChooseExportFile(doc, 36022, path)) return;
+    if (!HasPointsToExport(doc) || !ChooseExportFile(doc, kCmdExportCsv, path)) return;
     WriteExport(doc, WriteCsv, path, {{"flavour", "kuvo"}});
 }
 
 void CmdExportExpertGps(CKuvoDoc& doc) {
     std::string path;
-    if (!HasPointsToExport(doc) || !ChooseExportFile(doc, 36028, path)) return;
+    if (!HasPointsToExport(doc) || !ChooseExportFile(doc, kCmdExportExpertGps, path)) return;
     WriteExport(doc, WriteCsv, path, {{"flavour", "expertgps"}});
 }
 

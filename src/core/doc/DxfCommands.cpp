@@ -12,7 +12,7 @@ void CmdExportDxf(CKuvoDoc& doc) {
         return;
     }
     std::string path;
-    if (!ChooseExportFile(doc, 36014, path)) return;
+    if (!ChooseExportFile(doc, kCmdExportDxf, path)) return;
     WriteExport(doc, WriteDxf, path, {});
 }
 

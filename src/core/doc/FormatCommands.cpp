@@ -214,14 +214,29 @@ oWriteResult ExportFile(CKuvoDoc& doc, const FormatEntry& format, const std::str
 
 bool RunFormatCommand(CKuvoDoc& doc, int id) {
     static const std::pair<int, void (*)(CKuvoDoc&)> kCommands[] = {
-        {36018, CmdImportCoordinateList}, {36016, CmdImportCsv},       {36000, CmdImportWgsFile},
-        {36035, CmdImportCartesianFile},  {36038, CmdImportUtmFile},   {36009, CmdImportNmeaLog},
-        {36048, CmdImportLayerFile},      {36026, CmdImportCheckInit}, {36021, CmdImportOverlay},
-        {36020, CmdImportOzi},            {36027, CmdImportLoc},       {36030, CmdImportGpx},
-        {36032, CmdImportKml},            {36001, CmdExportCoordinateList}, {36022, CmdExportCsv},
-        {36014, CmdExportDxf},            {36006, CmdExportLfs},       {36002, CmdExportWgsFile},
-        {36024, CmdExportOverlay},        {36023, CmdExportOzi},       {36028, CmdExportExpertGps},
-        {36029, CmdExportGpx},            {36058, CmdExportKml},
+        {kCmdImportAsc, CmdImportCoordinateList},
+        {kCmdImportCsv, CmdImportCsv},
+        {kCmdImportWgs, CmdImportWgsFile},
+        {kCmdImportCartesian, CmdImportCartesianFile},
+        {kCmdImportUtm, CmdImportUtmFile},
+        {kCmdImportNmea, CmdImportNmeaLog},
+        {kCmdImportLayer, CmdImportLayerFile},
+        {kCmdImportCheckInit, CmdImportCheckInit},
+        {kCmdImportOverlay, CmdImportOverlay},
+        {kCmdImportOzi, CmdImportOzi},
+        {kCmdImportLoc, CmdImportLoc},
+        {kCmdImportGpx, CmdImportGpx},
+        {kCmdImportKml, CmdImportKml},
+        {kCmdExportAsc, CmdExportCoordinateList},
+        {kCmdExportCsv, CmdExportCsv},
+        {kCmdExportDxf, CmdExportDxf},
+        {kCmdExportLfs, CmdExportLfs},
+        {kCmdExportWgs, CmdExportWgsFile},
+        {kCmdExportOverlay, CmdExportOverlay},
+        {kCmdExportOzi, CmdExportOzi},
+        {kCmdExportExpertGps, CmdExportExpertGps},
+        {kCmdExportGpx, CmdExportGpx},
+        {kCmdExportKml, CmdExportKml},
     };
     for (const auto& [commandId, fn] : kCommands) {
         if (commandId == id) {

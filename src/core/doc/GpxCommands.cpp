@@ -15,7 +15,7 @@ void CmdImportGpx(CKuvoDoc& doc) {
         if (answer > 1) meridian = MeridianOfKennziffer(answer);
     }
     std::string path;
-    if (!ChooseImportFile(doc, 36030, path)) return;
+    if (!ChooseImportFile(doc, kCmdImportGpx, path)) return;
     oReadOptions options = ReadOptionsFor(doc, path);
     options.meridian = meridian;
     RunImport(doc, ReadGpx, path, std::move(options), {.reloadSource = true, .reloadKind = "gpx"});
@@ -23,7 +23,7 @@ void CmdImportGpx(CKuvoDoc& doc) {
 
 void CmdExportGpx(CKuvoDoc& doc) {
     std::string path;
-    if (!ChooseExportFile(doc, 36029, path)) return;
+    if (!ChooseExportFile(doc, kCmdExportGpx, path)) return;
     WriteExport(doc, WriteGpx, path, {});
 }
 

@@ -12,13 +12,13 @@ void CmdImportKml(CKuvoDoc& doc) {
     if (doc.project.meridian == kAutoMeridian && doc.Ui().Ask("Kennziffer der Koordinaten ?", "Auto|2|3|4", true) == 0)
         return;
     std::string path;
-    if (!ChooseImportFile(doc, 36032, path)) return;
+    if (!ChooseImportFile(doc, kCmdImportKml, path)) return;
     RunImport(doc, ReadKml, path, ReadOptionsFor(doc, path), {.reloadSource = true, .reloadKind = "kml"});
 }
 
 void CmdExportKml(CKuvoDoc& doc) {
     std::string path;
-    if (!ChooseExportFile(doc, 36058, path)) return;
+    if (!ChooseExportFile(doc, kCmdExportKml, path)) return;
     const bool sapos = doc.Ui().Ask("Beschreibungen der Punkte?", "ohne|SAPOS") == 2;
     ExportOptions options = DisplayOptionsFor(doc);
     options["mode"] = sapos ? "sapos" : "normal";

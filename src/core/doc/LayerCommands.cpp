@@ -10,7 +10,7 @@ namespace kuvo {
 
 void CmdImportLayerFile(CKuvoDoc& doc) {
     std::string path;
-    if (!ChooseImportFile(doc, 36048, path)) return;
+    if (!ChooseImportFile(doc, kCmdImportLayer, path)) return;
     const int answer = doc.Ui().Ask(" Import als", "Fl\xE4" "che|Linie", true);
     if (answer != 1 && answer != 2) return;
     if (answer == 1)

@@ -7,7 +7,7 @@ namespace kuvo {
 
 void CmdExportLfs(CKuvoDoc& doc) {
     std::string path;
-    if (!ChooseExportFile(doc, 36006, path)) return;
+    if (!ChooseExportFile(doc, kCmdExportLfs, path)) return;
     WriteExport(doc, WriteLfs, path, {});
 }
 

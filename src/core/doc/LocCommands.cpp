@@ -76,7 +76,7 @@ oReadResult ReadLocFile(CKuvoDoc& doc, const std::string& path) {
 void CmdImportLoc(CKuvoDoc& doc) {
     doc.settings.Punkte = true;
     std::string path;
-    if (!ChooseImportFile(doc, 36027, path)) return;
+    if (!ChooseImportFile(doc, kCmdImportLoc, path)) return;
     doc.TakeUndoSnapshot();
     const oReadResult r = ReadLocFile(doc, path);
     if (!r.message.empty()) doc.Ui().ShowMessage(r.message);

@@ -10,7 +10,7 @@ namespace kuvo {
 
 void CmdImportNmeaLog(CKuvoDoc& doc) {
     std::string path;
-    if (!ChooseImportFile(doc, 36009, path)) return;
+    if (!ChooseImportFile(doc, kCmdImportNmea, path)) return;
     RunImport(doc, ReadNmeaLog, path, ReadOptionsFor(doc, path));
 }
 

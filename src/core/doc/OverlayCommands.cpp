@@ -15,8 +15,8 @@
 namespace kuvo {
 namespace {
 
-constexpr int kImportCommand = 36021;
-constexpr int kExportCommand = 36024;
+constexpr FormatCommandId kImportCommand = kCmdImportOverlay;
+constexpr FormatCommandId kExportCommand = kCmdExportOverlay;
 
 static_assert(sizeof(CKuvoDoc::overlayProperties) == sizeof(int) * kOvlValueCount);
 

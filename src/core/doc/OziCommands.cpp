@@ -13,8 +13,8 @@
 namespace kuvo {
 namespace {
 
-constexpr int kImportCommand = 36020;
-constexpr int kExportCommand = 36023;
+constexpr FormatCommandId kImportCommand = kCmdImportOzi;
+constexpr FormatCommandId kExportCommand = kCmdExportOzi;
 
 }  // namespace
 

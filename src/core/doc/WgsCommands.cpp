@@ -20,7 +20,7 @@ const char* const kFormatQuestion =
 
 void CmdImportWgsFile(CKuvoDoc& doc) {
     std::string path;
-    if (!ChooseImportFile(doc, 36000, path)) return;
+    if (!ChooseImportFile(doc, kCmdImportWgs, path)) return;
     oReadOptions options = ReadOptionsFor(doc, path);
     // Reference station lists are points; everything else may also be read
     // as areas or lines.
@@ -46,13 +46,13 @@ void CmdImportWgsFile(CKuvoDoc& doc) {
 
 void CmdImportUtmFile(CKuvoDoc& doc) {
     std::string path;
-    if (!ChooseImportFile(doc, 36038, path)) return;
+    if (!ChooseImportFile(doc, kCmdImportUtm, path)) return;
     RunImport(doc, ReadUtmFile, path, ReadOptionsFor(doc, path));
 }
 
 void CmdImportCartesianFile(CKuvoDoc& doc) {
     std::string path;
-    if (!ChooseImportFile(doc, 36035, path)) return;
+    if (!ChooseImportFile(doc, kCmdImportCartesian, path)) return;
     doc.settings.Punkte = true;
     RunImport(doc, ReadCartesianFile, path, ReadOptionsFor(doc, path));
 }
@@ -66,7 +66,7 @@ void CmdExportWgsFile(CKuvoDoc& doc) {
     const int form = doc.Ui().Ask(kFormatQuestion, "1|2|3|4", true);
     if (form < 1 || form > 4) return;
     std::string path;
-    if (!ChooseExportFile(doc, 36002, path)) return;
+    if (!ChooseExportFile(doc, kCmdExportWgs, path)) return;
     WriteExport(doc, WriteWgsFile, path, {{"format", std::to_string(form)}});
 }
 

@@ -29,6 +29,33 @@ struct FormatEntry {
     std::vector<ExportOption> options = {};
 };
 
+// The menu commands of the registry, by their command ids.
+enum FormatCommandId : int {
+    kCmdImportAsc = 36018,
+    kCmdImportCsv = 36016,
+    kCmdImportWgs = 36000,
+    kCmdImportCartesian = 36035,
+    kCmdImportUtm = 36038,
+    kCmdImportNmea = 36009,
+    kCmdImportLayer = 36048,
+    kCmdImportCheckInit = 36026,
+    kCmdImportOverlay = 36021,
+    kCmdImportOzi = 36020,
+    kCmdImportLoc = 36027,
+    kCmdImportGpx = 36030,
+    kCmdImportKml = 36032,
+    kCmdExportAsc = 36001,
+    kCmdExportCsv = 36022,
+    kCmdExportDxf = 36014,
+    kCmdExportLfs = 36006,
+    kCmdExportWgs = 36002,
+    kCmdExportOverlay = 36024,
+    kCmdExportOzi = 36023,
+    kCmdExportExpertGps = 36028,
+    kCmdExportGpx = 36029,
+    kCmdExportKml = 36058,
+};
+
 // A menu command of the "Import" or "Export" menu. Several may serve one
 // format (the CSV list and the CheckInit log, say).
 enum class FormatMenu { Import, Export };
