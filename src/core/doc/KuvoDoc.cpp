@@ -517,7 +517,7 @@ void CKuvoDoc::MaskByFirstProject() {
     const bool convert = mask.koorType != project.koorType || mask.meridian != project.meridian;
     CTrans from(0), to(0);
     const int before = project.count;
-    std::string lastStatus;
+    double shownPercent = -1;
     std::vector<char> outside(project.points.size(), 0);
     const CAreaFinder areas(mask);
     for (int i = 0; i < before; ++i) {
@@ -532,8 +532,13 @@ void CKuvoDoc::MaskByFirstProject() {
                 x = lon, y = lat;
         }
         outside[static_cast<std::size_t>(i)] = areas.Find(x, y) == 0;
-        const std::string status = StrF("%5.0lf %%", (i + 1) * 100.0 / before);
-        if (status != lastStatus) ui.SetStatus(lastStatus = status);
+        // Formatted only when the shown number changes (nearbyint rounds as
+        // "%.0lf" does): a text per point would cost more than the masking.
+        const double percent = (i + 1) * 100.0 / before;
+        if (std::nearbyint(percent) != shownPercent) {
+            shownPercent = std::nearbyint(percent);
+            ui.SetStatus(StrF("%5.0lf %%", percent));
+        }
         if ((i + 1) % 100 == 0) ui.ProcessPendingEvents();
     }
     project.RemovePoints(outside);
