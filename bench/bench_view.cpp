@@ -17,7 +17,7 @@ using namespace kuvo;
 // One recorded track of a million points, wandering over a few kilometres.
 CFlaeche MillionLinePoints() {
     CFlaeche f;
-    f.koorType = 1;
+    f.koorType = kGaussKrueger;
     f.meridian = 9;
     f.points.reserve(1'000'000);
     oPunkt p;
