@@ -63,7 +63,7 @@ void Read(benchmark::State& state, const std::string& path, int koorType) {
     for (auto _ : state) {
         kuvo::CKuvoDoc doc(app, ui);
         doc.project.Reset();
-        doc.project.koorType = koorType;
+        doc.project.koorType = kuvo::AsKoordSystem(koorType);
         if (kuvo::ImportFile(doc, *kuvo::FindFormat("csv"), path) != 1) state.SkipWithError("import failed");
         count = doc.project.count;
         benchmark::DoNotOptimize(doc.project.points.data());

@@ -69,7 +69,7 @@ void Import(benchmark::State& state, const std::string& path, int expected) {
     kuvo::oAppState app;
     for (auto _ : state) {
         kuvo::CKuvoDoc doc(app, ui);
-        doc.project.koorType = static_cast<int>(state.range(0));
+        doc.project.koorType = kuvo::AsKoordSystem(static_cast<int>(state.range(0)));
         doc.project.meridian = kuvo::kAutoMeridian;
         if (kuvo::ImportFile(doc, *kuvo::FindFormat("kml"), path) != 1 || doc.project.count != expected)
             state.SkipWithError("import failed");

@@ -15,8 +15,8 @@ BENCHMARK(BM_RecomputeProject)->Unit(benchmark::kMillisecond);
 // The same project in geographic coordinates, measured on the ellipsoid.
 void BM_RecomputeGeographicProject(benchmark::State& state) {
     kuvo::CFlaeche f = kuvo::bench::MakeProject(1000000, 2000, 100);
-    f.TransformAll(1, f.meridian, 0, 0);
-    f.koorType = 0;
+    f.TransformAll(kuvo::kGaussKrueger, f.meridian, kuvo::kGeographic, 0);
+    f.koorType = kuvo::kGeographic;
     for (auto _ : state) benchmark::DoNotOptimize(f.Recompute(2));
     state.SetItemsProcessed(state.iterations() * f.count);
 }

@@ -57,7 +57,7 @@ void Import(benchmark::State& state, int koorType) {
     for (auto _ : state) {
         kuvo::CKuvoDoc doc(app, ui);
         doc.project.Reset();
-        doc.project.koorType = koorType;
+        doc.project.koorType = kuvo::AsKoordSystem(koorType);
         if (!kuvo::ReadIntoProject(doc, kuvo::ReadNmeaLog, path, kuvo::ReadOptionsFor(doc, path)).Ok())
             state.SkipWithError("import failed");
         count = doc.project.count;

@@ -73,7 +73,7 @@ void ImportInto(benchmark::State& state, const std::string& path) {
     kuvo::oAppState app;
     for (auto _ : state) {
         kuvo::CKuvoDoc doc(app, ui);
-        doc.project.koorType = static_cast<int>(state.range(0));
+        doc.project.koorType = kuvo::AsKoordSystem(static_cast<int>(state.range(0)));
         doc.project.meridian = 9;
         if (!kuvo::ReadIntoProject(doc, Read, path, kuvo::ReadOptionsFor(doc, path)).Ok() || doc.project.count != kPoints)
             state.SkipWithError("import failed");
