@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -274,6 +275,39 @@ TEST(ToolBar, ShowsItsButtonsWithTooltipsInOrder) {
     }
     EXPECT_EQ(shown.join(QLatin1Char(' ')).toStdString(),
               "57600 57601 | 57603 57602 | 57607 | 32781 32783 32788 32785 32784 32786 32787");
+}
+
+}  // namespace
+}  // namespace kuvo
+
+namespace kuvo {
+namespace {
+
+// Every menu of the bar opens with its Alt key, with and without a project:
+// "Datei" and "Ansicht" are in both menu layouts and must not be taken by
+// the hidden one.
+TEST(Keyboard, AltOpensEveryMenuOfTheBarWithAndWithoutAProject) {
+    test::CTempConfig config;
+    CMainFrame frame;
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    auto opens = [&frame](Qt::Key key) {
+        frame.activateWindow();
+        if (!QTest::qWaitForWindowActive(&frame)) return QString(QStringLiteral("(window not active)"));
+        QTest::keyClick(frame.focusWidget() ? frame.focusWidget() : &frame, key, Qt::AltModifier);
+        QMenu* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        const QString title = open ? open->title() : QString();
+        if (open) open->close();
+        return title;
+    };
+    EXPECT_EQ(opens(Qt::Key_D), QStringLiteral("&Datei"));
+    EXPECT_EQ(opens(Qt::Key_A), QStringLiteral("&Ansicht"));
+    frame.Action(ID_FILE_NEW)->trigger();
+    for (const auto& [key, title] : {std::pair{Qt::Key_D, "&Datei"}, {Qt::Key_B, "&Bearbeiten"},
+                                     {Qt::Key_A, "&Ansicht"}, {Qt::Key_F, "&Fenster"}})
+        EXPECT_EQ(opens(key), QString::fromUtf8(title)) << title;
+    // Without Alt the letter is the view's key: A fits the map.
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 }  // namespace

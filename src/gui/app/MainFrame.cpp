@@ -305,9 +305,23 @@ void CMainFrame::UpdateCommands() {
         if (c->checked) action->setChecked((this->*(c->checked))());
     }
     UpdateViewItems();
-    const bool reduced = docs_.empty();
-    for (QAction* a : fullMenus_) a->setVisible(!reduced);
-    for (QAction* a : reducedMenus_) a->setVisible(reduced);
+    ShowMenus(docs_.empty());
+}
+
+void CMainFrame::ShowMenus(bool reduced) {
+    if (menusReduced_ == static_cast<int>(reduced)) return;
+    menusReduced_ = reduced;
+    // The layout not shown leaves the bar: a hidden menu would still hold
+    // its Alt key ("Datei" and "Ansicht" are in both) and take it.
+    QMenuBar* bar = menuBar();
+    for (QAction* a : reduced ? fullMenus_ : reducedMenus_) bar->removeAction(a);
+    QAction* tail = nullptr;  // commands on the bar itself stay at its end
+    for (QAction* a : bar->actions())
+        if (!a->menu()) {
+            tail = a;
+            break;
+        }
+    for (QAction* a : reduced ? reducedMenus_ : fullMenus_) bar->insertAction(tail, a);
 }
 
 void CMainFrame::OnFileNew() {

@@ -87,6 +87,7 @@ private:
     void RestorePlacement();
     void RunCommand(const oCommand& command);
     void UpdateCommands();
+    void ShowMenus(bool reduced);
     void UpdateLockKeys();
     void RebuildRecentFiles();
     void FillWindowMenu(QMenu* menu);
@@ -188,6 +189,7 @@ private:
     QLabel* lockPanes_[3] = {};
     std::vector<std::pair<const oCommand*, QAction*>> actions_;
     QList<QAction*> fullMenus_, reducedMenus_;
+    int menusReduced_ = -1;  // which layout the bar shows; -1 before the first
     std::vector<QMenu*> fileMenus_;  // where the recent files go
     std::vector<QAction*> recentActions_;
     std::vector<QAction*> windowListActions_;
