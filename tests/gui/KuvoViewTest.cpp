@@ -2,6 +2,7 @@
 // read-out and the batch renderer.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QAction>
 #include <QImage>
 #include <QMenu>
@@ -219,6 +220,33 @@ TEST(RenderCommand, WritesAPictureOfTheRequestedSize) {
               {QStringLiteral("render"), project, out, QStringLiteral("--scale"), QStringLiteral("1234")});
     ASSERT_TRUE(cli.waitForFinished(60000));
     EXPECT_NE(cli.exitCode(), 0) << "1:1234 is not in the scale table";
+}
+
+}  // namespace
+}  // namespace kuvo
+
+namespace kuvo {
+namespace {
+
+// A file opened beside a project of another zone is converted into the zone
+// of its own first point; its caption names that zone, not the one the
+// settings last held.
+TEST_F(MapWindow, TheCaptionNamesTheZoneOfItsOwnProject) {
+    const QString gpx = config.Path(QStringLiteral("Tour.gpx"));
+    QFile file(gpx);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\"?>\n<gpx version=\"1.1\">\n"
+               "<wpt lat=\"50.1\" lon=\"12.4\"><name>A</name></wpt>\n"
+               "<wpt lat=\"50.2\" lon=\"12.5\"><name>B</name></wpt>\n</gpx>\n");
+    file.close();
+    CKuvoDoc* tour = frame.OpenDocumentFile(gpx);
+    ASSERT_NE(tour, nullptr);
+    ASSERT_EQ(tour->project.meridian, 12);
+    CKuvoView* tourView = frame.ChildFrames().at(1)->View();
+    tourView->grab();
+    test::Settle();
+    EXPECT_TRUE(tourView->Caption().contains(QStringLiteral("GK12°"))) << tourView->Caption().toStdString();
+    EXPECT_TRUE(view->Caption().contains(QStringLiteral("GK9°"))) << view->Caption().toStdString();
 }
 
 }  // namespace

@@ -140,7 +140,10 @@ bool CMapRenderer::Paint(QImage& image, CKuvoDoc& doc) {
 }
 
 std::string CMapRenderer::Caption(const CKuvoDoc& doc, const std::string& title) const {
-    return UpdateTitle(title, doc.project.count, doc.project.koorType, doc.settings.ZentralMeridian, std::string(),
+    // The project's own zone: an import fixes it by its first point, while
+    // the settings may still hold the zone of another window.
+    const int meridian = doc.project.meridian != kAutoMeridian ? doc.project.meridian : doc.settings.ZentralMeridian;
+    return UpdateTitle(title, doc.project.count, doc.project.koorType, meridian, std::string(),
                        tf.scaleDenominator);
 }
 
