@@ -251,3 +251,30 @@ TEST_F(MapWindow, TheCaptionNamesTheZoneOfItsOwnProject) {
 
 }  // namespace
 }  // namespace kuvo
+
+namespace kuvo {
+namespace {
+
+// Undoing "alle Punkte löschen" brings the points back into view, as opening
+// shows them, whatever the window showed before.
+TEST_F(MapWindow, UndoingTheDeletionOfEveryPointShowsThePointsAgain) {
+    view->ZoomIn(false);
+    view->grab();
+    frame.Action(36011)->trigger();  // alle Punkte löschen
+    ASSERT_EQ(doc->project.count, 0);
+    view->grab();
+    frame.Action(57643)->trigger();  // Rückgängig
+    ASSERT_EQ(doc->project.count, 3);
+    view->grab();
+    test::Settle();
+    const CViewTransform& tf = view->Renderer().tf;
+    for (const oPunkt& p : doc->project.points) {
+        EXPECT_GE(p.x, tf.winMinX);
+        EXPECT_LE(p.x, tf.winMaxX);
+        EXPECT_GE(p.y, tf.winMinY);
+        EXPECT_LE(p.y, tf.winMaxY);
+    }
+}
+
+}  // namespace
+}  // namespace kuvo

@@ -239,11 +239,14 @@ void CKuvoDoc::Undo() {
     current.Copy(project);
     project.Copy(undo);
     undo.Copy(current);
+    // Points back from nothing: the window still shows where nothing was.
+    const bool reappeared = current.count == 0 && project.count > 0;
     settings.KoordSystem = project.koorType;
     settings.ZentralMeridian = project.meridian;
     settings.ViewCode &= ~kDifferenceBits;
     if (layer) ProjectLayer(AsKoordSystem(settings.KoordSystem));
     ui.RefreshViews();
+    if (reappeared && view) view->Fit();
     modified = true;
 }
 

@@ -24,6 +24,8 @@ public:
     // After a reload: follow the followed point, or fit when points came in.
     virtual void AfterReload(int previousCount) = 0;
     virtual void Repaint() = 0;
+    // Fits the map to the project, as "Zoom angepaßt" does.
+    virtual void Fit() = 0;
 };
 
 // One open project: the project and its one-level undo copy, the document's

@@ -37,11 +37,11 @@ public:
     void FlashPoint(int index) override;
     void AfterReload(int previousCount) override;
     void Repaint() override;
+    void Fit() override;
 
     // View menu commands.
     void ZoomIn(bool anchored);
     void ZoomOut(bool anchored);
-    void Fit();
     void PanLeft();
     void PanRight();
     void PanUp();
