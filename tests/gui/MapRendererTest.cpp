@@ -461,3 +461,35 @@ TEST_F(Map, TheFirstRecordedPointOfAnEmptyProjectDrawsNothing) {
 
 }  // namespace
 }  // namespace kuvo
+
+namespace kuvo {
+namespace {
+
+// In a narrow window a long title gives way: the scale and the scale bar
+// along the bottom look the same whether there is a title or not.
+TEST_F(Map, TheFooterTitleNeverCoversTheScaleOrTheScaleBar) {
+    doc.settings.ShowMass = true;
+    Add({{0, 0, kTypeSingle, "A"}, {400, 300, kTypeSingle, "B"}});
+    for (const int width : {300, 420, 800}) {
+        SCOPED_TRACE(width);
+        doc.project.titel.clear();
+        Paint(width, 300);
+        const QImage without = image;
+        doc.project.titel = "Schlag am M\xFChlbach hinter dem alten Kirchweg, Nordteil";
+        Paint(width, 300);
+        const oRect& f = map.tf.frameRect;
+        // Below the frame the title only paints where the picture without it
+        // was white: it covers neither the scale nor the scale bar.
+        int changed = 0;
+        for (int y = f.bottom + 2; y < 300; ++y)
+            for (int x = 0; x < width; ++x)
+                if (image.pixel(x, y) != without.pixel(x, y)) {
+                    ++changed;
+                    ASSERT_EQ(without.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;
+                }
+        EXPECT_GT(changed, 0) << "the title is drawn";
+    }
+}
+
+}  // namespace
+}  // namespace kuvo

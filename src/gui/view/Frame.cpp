@@ -260,6 +260,9 @@ void CMapRenderer::DrawLegend(QPainter& p, CKuvoDoc& doc, double gx, int t) {
     const int left = tf.WorldToScreenX(tf.winMinX), right = tf.WorldToScreenX(tf.winMaxX);
     const int bottom = tf.WorldToScreenY(tf.winMinY);
     const bool legend = LegendShown(st);
+    // The right end of what the scale bar and the legend drew along the
+    // bottom: the footer title starts after it.
+    int footerStart = left;
 
     // Scale bar.
     if (ScaleBarShown(st, tf.printing)) {
@@ -277,6 +280,7 @@ void CMapRenderer::DrawLegend(QPainter& p, CKuvoDoc& doc, double gx, int t) {
         p.fillRect(QRect(tx, ty, fm.horizontalAdvance(text), fm.height()), Qt::white);
         p.setPen(Pen(kBlack, 1));
         p.drawText(tx, ty + fm.ascent(), text);
+        footerStart = std::max(footerStart, tx + fm.horizontalAdvance(text));
     }
 
     // Legend of the active coding.
@@ -309,6 +313,7 @@ void CMapRenderer::DrawLegend(QPainter& p, CKuvoDoc& doc, double gx, int t) {
         const int cx = left + P + fm.horizontalAdvance(QLatin1Char('o'));
         p.fillRect(QRect(cx, r, fm.horizontalAdvance(caption), fm.height()), Qt::white);
         p.drawText(cx, r + fm.ascent(), caption);
+        footerStart = std::max(footerStart, cx + fm.horizontalAdvance(caption));
     }
 
     // Numeric scale and footer title.
@@ -318,16 +323,27 @@ void CMapRenderer::DrawLegend(QPainter& p, CKuvoDoc& doc, double gx, int t) {
     const int row = (bottom + t + pr.bottom) / 2;
     const int ty = row - fm.height() / 2;
     p.setPen(Pen(kBlack, 1));
+    int footerEnd = right;
     if (st.ShowMass) {
         const QString text = FromCp(ScaleText(tf.scaleDenominator));
         const int w = fm.horizontalAdvance(text);
         p.fillRect(QRect(right - w, ty, w, fm.height()), Qt::white);
         p.drawText(right - w, ty + fm.ascent(), text);
+        footerEnd = right - w;
     }
-    const QString title = FromCp(FooterTitle(f.titel, f.count));
+    // The title never covers the scale or the scale bar: it moves aside and,
+    // when even then there is no room, is shortened with an ellipsis.
+    const QString fullTitle = FromCp(FooterTitle(f.titel, f.count));
+    const int gap = fm.horizontalAdvance(QLatin1Char(' '));
+    const int endGap = st.ShowMass ? gap : 0;
+    const int room = footerEnd - footerStart - gap - endGap;
+    const QString title = fm.horizontalAdvance(fullTitle) <= room
+                              ? fullTitle
+                              : fm.elidedText(fullTitle, Qt::ElideRight, std::max(room, 0));
     if (!title.isEmpty()) {
         const int w = fm.horizontalAdvance(title);
-        const int x = st.ShowMass ? (right + left - w) * 2 / 3 : right - w;
+        int x = st.ShowMass ? (right + left - w) * 2 / 3 : right - w;
+        x = std::max(std::min(x, footerEnd - endGap - w), footerStart + gap);
         p.fillRect(QRect(x, ty, w, fm.height()), Qt::white);
         p.drawText(x, ty + fm.ascent(), title);
     }
