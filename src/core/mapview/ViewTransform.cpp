@@ -117,6 +117,19 @@ void CViewTransform::ComputeLayout(const oRect& rect, int deviceDpi, int letterH
     if (!printing) {
         frameRect.left = Truncated(2.0 * letterHeight, INT_MIN, INT_MAX, 0);
         if (unitScaleX > 0) frameUnits.left = Truncated(frameRect.left / unitScaleX, INT_MIN, INT_MAX, 0);
+        // A small window would shrink the text below reading size: the frame
+        // labels, the smallest of the fixed texts, stay at the minimum, and
+        // the band below the frame grows to hold the labels and the footer.
+        const double minimum = kMinScreenTextPx * dpi / 96.0 / kFrameLabelFactor;
+        if (textScale < minimum) {
+            textScale = minimum;
+            const double labelLine = 1.2 * kFrameLabelFactor * textScale;
+            const double footerLine = 1.2 * kScaleTextFactor * textScale;
+            // The easting labels hang 0.9 lines below the frame; the footer
+            // row is centred in what is left of the band below them.
+            const int band = static_cast<int>(std::ceil(3.8 * labelLine + footerLine));
+            frameRect.bottom = std::min(frameRect.bottom, pageRect.bottom - band);
+        }
     }
     if (PixelsToMm(pageRect.right - frameRect.right) > 3.5) frameRect.right = pageRect.right - MmToPixels(3.5);
     if (PixelsToMm(frameRect.top - pageRect.top) > 3.5) frameRect.top = pageRect.top + MmToPixels(3.5);
@@ -126,7 +139,10 @@ oFontHeights CViewTransform::FontHeights(int heightText) const {
     const double f = printing ? 0.5 : 1.0;
     const double base = -11.0 * textScale * f;
     auto h = [](double v) { return Truncated(v, -kPixelLimit, kPixelLimit, 0); };
-    return {h(base * 0.08 * heightText), h(base * 0.6), h(base * 1.1), h(base * 0.8)};
+    const double label = base * 0.08 * heightText;
+    // On screen no text is smaller than the minimum, whatever its setting.
+    const double least = printing ? 0 : -kMinScreenTextPx * dpi / 96.0;
+    return {h(std::min(label, least)), h(base * 0.6), h(base * 1.1), h(base * 0.8)};
 }
 
 bool CViewTransform::WindowSet() const {

@@ -47,6 +47,12 @@ int ToPixel(double v);
 // Font heights of the layout in the sign convention of the template font
 // (-11 = character height 11): label, frame label (also the vertical one),
 // scale text and scale bar.
+// The smallest text the screen shows, in pixels at 96 dpi, and the share of
+// the text scale the frame labels and the numeric scale get.
+constexpr double kMinScreenTextPx = 9.0;
+constexpr double kFrameLabelFactor = 11.0 * 0.6;
+constexpr double kScaleTextFactor = 11.0 * 1.1;
+
 struct oFontHeights {
     int label = 0, frameLabel = 0, scaleText = 0, scaleBar = 0;
 };

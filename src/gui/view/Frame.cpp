@@ -105,7 +105,9 @@ void CMapRenderer::DrawFrame(QPainter& p, CKuvoDoc& doc, bool secondPass) {
                     const int w = fm.horizontalAdvance(text);
                     if (px - lastLabel > 1.6 * w) {
                         const int ty = bottom + static_cast<int>(0.9 * fm.height());
-                        const QRect box(px - w / 2, ty, w, fm.height());
+                        // Centred on its line, but never cut by the page's edge.
+                        const int bx = std::clamp(px - w / 2, pr.left, std::max(pr.left, pr.right - w));
+                        const QRect box(bx, ty, w, fm.height());
                         p.fillRect(box, Qt::white);
                         p.setPen(Pen(kBlack, 1));
                         p.drawText(box.left(), ty + fm.ascent(), text);

@@ -598,3 +598,30 @@ TEST(ViewTransformLimits, ScaleIndexOutsideTheTableReadsAsAutomatic) {
 
 }  // namespace
 }  // namespace kuvo
+
+namespace kuvo {
+namespace {
+
+// A small window keeps its text readable: no screen font below the minimum,
+// and the band below the frame holds the easting labels and the footer. At
+// a large size and on paper nothing changes.
+TEST(ViewLayout, SmallWindowsKeepTextReadableAndRoomBelowTheFrame) {
+    for (const int height : {200, 380, 500}) {
+        SCOPED_TRACE(height);
+        CViewTransform v;
+        v.ComputeLayout({0, 0, height * 3 / 2, height}, 96, 16, false);
+        const oFontHeights f = v.FontHeights(1);  // the smallest label setting
+        for (int h : {f.label, f.frameLabel, f.scaleText, f.scaleBar}) EXPECT_LE(h, -9);
+        const double labelLine = 1.2 * -f.frameLabel, footerLine = 1.2 * -f.scaleText;
+        EXPECT_GE(v.pageRect.bottom - v.frameRect.bottom, 3.8 * labelLine + footerLine - 1);
+    }
+    CViewTransform large;
+    large.ComputeLayout({0, 0, 1200, 800}, 96, 16, false);
+    EXPECT_EQ(large.frameRect.bottom, static_cast<int>(1640 * 800 / 1800.0));
+    CViewTransform paper;
+    paper.ComputeLayout({0, 0, 1169, 826}, 100, 16, true);
+    EXPECT_GT(paper.FontHeights(1).label, -9);
+}
+
+}  // namespace
+}  // namespace kuvo
