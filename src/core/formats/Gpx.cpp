@@ -292,6 +292,16 @@ void SetNumber(pugi::xml_attribute a, const char* format, double v) {
     a.set_value(buf);
 }
 
+// The extent of the positions written, in degrees.
+struct oLatLonBounds {
+    double minLat = HUGE_VAL, minLon = HUGE_VAL, maxLat = -HUGE_VAL, maxLon = -HUGE_VAL;
+    void Add(double lat, double lon) {
+        minLat = std::min(minLat, lat), maxLat = std::max(maxLat, lat);
+        minLon = std::min(minLon, lon), maxLon = std::max(maxLon, lon);
+    }
+    bool Any() const { return minLat <= maxLat; }
+};
+
 void AppendNumber(pugi::xml_node parent, const char* name, const char* format, double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, format, v);
@@ -354,20 +364,10 @@ oWriteResult WriteGpx(const CFlaeche& f, const ExportOptions&, IByteSink& sink) 
     pugi::xml_node gpx = xml.append_child("gpx");
     gpx.append_attribute("version") = "1.1";
 
-    // Without points of the usual kinds there is no extent to give.
-    if (const oExtent e = f.Extent(kMaskUsual); e.count > 0) {
-        double lat2, lon2;
-        toWgs.Convert(e.minX, e.minY, 0, lat, lon, h);
-        toWgs.Convert(e.maxX, e.maxY, 0, lat2, lon2, h);
-        if (std::isfinite(lat) && std::isfinite(lon) && std::isfinite(lat2) && std::isfinite(lon2)) {
-            pugi::xml_node bounds = gpx.append_child("bounds");
-            SetNumber(bounds.append_attribute("minlat"), "%.6lf", lat);
-            SetNumber(bounds.append_attribute("minlon"), "%.6lf", lon);
-            SetNumber(bounds.append_attribute("maxlat"), "%.6lf", lat2);
-            SetNumber(bounds.append_attribute("maxlon"), "%.6lf", lon2);
-        }
-    }
-
+    // The bounds of what is written: the project's extent converted corner
+    // by corner misses points, as a projected rectangle is no rectangle of
+    // latitude and longitude.
+    oLatLonBounds bounds;
     bool haveAreaPoints = false;
     for (int i = 0; i < f.count; ++i) {
         const oPunkt& p = f.points[static_cast<std::size_t>(i)];
@@ -375,6 +375,7 @@ oWriteResult WriteGpx(const CFlaeche& f, const ExportOptions&, IByteSink& sink) 
         if (p.type != kTypeSingle && p.type < 20) continue;
         toWgs.Convert(p.x, p.y, p.height, lat, lon, h);
         if (!std::isfinite(lat) || !std::isfinite(lon)) continue;
+        bounds.Add(lat, lon);
         pugi::xml_node wpt = gpx.append_child("wpt");
         SetNumber(wpt.append_attribute("lat"), "%.6lf", lat);
         SetNumber(wpt.append_attribute("lon"), "%.6lf", lon);
@@ -399,12 +400,21 @@ oWriteResult WriteGpx(const CFlaeche& f, const ExportOptions&, IByteSink& sink) 
             if (p.type != kTypeAreaPoint) continue;
             toWgs.Convert(p.x, p.y, p.height, lat, lon, h);
             if (!std::isfinite(lat) || !std::isfinite(lon)) continue;
+            bounds.Add(lat, lon);
             pugi::xml_node trkpt = segment.append_child("trkpt");
             SetNumber(trkpt.append_attribute("lat"), "%.6lf", lat);
             SetNumber(trkpt.append_attribute("lon"), "%.6lf", lon);
             if (p.HasHeight() && std::fabs(h) > 0.001) AppendNumber(trkpt, "ele", "%.2lf", h);
             if (p.time != 0 && std::isfinite(p.time)) trkpt.append_child("time").text().set(GpxTimeText(p.time).c_str());
         }
+    }
+
+    if (bounds.Any()) {
+        pugi::xml_node b = gpx.prepend_child("bounds");
+        SetNumber(b.append_attribute("minlat"), "%.6lf", bounds.minLat);
+        SetNumber(b.append_attribute("minlon"), "%.6lf", bounds.minLon);
+        SetNumber(b.append_attribute("maxlat"), "%.6lf", bounds.maxLat);
+        SetNumber(b.append_attribute("maxlon"), "%.6lf", bounds.maxLon);
     }
 
     CrLfWriter writer(sink);

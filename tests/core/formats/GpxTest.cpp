@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -482,10 +483,12 @@ TEST_F(GpxExport, WritesWaypointsAndOneTrackOfTheAreaPoints) {
     EXPECT_STREQ(gpx.attribute("version").value(), "1.1");
     const pugi::xml_node bounds = gpx.first_child();
     EXPECT_STREQ(bounds.name(), "bounds");
+    // Around the written points only: the text point "Hinweis" is written
+    // and counts; the line at 9.2/50.2 is not and does not.
     EXPECT_STREQ(bounds.attribute("minlat").value(), "50.000000");
     EXPECT_STREQ(bounds.attribute("minlon").value(), "9.000000");
-    EXPECT_STREQ(bounds.attribute("maxlat").value(), "50.400000");
-    EXPECT_STREQ(bounds.attribute("maxlon").value(), "9.400000");
+    EXPECT_STREQ(bounds.attribute("maxlat").value(), "50.500000");
+    EXPECT_STREQ(bounds.attribute("maxlon").value(), "9.500000");
 
     // Single points and types from 20 on, in project order.
     std::vector<std::string> names, eles;
@@ -539,6 +542,7 @@ TEST_F(GpxExport, ProjectWithoutSinglePointsWritesBoundsAndTrackOnly) {
     ASSERT_TRUE(empty.load_string(basetest::ReadBytes(Export(*lines, "lines.gpx")).c_str()));
     EXPECT_FALSE(empty.child("gpx").child("trk"));
     EXPECT_FALSE(empty.child("gpx").child("wpt"));
+    EXPECT_FALSE(empty.child("gpx").child("bounds"));  // no point written, no bounds around them
 }
 
 // The export starts from the project's own system, not always Gauss-Kr√ºger.
@@ -567,6 +571,50 @@ TEST_F(GpxExport, ConvertsFromTheProjectsOwnSystem) {
         EXPECT_NEAR(w.attribute("lat").as_double(), 50.0, 0.05) << c.koorType;
         EXPECT_NEAR(w.attribute("lon").as_double(), 9.7, 0.05) << c.koorType;
     }
+}
+
+// A Gauss-Kr¸ger project several degrees wide: its grid rectangle is no
+// rectangle of latitude and longitude, and the bounds must still hold every
+// point written.
+TEST_F(GpxExport, BoundsHoldEveryWrittenPointOfAWideProject) {
+    auto doc = Doc(kGaussKrueger, 9);
+    CFlaeche& f = doc->project;
+    // About 3.5 degrees of longitude on either side of the meridian, from 47 to 55 degrees north.
+    f.AddPoint(Pt(3250000, 5210000, kTypeSingle, "S\xFC" "dwest"));
+    f.AddPoint(Pt(3750000, 6090000, kTypeSingle, "Nordost"));
+    f.AddPoint(Pt(3500000, 5650000, 20, "Mitte"));
+    test::AddArea(f, {{3250000, 6090000}, {3260000, 6090000}, {3750000, 5210000}, {3740000, 5210000}});
+    f.AddPoint(Pt(3100000, 5650000, kTypeNewLine, "Weg"));  // not written: outside the bounds is fine
+    f.AddPoint(Pt(3900000, 5650000, kTypeLine));
+    f.Recompute(2);
+
+    pugi::xml_document xml;
+    ASSERT_TRUE(xml.load_string(basetest::ReadBytes(Export(*doc)).c_str()));
+    const pugi::xml_node gpx = xml.child("gpx");
+    const pugi::xml_node bounds = gpx.first_child();
+    ASSERT_STREQ(bounds.name(), "bounds");
+    const double minLat = bounds.attribute("minlat").as_double(), maxLat = bounds.attribute("maxlat").as_double();
+    const double minLon = bounds.attribute("minlon").as_double(), maxLon = bounds.attribute("maxlon").as_double();
+    EXPECT_GT(maxLon - minLon, 6);
+
+    std::vector<pugi::xml_node> written;
+    for (pugi::xml_node w : gpx.children("wpt")) written.push_back(w);
+    for (pugi::xml_node seg : gpx.child("trk").children("trkseg"))
+        for (pugi::xml_node t : seg.children("trkpt")) written.push_back(t);
+    ASSERT_EQ(written.size(), 3u + 3u);
+    double lowLat = 90, highLat = -90, lowLon = 180, highLon = -180;
+    for (const pugi::xml_node& n : written) {
+        const double lat = n.attribute("lat").as_double(), lon = n.attribute("lon").as_double();
+        EXPECT_TRUE(lat >= minLat && lat <= maxLat && lon >= minLon && lon <= maxLon)
+            << n.attribute("lat").value() << " " << n.attribute("lon").value();
+        lowLat = std::min(lowLat, lat), highLat = std::max(highLat, lat);
+        lowLon = std::min(lowLon, lon), highLon = std::max(highLon, lon);
+    }
+    // And no wider than the points: each side touches one.
+    EXPECT_EQ(minLat, lowLat);
+    EXPECT_EQ(maxLat, highLat);
+    EXPECT_EQ(minLon, lowLon);
+    EXPECT_EQ(maxLon, highLon);
 }
 
 TEST_F(GpxExport, OwnFileReadsBackWithNamesTimesAndPositions) {
