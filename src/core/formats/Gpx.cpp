@@ -99,8 +99,9 @@ public:
     CGpxReader(CFlaeche& into, const oReadOptions& options, CLineReader& lines)
         : into_(into), options_(options), lines_(lines), toProject_(into, options.meridian) {}
 
-    // Reads from the line holding "<gpx" to the end of the file.
-    void Run(std::string text);
+    // Reads from the line holding "<gpx" to the end of the file; false when
+    // the file ends inside an element.
+    bool Run(std::string text);
 
 private:
     bool ReadMore();
@@ -124,7 +125,7 @@ bool CGpxReader::ReadMore() {
     return true;
 }
 
-void CGpxReader::Run(std::string text) {
+bool CGpxReader::Run(std::string text) {
     text_ = std::move(text);
     std::size_t pos = 0;
     for (;;) {
@@ -135,7 +136,7 @@ void CGpxReader::Run(std::string text) {
         if (before.find("<trk>") != kNotFound) newLine_ = true;
         if (start == kNotFound) {
             text_ = lines_.Next();
-            if (text_.empty()) return;
+            if (text_.empty()) return true;
             pos = 0;
             continue;
         }
@@ -144,7 +145,7 @@ void CGpxReader::Run(std::string text) {
 
         std::size_t close;
         while ((close = text_.find('>', start)) == kNotFound)
-            if (!ReadMore()) return;  // the file ends inside the element
+            if (!ReadMore()) return false;  // the file ends inside the element
         std::size_t end;
         if (text_[close - 1] == '/') {
             end = close + 1;  // <wpt lat=".." lon=".."/>
@@ -154,7 +155,7 @@ void CGpxReader::Run(std::string text) {
             std::size_t found;
             while ((found = text_.find(endTag, from)) == kNotFound) {
                 from = std::max(from, text_.size() >= endTag.size() ? text_.size() - endTag.size() + 1 : 0);
-                if (!ReadMore()) return;
+                if (!ReadMore()) return false;
             }
             end = found + endTag.size();
         }
@@ -345,9 +346,13 @@ oReadResult ReadGpx(std::string_view bytes, const oReadOptions& options, CFlaech
     std::optional<std::string> start = GpxStart(lines);
     if (!start) return {kReadWrongKind, kNoGpx, lines.LineNumber()};
     if (into.count == 0) into.titel = options.fileStem;
+    const int before = into.count;
     CGpxReader reader(into, options, lines);
-    reader.Run(std::move(*start));
+    const bool whole = reader.Run(std::move(*start));
     into.Recompute(1);
+    // A cut file keeps its points, but the user must know that some are missing.
+    if (!whole || !RootClosed(bytes, "gpx"))
+        return {kReadOk, MsgTruncated(into.count - before), lines.LineNumber()};
     return {};
 }
 

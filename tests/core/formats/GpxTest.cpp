@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +23,10 @@
 #include "doc/AppState.h"
 #include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
+#include "model/ProjectFile.h"
 #include "support/Projects.h"
 #include "support/RealWorld.h"
+#include "support/CutFiles.h"
 #include "support/DocumentTest.h"
 #include "support/ScriptedUi.h"
 #include "support/External.h"
@@ -36,6 +39,8 @@ using test::Installed;
 using test::Shell;
 
 using test::AddSquare;
+using test::CutMessage;
+using test::LastLine;
 using test::Pt;
 using test::ScriptedUi;
 
@@ -61,6 +66,12 @@ const std::string kNoGpx = "\n\n              Keine GPX Datei !";
 const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"Test\">\n";
 
 std::string Gpx(const std::string& body) { return kHead + body + "</gpx>\n"; }
+
+// The reader on bytes, into a geographic project.
+oReadResult ReadBytes(const std::string& text, CFlaeche& f) {
+    f.koorType = kGeographic;
+    return ReadGpx(text, oReadOptions{}, f);
+}
 
 std::string Wpt(const std::string& inner, const std::string& pos = "lat=\"50.5\" lon=\"9.5\"") {
     return "<wpt " + pos + ">\n" + inner + "</wpt>\n";
@@ -357,6 +368,145 @@ TEST_F(GpxFile, AFileEndingInsideAnElementKeepsThePointsBefore) {
         const auto doc = Read(kHead + Wpt("<name>vollst\xC3\xA4ndig</name>\n") + cut);
         ASSERT_EQ(doc->project.count, 1) << cut;
         EXPECT_EQ(doc->project.points[0].name, "vollst\xE4ndig");
+    }
+}
+
+// A file cut off keeps what was read and says so, with the line it ends on;
+// a whole file says nothing.
+TEST_F(GpxFile, ACutFileKeepsItsPointsAndSaysWhereItEnds) {
+    const std::string waypoint = Wpt("<name>vollst\xC3\xA4ndig</name>\n");
+    const struct {
+        const char* what;
+        std::string text;
+        int points;
+        bool cut;
+    } cases[] = {
+        {"whole", Gpx(waypoint + "<trk><trkseg>\n" + Trkpt(50, 9) + "</trkseg></trk>\n"), 2, false},
+        {"root end tag with a blank", kHead + waypoint + "</gpx >", 1, false},
+        {"root end tag on a line of its own without a line end", kHead + waypoint + "</gpx>", 1, false},
+        {"empty root in one tag", "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"x\"/>\n", 0, false},
+        {"inside a waypoint's name", kHead + waypoint + "<wpt lat=\"52\" lon=\"10\">\n<name>unvollst", 1, true},
+        {"inside a track point's start tag",
+         kHead + "<trk><trkseg>\n" + Trkpt(50, 9) + "<trkpt lat=\"52\" lon=\"10\"", 1, true},
+        {"inside a waypoint's start tag", kHead + waypoint + "<wpt lat", 1, true},
+        {"before the root end tag", kHead + waypoint + waypoint, 2, true},
+        {"after the track's end", kHead + "<trk><trkseg>\n" + Trkpt(50, 9) + "</trkseg></trk>\n", 1, true},
+        {"inside the root end tag", kHead + waypoint + "</gp", 1, true},
+        {"right after the root start tag", kHead, 0, true},
+    };
+    for (const auto& c : cases) {
+        CFlaeche f;
+        const oReadResult r = ReadBytes(c.text, f);
+        EXPECT_EQ(r.status, kReadOk) << c.what;
+        EXPECT_EQ(f.count, c.points) << c.what;
+        EXPECT_EQ(r.message, c.cut ? CutMessage(c.points) : "") << c.what;
+        EXPECT_EQ(r.line, c.cut ? LastLine(c.text) : 0u) << c.what;
+    }
+
+    // Appended to a project: the points of this file are counted.
+    CFlaeche f;
+    f.AddPoint(Pt(9, 50, kTypeSingle, "alt"));
+    const oReadResult r = ReadBytes(kHead + waypoint + waypoint, f);
+    EXPECT_EQ(f.count, 3);
+    EXPECT_EQ(r.message, CutMessage(2));
+}
+
+// Wherever a file is cut, it is refused or read with the note, until its
+// root element has ended.
+TEST_F(GpxFile, EveryCutOfAFileIsRefusedOrSaysSo) {
+    const std::string whole = Gpx(Wpt("<name>Punkt eins</name>\n") + "<trk><trkseg>\n" + Trkpt(50, 9) + Trkpt(50.1, 9) +
+                                  "</trkseg></trk>\n" + Wpt("<name>Punkt zwei</name>\n", "lat=\"51\" lon=\"10\""));
+    const std::size_t rootEnd = whole.find("</gpx>") + 6;
+    for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+        CFlaeche f;
+        const oReadResult r = ReadBytes(whole.substr(0, cut), f);
+        if (r.status == kReadWrongKind) {
+            EXPECT_LT(cut, kHead.size()) << cut;
+            continue;
+        }
+        ASSERT_EQ(r.status, kReadOk) << cut;
+        EXPECT_EQ(r.message, cut < rootEnd ? CutMessage(f.count) : "") << cut;
+        if (cut >= rootEnd) {
+            EXPECT_EQ(f.count, 4) << cut;
+        }
+    }
+}
+
+// Samples of other programs: whole, they read without a note; their first
+// 100 bytes or their first half are refused or read with it, never silently.
+TEST_F(GpxFile, CutSamplesOfOtherProgramsAreNeverReadSilently) {
+    KUVO_SKIP_WITHOUT_REALWORLD("gpx");
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(test::RealWorldFolder("gpx"))) {
+        if (entry.path().extension() != ".gpx") continue;
+        ++files;
+        const std::string bytes = basetest::ReadBytes(entry.path().string());
+        for (const std::size_t cut : {std::size_t{100}, bytes.size() / 2, bytes.size()}) {
+            SCOPED_TRACE(entry.path().filename().string() + " cut at " + std::to_string(cut));
+            CFlaeche f;
+            const oReadResult r = ReadBytes(bytes.substr(0, cut), f);
+            if (cut >= bytes.size()) {
+                EXPECT_EQ(r.status, kReadOk);
+                EXPECT_EQ(r.message, "");
+            } else if (r.status == kReadOk) {
+                EXPECT_EQ(r.message, CutMessage(f.count));
+                EXPECT_GT(r.line, 0u);
+            } else {
+                EXPECT_EQ(r.status, kReadWrongKind);
+                EXPECT_EQ(r.message, kNoGpx);
+            }
+        }
+    }
+    EXPECT_GE(files, 19);
+}
+
+// Opening and importing show the note as opening a cut project file does;
+// reloading a file that is still being written does not stop the user.
+TEST_F(GpxFile, OpeningOrImportingACutFileShowsTheNoteLikeACutProjectFile) {
+    CFlaeche project = test::Project(kGaussKrueger);
+    project.meridian = 9;
+    for (int i = 0; i < 3; ++i) project.AddPoint(Pt(3500000 + i, 5800000, kTypeSingle, "P"));
+    const std::string prj = tmp_.File("feld.prj");
+    oSettings display;
+    ASSERT_EQ(WriteProject(project, prj, 4.2f, display), 1);
+    const std::string prjBytes = basetest::ReadBytes(prj);
+    basetest::WriteBytes(prj, prjBytes.substr(0, prjBytes.size() - 10));
+    {
+        ScriptedUi ui;
+        CKuvoDoc doc(app_, ui);
+        ASSERT_TRUE(doc.OnOpenDocument(prj));
+        EXPECT_EQ(ui.messages, std::vector<std::string>{CutMessage(doc.project.count)});
+    }
+
+    const std::string body = Wpt("<name>erster</name>\n") + "<trk><trkseg>\n" + Trkpt(50, 9);
+    const std::string cut = Write("cut.gpx", kHead + body);
+    {
+        ScriptedUi ui;
+        CKuvoDoc doc(app_, ui);
+        ASSERT_TRUE(doc.OnOpenDocument(cut));
+        EXPECT_EQ(doc.project.count, 2);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{CutMessage(2)});
+        EXPECT_EQ(doc.lastRead.line, LastLine(kHead + body));
+
+        // A logger writing the file: reloading reads on without the dialog.
+        basetest::WriteBytes(cut, kHead + body + Trkpt(50.1, 9));
+        std::filesystem::last_write_time(cut, std::filesystem::last_write_time(cut) + std::chrono::seconds(5));
+        ASSERT_TRUE(doc.ReloadDocument());
+        EXPECT_EQ(doc.project.count, 3);
+        EXPECT_EQ(ui.messages.size(), 1u);
+    }
+    {
+        ScriptedUi ui;
+        ui.files = {cut};
+        CKuvoDoc doc(app_, ui);
+        doc.project.koorType = kGaussKrueger;
+        doc.project.meridian = 9;
+        doc.project.AddPoint(Pt(3500000, 5800000, kTypeSingle, "alt"));
+        CmdImportGpx(doc);
+        EXPECT_EQ(doc.project.count, 1 + 3);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{CutMessage(3)});
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(doc.fileExt, "gpx");
     }
 }
 
