@@ -38,5 +38,40 @@ TEST_F(ReaderMessages, ABadFileIsNamedWithItsLineAndTheReadersMessage) {
     EXPECT_EQ(missing.err, "kuvo-cli: " + dir_ + "/fehlt.gpx: Kann Datei nicht \xC3\xB6" "ffnen !\n");
 }
 
+// A file cut off is converted with what it held; the warning names the line
+// the file ends on and how many points were kept. A whole file says nothing.
+TEST_F(ReaderMessages, ACutFileIsConvertedWithAWarningNamingItsLastLine) {
+    const std::string gpxHead = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\">\n";
+    const std::string waypoint = "<wpt lat=\"50.5\" lon=\"9.5\">\n<name>Punkt</name>\n</wpt>\n";
+    const std::string kmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml>\n<Document>\n";
+    const std::string placemark =
+        "<Placemark>\n<name>P</name>\n<Point><coordinates>9.5,50.5</coordinates></Point>\n</Placemark>\n";
+    const struct Case {
+        const char* name;
+        std::string content;
+        int points;
+        const char* warning;  // after "kuvo-cli: <dir>/"; "" for none
+    } cases[] = {
+        {"ganz.gpx", gpxHead + waypoint + "</gpx>\n", 1, ""},
+        {"mitten.gpx", gpxHead + waypoint + "<wpt lat=\"51\" lon=\"10\">\n<name>Pu", 1,
+         "mitten.gpx:7: Datei unvollst\xC3\xA4ndig: nach 1 Punkten abgebrochen"},
+        {"ohne-ende.gpx", gpxHead + waypoint + waypoint, 2,
+         "ohne-ende.gpx:8: Datei unvollst\xC3\xA4ndig: nach 2 Punkten abgebrochen"},
+        {"ganz.kml", kmlHead + placemark + "</Document>\n</kml>\n", 1, ""},
+        {"mitten.kml", kmlHead + placemark + "<Placemark>\n<name>Q", 1,
+         "mitten.kml:9: Datei unvollst\xC3\xA4ndig: nach 1 Punkten abgebrochen"},
+        {"ohne-ende.kml", kmlHead + placemark + "</Document>\n", 1,
+         "ohne-ende.kml:8: Datei unvollst\xC3\xA4ndig: nach 1 Punkten abgebrochen"},
+    };
+    for (const Case& c : cases) {
+        basetest::WriteBytes(dir_ + "/" + c.name, c.content);
+        const std::string out = dir_ + "/" + c.name + ".prj";
+        const test::CliResult r = Cli("convert " + test::Quote(dir_ + "/" + c.name) + " " + test::Quote(out));
+        EXPECT_EQ(r.status, 0) << c.name;
+        EXPECT_EQ(r.err, c.warning[0] ? "kuvo-cli: " + dir_ + "/" + c.warning + "\n" : "") << c.name;
+        EXPECT_EQ(ReadBack(out).count, c.points) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace kuvo

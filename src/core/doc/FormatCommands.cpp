@@ -181,7 +181,7 @@ bool ChooseImportFile(CKuvoDoc& doc, int commandId, std::string& path) {
     return c && ChooseImportFile(doc, c->filter, c->defaultName, path);
 }
 
-int ImportFile(CKuvoDoc& doc, const FormatEntry& format, const std::string& path) {
+int ImportFile(CKuvoDoc& doc, const FormatEntry& format, const std::string& path, bool reload) {
     if (!format.reader) {
         doc.lastRead = {kReadFailed, kMsgCannotOpen, 0};
         return kReadFailed;
@@ -191,7 +191,12 @@ int ImportFile(CKuvoDoc& doc, const FormatEntry& format, const std::string& path
     // document's questions.
     doc.lastRead = format.reader == ReadLoc ? ReadLocFile(doc, path)
                                             : ReadIntoProject(doc, format.reader, path, ReadOptionsFor(doc, path));
-    if (doc.lastRead.status != kReadFailed && !doc.lastRead.message.empty()) doc.Ui().ShowMessage(doc.lastRead.message);
+    // A file that a logger is still writing reads as cut off at every reload;
+    // a dialog each time would stop the user, as the project file's reload
+    // keeps its note to itself too.
+    const bool quiet = reload && doc.lastRead.Ok();
+    if (doc.lastRead.status != kReadFailed && !doc.lastRead.message.empty() && !quiet)
+        doc.Ui().ShowMessage(doc.lastRead.message);
     // A list opened as a document is no project file yet: closing it asks
     // to save.
     if (format.reader == ReadCsv && doc.lastRead.Ok()) {

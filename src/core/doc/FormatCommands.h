@@ -75,9 +75,11 @@ bool ChooseImportFile(CKuvoDoc& doc, int commandId, std::string& path);
 // Opening, reloading and the batch program: the format's reader into the
 // document's project without questions. A wrong-kind file is reported with
 // the reader's message; one that cannot be read is left to the caller. The
-// result stays in doc.lastRead. A CSV list marks the document modified; a
-// LOC file writes its caches' waypoint files as the import command does.
-int ImportFile(CKuvoDoc& doc, const FormatEntry& format, const std::string& path);
+// result stays in doc.lastRead, and a message of a file that was read (one
+// cut off) is shown too, except on a `reload`. A CSV list marks the document
+// modified; a LOC file writes its caches' waypoint files as the import
+// command does.
+int ImportFile(CKuvoDoc& doc, const FormatEntry& format, const std::string& path, bool reload = false);
 // The export without questions (the batch program) with the document's
 // display settings: the writer's result, reported.
 oWriteResult ExportFile(CKuvoDoc& doc, const FormatEntry& format, const std::string& path,

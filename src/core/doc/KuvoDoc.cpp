@@ -167,7 +167,7 @@ bool CKuvoDoc::OnOpenDocument(const std::string& path) {
 
     // A damaged file keeps the points before the damage; say so, or the
     // next save would make the loss permanent without anyone noticing.
-    if (!openWarning.empty()) ui.ShowMessage("\n\n              " + openWarning);
+    if (!openWarning.empty()) ui.ShowMessage(DialogText(openWarning));
 
     if (appended >= 0) {
         ui.ShowMessage(StrF("%d Punkte am Projekt '%s' angeh\xE4ngt!", appended,
@@ -481,7 +481,7 @@ bool CKuvoDoc::Reload() {
             ok = true;
         }
     } else if (const FormatEntry* format = FindFormat(fileExt); format && format->reloads && format->reader) {
-        ok = ImportFile(*this, *format, filePath) > 0;
+        ok = ImportFile(*this, *format, filePath, true) > 0;
         project.SelectArea(0);
         project.Recompute(2);
     }

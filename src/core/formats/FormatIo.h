@@ -86,4 +86,11 @@ extern const char* const kMsgNoPoints;     // "\n\n\nKeine Punkte vorhanden!"
 extern const char* const kMsgCannotOpen;   // "\n\n              Kann Datei nicht öffnen !"
 extern const char* const kMsgCannotWrite;  // "\n\n              Kann Datei nicht schreiben !"
 
+// A one-line text laid out for the message dialog as the messages above are.
+std::string DialogText(std::string_view line);
+// A file cut off inside an element or before its root's end tag, after
+// `pointsRead` points from it; the reader keeps them and still reports
+// kReadOk. The words of the project file's note (TruncatedFileText).
+std::string MsgTruncated(int pointsRead);
+
 }  // namespace kuvo

@@ -5,12 +5,38 @@
 #include <filesystem>
 
 #include "base/Text.h"
+#include "model/ProjectFile.h"
 
 namespace kuvo {
 
 const char* const kMsgNoPoints = "\n\n\nKeine Punkte vorhanden!";
 const char* const kMsgCannotOpen = "\n\n              Kann Datei nicht \xF6" "ffnen !";
 const char* const kMsgCannotWrite = "\n\n              Kann Datei nicht schreiben !";
+
+std::string DialogText(std::string_view line) { return "\n\n              " + std::string(line); }
+
+std::string MsgTruncated(int pointsRead) { return DialogText(TruncatedFileText(pointsRead)); }
+
+bool RootClosed(std::string_view text, std::string_view localName) {
+    if (const std::size_t start = text.find("<" + std::string(localName)); start != std::string_view::npos) {
+        // An empty root written as one tag, <gpx ... />, ends where it starts.
+        const std::size_t close = text.find('>', start);
+        if (close != std::string_view::npos && text[close - 1] == '/') return true;
+    }
+    // From the end, where a whole file has it.
+    for (std::size_t at = text.rfind("</"); at != std::string_view::npos;
+         at = at == 0 ? std::string_view::npos : text.rfind("</", at - 1)) {
+        const std::string_view rest = text.substr(at + 2);
+        const std::size_t nameEnd = rest.find_first_of(" \t\r\n>");
+        // A tag cut off before its ">" does not end the element.
+        if (nameEnd == std::string_view::npos) continue;
+        std::string_view name = rest.substr(0, nameEnd);
+        if (const std::size_t colon = name.find(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
+        const std::size_t close = rest.find_first_not_of(" \t\r\n", nameEnd);
+        if (name == localName && close != std::string_view::npos && rest[close] == '>') return true;
+    }
+    return false;
+}
 
 std::string OptionOr(const FormatOptions& options, const std::string& name, const std::string& fallback) {
     const auto it = options.find(name);

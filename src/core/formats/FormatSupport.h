@@ -16,6 +16,12 @@ namespace kuvo {
 // upper-cased.
 std::string DefaultExportName(const CFlaeche& project, std::string_view fallback);
 
+// Whether a file's root element of that name ends: an end tag of the name,
+// with or without a namespace prefix ("</gpx>", "</kml:kml >"), or a first
+// start tag that closes itself. A text scanner's test that a file was not
+// cut off before its end.
+bool RootClosed(std::string_view text, std::string_view localName);
+
 // Dates as the readers store them: "%02d.%02d.%04d" (day, month, year).
 std::string TodayText();
 std::string LocalDateText(std::time_t t);  // "" when the time cannot be shown

@@ -99,8 +99,9 @@ public:
     CGpxReader(CFlaeche& into, const oReadOptions& options, CLineReader& lines)
         : into_(into), options_(options), lines_(lines), toProject_(into, options.meridian) {}
 
-    // Reads from the line holding "<gpx" to the end of the file.
-    void Run(std::string text);
+    // Reads from the line holding "<gpx" to the end of the file; false when
+    // the file ends inside an element.
+    bool Run(std::string text);
 
 private:
     bool ReadMore();
@@ -124,7 +125,7 @@ bool CGpxReader::ReadMore() {
     return true;
 }
 
-void CGpxReader::Run(std::string text) {
+bool CGpxReader::Run(std::string text) {
     text_ = std::move(text);
     std::size_t pos = 0;
     for (;;) {
@@ -135,7 +136,7 @@ void CGpxReader::Run(std::string text) {
         if (before.find("<trk>") != kNotFound) newLine_ = true;
         if (start == kNotFound) {
             text_ = lines_.Next();
-            if (text_.empty()) return;
+            if (text_.empty()) return true;
             pos = 0;
             continue;
         }
@@ -144,7 +145,7 @@ void CGpxReader::Run(std::string text) {
 
         std::size_t close;
         while ((close = text_.find('>', start)) == kNotFound)
-            if (!ReadMore()) return;  // the file ends inside the element
+            if (!ReadMore()) return false;  // the file ends inside the element
         std::size_t end;
         if (text_[close - 1] == '/') {
             end = close + 1;  // <wpt lat=".." lon=".."/>
@@ -154,7 +155,7 @@ void CGpxReader::Run(std::string text) {
             std::size_t found;
             while ((found = text_.find(endTag, from)) == kNotFound) {
                 from = std::max(from, text_.size() >= endTag.size() ? text_.size() - endTag.size() + 1 : 0);
-                if (!ReadMore()) return;
+                if (!ReadMore()) return false;
             }
             end = found + endTag.size();
         }
@@ -292,6 +293,16 @@ void SetNumber(pugi::xml_attribute a, const char* format, double v) {
     a.set_value(buf);
 }
 
+// The extent of the positions written, in degrees.
+struct oLatLonBounds {
+    double minLat = HUGE_VAL, minLon = HUGE_VAL, maxLat = -HUGE_VAL, maxLon = -HUGE_VAL;
+    void Add(double lat, double lon) {
+        minLat = std::min(minLat, lat), maxLat = std::max(maxLat, lat);
+        minLon = std::min(minLon, lon), maxLon = std::max(maxLon, lon);
+    }
+    bool Any() const { return minLat <= maxLat; }
+};
+
 void AppendNumber(pugi::xml_node parent, const char* name, const char* format, double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, format, v);
@@ -335,9 +346,13 @@ oReadResult ReadGpx(std::string_view bytes, const oReadOptions& options, CFlaech
     std::optional<std::string> start = GpxStart(lines);
     if (!start) return {kReadWrongKind, kNoGpx, lines.LineNumber()};
     if (into.count == 0) into.titel = options.fileStem;
+    const int before = into.count;
     CGpxReader reader(into, options, lines);
-    reader.Run(std::move(*start));
+    const bool whole = reader.Run(std::move(*start));
     into.Recompute(1);
+    // A cut file keeps its points, but the user must know that some are missing.
+    if (!whole || !RootClosed(bytes, "gpx"))
+        return {kReadOk, MsgTruncated(into.count - before), lines.LineNumber()};
     return {};
 }
 
@@ -354,20 +369,10 @@ oWriteResult WriteGpx(const CFlaeche& f, const ExportOptions&, IByteSink& sink) 
     pugi::xml_node gpx = xml.append_child("gpx");
     gpx.append_attribute("version") = "1.1";
 
-    // Without points of the usual kinds there is no extent to give.
-    if (const oExtent e = f.Extent(kMaskUsual); e.count > 0) {
-        double lat2, lon2;
-        toWgs.Convert(e.minX, e.minY, 0, lat, lon, h);
-        toWgs.Convert(e.maxX, e.maxY, 0, lat2, lon2, h);
-        if (std::isfinite(lat) && std::isfinite(lon) && std::isfinite(lat2) && std::isfinite(lon2)) {
-            pugi::xml_node bounds = gpx.append_child("bounds");
-            SetNumber(bounds.append_attribute("minlat"), "%.6lf", lat);
-            SetNumber(bounds.append_attribute("minlon"), "%.6lf", lon);
-            SetNumber(bounds.append_attribute("maxlat"), "%.6lf", lat2);
-            SetNumber(bounds.append_attribute("maxlon"), "%.6lf", lon2);
-        }
-    }
-
+    // The bounds of what is written: the project's extent converted corner
+    // by corner misses points, as a projected rectangle is no rectangle of
+    // latitude and longitude.
+    oLatLonBounds bounds;
     bool haveAreaPoints = false;
     for (int i = 0; i < f.count; ++i) {
         const oPunkt& p = f.points[static_cast<std::size_t>(i)];
@@ -375,6 +380,7 @@ oWriteResult WriteGpx(const CFlaeche& f, const ExportOptions&, IByteSink& sink) 
         if (p.type != kTypeSingle && p.type < 20) continue;
         toWgs.Convert(p.x, p.y, p.height, lat, lon, h);
         if (!std::isfinite(lat) || !std::isfinite(lon)) continue;
+        bounds.Add(lat, lon);
         pugi::xml_node wpt = gpx.append_child("wpt");
         SetNumber(wpt.append_attribute("lat"), "%.6lf", lat);
         SetNumber(wpt.append_attribute("lon"), "%.6lf", lon);
@@ -399,12 +405,21 @@ oWriteResult WriteGpx(const CFlaeche& f, const ExportOptions&, IByteSink& sink) 
             if (p.type != kTypeAreaPoint) continue;
             toWgs.Convert(p.x, p.y, p.height, lat, lon, h);
             if (!std::isfinite(lat) || !std::isfinite(lon)) continue;
+            bounds.Add(lat, lon);
             pugi::xml_node trkpt = segment.append_child("trkpt");
             SetNumber(trkpt.append_attribute("lat"), "%.6lf", lat);
             SetNumber(trkpt.append_attribute("lon"), "%.6lf", lon);
             if (p.HasHeight() && std::fabs(h) > 0.001) AppendNumber(trkpt, "ele", "%.2lf", h);
             if (p.time != 0 && std::isfinite(p.time)) trkpt.append_child("time").text().set(GpxTimeText(p.time).c_str());
         }
+    }
+
+    if (bounds.Any()) {
+        pugi::xml_node b = gpx.prepend_child("bounds");
+        SetNumber(b.append_attribute("minlat"), "%.6lf", bounds.minLat);
+        SetNumber(b.append_attribute("minlon"), "%.6lf", bounds.minLon);
+        SetNumber(b.append_attribute("maxlat"), "%.6lf", bounds.maxLat);
+        SetNumber(b.append_attribute("maxlon"), "%.6lf", bounds.maxLon);
     }
 
     CrLfWriter writer(sink);

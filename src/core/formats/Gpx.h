@@ -11,7 +11,9 @@ namespace kuvo {
 // system with the options' meridian. A tolerant text scanner, not an XML
 // parser. A file without "<gpx" near its start is of the wrong kind
 // ("Keine GPX Datei !"). A project that was empty takes the file's name as
-// its title; the file's date becomes the project's date.
+// its title; the file's date becomes the project's date. A file cut off
+// inside an element or before "</gpx>" keeps the points read and is still
+// read, with MsgTruncated and its last line.
 oReadResult ReadGpx(std::string_view bytes, const oReadOptions& options, CFlaeche& into);
 // Waypoints (types 1 and 20 and above) and one track of the area points, in
 // UTF-8; an empty project gives "Keine Punkte vorhanden!".

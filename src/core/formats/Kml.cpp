@@ -157,6 +157,8 @@ public:
         : options_(options), f_(into), lines_(lines), to_(into, options.meridian) {}
 
     int Read();
+    // The file ended inside a placemark.
+    bool Cut() const { return cut_; }
 
 private:
     // The next line; false at the end of the file.
@@ -206,6 +208,7 @@ private:
     bool eof_ = false;
     bool lastCut_ = false, previousCut_ = false;  // the line reader cut the line off a longer one
     bool rover_ = false;
+    bool cut_ = false;
     int positions_ = 0;
     double now_ = 0;
 };
@@ -400,7 +403,10 @@ int CKmlReader::Read() {
         const std::size_t at = text.find("<Placemark");
         if (at == kNotFound) continue;
         text.erase(0, at);
-        if (!Placemark(text)) break;
+        if (!Placemark(text)) {
+            cut_ = true;
+            break;
+        }
     }
     return 1;
 }
@@ -410,9 +416,13 @@ int CKmlReader::Read() {
 oReadResult ReadKml(std::string_view bytes, const oReadOptions& options, CFlaeche& into) {
     if (!options.fileDate.empty()) into.datum = options.fileDate;
     CLineReader lines(bytes);
+    const int before = into.count;
     CKmlReader reader(into, options, lines);
     if (reader.Read() != 1) return {kReadWrongKind, kMsgNoKml, lines.LineNumber()};
     into.Recompute(1);
+    // A cut file keeps its points, but the user must know that some are missing.
+    if (reader.Cut() || !RootClosed(bytes, "kml"))
+        return {kReadOk, MsgTruncated(into.count - before), lines.LineNumber()};
     return {};
 }
 

@@ -12,7 +12,9 @@ namespace kuvo {
 // monitoring pages and geocaching icons. A file without "<kml" near its
 // start is of the wrong kind ("Keine KML Datei !"). The project takes the
 // file's document and folder names as its title, the file's date as its
-// date. Progress "%d Punkte gelesen" every 50 placemark positions.
+// date. Progress "%d Punkte gelesen" every 50 placemark positions. A file
+// cut off inside a placemark or before "</kml>" keeps the points read and is
+// still read, with MsgTruncated and its last line.
 oReadResult ReadKml(std::string_view bytes, const oReadOptions& options, CFlaeche& into);
 
 // Single points as placemarks, areas as polygons and lines as line strings.

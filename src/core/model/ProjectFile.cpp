@@ -764,12 +764,14 @@ int ReadProject(CFlaeche& target, const std::string& path, oSettings& display, b
     if (fd < 0) return -1;
     CProjectReader reader(target, display, layerChanged, fd);
     const int result = reader.Run(path);
-    if (result == 1 && reader.Truncated() && warning) {
-        char text[96];
-        std::snprintf(text, sizeof text, "Datei unvollst\xE4ndig: nach %d Punkten abgebrochen", reader.PointsRead());
-        *warning = text;
-    }
+    if (result == 1 && reader.Truncated() && warning) *warning = TruncatedFileText(reader.PointsRead());
     return result;
+}
+
+std::string TruncatedFileText(int pointsRead) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Datei unvollst\xE4ndig: nach %d Punkten abgebrochen", pointsRead);
+    return text;
 }
 
 int WriteProject(CFlaeche& source, const std::string& path, float /*version*/, const oSettings& display,

@@ -25,6 +25,11 @@ constexpr float kProjectVersion = 4.2f;
 int ReadProject(CFlaeche& target, const std::string& path, oSettings& display, bool& layerChanged,
                 std::string* warning = nullptr);
 
+// The note for a file that ends before it should, after `pointsRead` points
+// (code page 1252): "Datei unvollst\xE4ndig: nach %d Punkten abgebrochen". The
+// exchange formats that can tell a cut file say it in the same words.
+std::string TruncatedFileText(int pointsRead);
+
 // Writes version 4.2 whatever `version` says: the layout is 4.2, and another
 // number in the first record would make the reader shift the point types.
 // Sets `source.tolCode` from its rule and an empty `datum` to today. The file

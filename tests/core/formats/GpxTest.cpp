@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +23,10 @@
 #include "doc/AppState.h"
 #include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
+#include "model/ProjectFile.h"
 #include "support/Projects.h"
 #include "support/RealWorld.h"
+#include "support/CutFiles.h"
 #include "support/DocumentTest.h"
 #include "support/ScriptedUi.h"
 #include "support/External.h"
@@ -35,6 +39,8 @@ using test::Installed;
 using test::Shell;
 
 using test::AddSquare;
+using test::CutMessage;
+using test::LastLine;
 using test::Pt;
 using test::ScriptedUi;
 
@@ -60,6 +66,12 @@ const std::string kNoGpx = "\n\n              Keine GPX Datei !";
 const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"Test\">\n";
 
 std::string Gpx(const std::string& body) { return kHead + body + "</gpx>\n"; }
+
+// The reader on bytes, into a geographic project.
+oReadResult ReadBytes(const std::string& text, CFlaeche& f) {
+    f.koorType = kGeographic;
+    return ReadGpx(text, oReadOptions{}, f);
+}
 
 std::string Wpt(const std::string& inner, const std::string& pos = "lat=\"50.5\" lon=\"9.5\"") {
     return "<wpt " + pos + ">\n" + inner + "</wpt>\n";
@@ -359,6 +371,145 @@ TEST_F(GpxFile, AFileEndingInsideAnElementKeepsThePointsBefore) {
     }
 }
 
+// A file cut off keeps what was read and says so, with the line it ends on;
+// a whole file says nothing.
+TEST_F(GpxFile, ACutFileKeepsItsPointsAndSaysWhereItEnds) {
+    const std::string waypoint = Wpt("<name>vollst\xC3\xA4ndig</name>\n");
+    const struct {
+        const char* what;
+        std::string text;
+        int points;
+        bool cut;
+    } cases[] = {
+        {"whole", Gpx(waypoint + "<trk><trkseg>\n" + Trkpt(50, 9) + "</trkseg></trk>\n"), 2, false},
+        {"root end tag with a blank", kHead + waypoint + "</gpx >", 1, false},
+        {"root end tag on a line of its own without a line end", kHead + waypoint + "</gpx>", 1, false},
+        {"empty root in one tag", "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"x\"/>\n", 0, false},
+        {"inside a waypoint's name", kHead + waypoint + "<wpt lat=\"52\" lon=\"10\">\n<name>unvollst", 1, true},
+        {"inside a track point's start tag",
+         kHead + "<trk><trkseg>\n" + Trkpt(50, 9) + "<trkpt lat=\"52\" lon=\"10\"", 1, true},
+        {"inside a waypoint's start tag", kHead + waypoint + "<wpt lat", 1, true},
+        {"before the root end tag", kHead + waypoint + waypoint, 2, true},
+        {"after the track's end", kHead + "<trk><trkseg>\n" + Trkpt(50, 9) + "</trkseg></trk>\n", 1, true},
+        {"inside the root end tag", kHead + waypoint + "</gp", 1, true},
+        {"right after the root start tag", kHead, 0, true},
+    };
+    for (const auto& c : cases) {
+        CFlaeche f;
+        const oReadResult r = ReadBytes(c.text, f);
+        EXPECT_EQ(r.status, kReadOk) << c.what;
+        EXPECT_EQ(f.count, c.points) << c.what;
+        EXPECT_EQ(r.message, c.cut ? CutMessage(c.points) : "") << c.what;
+        EXPECT_EQ(r.line, c.cut ? LastLine(c.text) : 0u) << c.what;
+    }
+
+    // Appended to a project: the points of this file are counted.
+    CFlaeche f;
+    f.AddPoint(Pt(9, 50, kTypeSingle, "alt"));
+    const oReadResult r = ReadBytes(kHead + waypoint + waypoint, f);
+    EXPECT_EQ(f.count, 3);
+    EXPECT_EQ(r.message, CutMessage(2));
+}
+
+// Wherever a file is cut, it is refused or read with the note, until its
+// root element has ended.
+TEST_F(GpxFile, EveryCutOfAFileIsRefusedOrSaysSo) {
+    const std::string whole = Gpx(Wpt("<name>Punkt eins</name>\n") + "<trk><trkseg>\n" + Trkpt(50, 9) + Trkpt(50.1, 9) +
+                                  "</trkseg></trk>\n" + Wpt("<name>Punkt zwei</name>\n", "lat=\"51\" lon=\"10\""));
+    const std::size_t rootEnd = whole.find("</gpx>") + 6;
+    for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+        CFlaeche f;
+        const oReadResult r = ReadBytes(whole.substr(0, cut), f);
+        if (r.status == kReadWrongKind) {
+            EXPECT_LT(cut, kHead.size()) << cut;
+            continue;
+        }
+        ASSERT_EQ(r.status, kReadOk) << cut;
+        EXPECT_EQ(r.message, cut < rootEnd ? CutMessage(f.count) : "") << cut;
+        if (cut >= rootEnd) {
+            EXPECT_EQ(f.count, 4) << cut;
+        }
+    }
+}
+
+// Samples of other programs: whole, they read without a note; their first
+// 100 bytes or their first half are refused or read with it, never silently.
+TEST_F(GpxFile, CutSamplesOfOtherProgramsAreNeverReadSilently) {
+    KUVO_SKIP_WITHOUT_REALWORLD("gpx");
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(test::RealWorldFolder("gpx"))) {
+        if (entry.path().extension() != ".gpx") continue;
+        ++files;
+        const std::string bytes = basetest::ReadBytes(entry.path().string());
+        for (const std::size_t cut : {std::size_t{100}, bytes.size() / 2, bytes.size()}) {
+            SCOPED_TRACE(entry.path().filename().string() + " cut at " + std::to_string(cut));
+            CFlaeche f;
+            const oReadResult r = ReadBytes(bytes.substr(0, cut), f);
+            if (cut >= bytes.size()) {
+                EXPECT_EQ(r.status, kReadOk);
+                EXPECT_EQ(r.message, "");
+            } else if (r.status == kReadOk) {
+                EXPECT_EQ(r.message, CutMessage(f.count));
+                EXPECT_GT(r.line, 0u);
+            } else {
+                EXPECT_EQ(r.status, kReadWrongKind);
+                EXPECT_EQ(r.message, kNoGpx);
+            }
+        }
+    }
+    EXPECT_GE(files, 19);
+}
+
+// Opening and importing show the note as opening a cut project file does;
+// reloading a file that is still being written does not stop the user.
+TEST_F(GpxFile, OpeningOrImportingACutFileShowsTheNoteLikeACutProjectFile) {
+    CFlaeche project = test::Project(kGaussKrueger);
+    project.meridian = 9;
+    for (int i = 0; i < 3; ++i) project.AddPoint(Pt(3500000 + i, 5800000, kTypeSingle, "P"));
+    const std::string prj = tmp_.File("feld.prj");
+    oSettings display;
+    ASSERT_EQ(WriteProject(project, prj, 4.2f, display), 1);
+    const std::string prjBytes = basetest::ReadBytes(prj);
+    basetest::WriteBytes(prj, prjBytes.substr(0, prjBytes.size() - 10));
+    {
+        ScriptedUi ui;
+        CKuvoDoc doc(app_, ui);
+        ASSERT_TRUE(doc.OnOpenDocument(prj));
+        EXPECT_EQ(ui.messages, std::vector<std::string>{CutMessage(doc.project.count)});
+    }
+
+    const std::string body = Wpt("<name>erster</name>\n") + "<trk><trkseg>\n" + Trkpt(50, 9);
+    const std::string cut = Write("cut.gpx", kHead + body);
+    {
+        ScriptedUi ui;
+        CKuvoDoc doc(app_, ui);
+        ASSERT_TRUE(doc.OnOpenDocument(cut));
+        EXPECT_EQ(doc.project.count, 2);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{CutMessage(2)});
+        EXPECT_EQ(doc.lastRead.line, LastLine(kHead + body));
+
+        // A logger writing the file: reloading reads on without the dialog.
+        basetest::WriteBytes(cut, kHead + body + Trkpt(50.1, 9));
+        std::filesystem::last_write_time(cut, std::filesystem::last_write_time(cut) + std::chrono::seconds(5));
+        ASSERT_TRUE(doc.ReloadDocument());
+        EXPECT_EQ(doc.project.count, 3);
+        EXPECT_EQ(ui.messages.size(), 1u);
+    }
+    {
+        ScriptedUi ui;
+        ui.files = {cut};
+        CKuvoDoc doc(app_, ui);
+        doc.project.koorType = kGaussKrueger;
+        doc.project.meridian = 9;
+        doc.project.AddPoint(Pt(3500000, 5800000, kTypeSingle, "alt"));
+        CmdImportGpx(doc);
+        EXPECT_EQ(doc.project.count, 1 + 3);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{CutMessage(3)});
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(doc.fileExt, "gpx");
+    }
+}
+
 TEST_F(GpxFile, PositionsAreConvertedIntoTheProjectsSystem) {
     const std::string file = Write("p.gpx", Gpx(Wpt("<ele>123.5</ele>\n<name>Kirchturm</name>\n",
                                                     "lat=\"50.000000\" lon=\"9.700000\"")));
@@ -482,10 +633,12 @@ TEST_F(GpxExport, WritesWaypointsAndOneTrackOfTheAreaPoints) {
     EXPECT_STREQ(gpx.attribute("version").value(), "1.1");
     const pugi::xml_node bounds = gpx.first_child();
     EXPECT_STREQ(bounds.name(), "bounds");
+    // Around the written points only: the text point "Hinweis" is written
+    // and counts; the line at 9.2/50.2 is not and does not.
     EXPECT_STREQ(bounds.attribute("minlat").value(), "50.000000");
     EXPECT_STREQ(bounds.attribute("minlon").value(), "9.000000");
-    EXPECT_STREQ(bounds.attribute("maxlat").value(), "50.400000");
-    EXPECT_STREQ(bounds.attribute("maxlon").value(), "9.400000");
+    EXPECT_STREQ(bounds.attribute("maxlat").value(), "50.500000");
+    EXPECT_STREQ(bounds.attribute("maxlon").value(), "9.500000");
 
     // Single points and types from 20 on, in project order.
     std::vector<std::string> names, eles;
@@ -539,6 +692,7 @@ TEST_F(GpxExport, ProjectWithoutSinglePointsWritesBoundsAndTrackOnly) {
     ASSERT_TRUE(empty.load_string(basetest::ReadBytes(Export(*lines, "lines.gpx")).c_str()));
     EXPECT_FALSE(empty.child("gpx").child("trk"));
     EXPECT_FALSE(empty.child("gpx").child("wpt"));
+    EXPECT_FALSE(empty.child("gpx").child("bounds"));  // no point written, no bounds around them
 }
 
 // The export starts from the project's own system, not always Gauss-Kr√ºger.
@@ -567,6 +721,50 @@ TEST_F(GpxExport, ConvertsFromTheProjectsOwnSystem) {
         EXPECT_NEAR(w.attribute("lat").as_double(), 50.0, 0.05) << c.koorType;
         EXPECT_NEAR(w.attribute("lon").as_double(), 9.7, 0.05) << c.koorType;
     }
+}
+
+// A Gauss-Kr¸ger project several degrees wide: its grid rectangle is no
+// rectangle of latitude and longitude, and the bounds must still hold every
+// point written.
+TEST_F(GpxExport, BoundsHoldEveryWrittenPointOfAWideProject) {
+    auto doc = Doc(kGaussKrueger, 9);
+    CFlaeche& f = doc->project;
+    // About 3.5 degrees of longitude on either side of the meridian, from 47 to 55 degrees north.
+    f.AddPoint(Pt(3250000, 5210000, kTypeSingle, "S\xFC" "dwest"));
+    f.AddPoint(Pt(3750000, 6090000, kTypeSingle, "Nordost"));
+    f.AddPoint(Pt(3500000, 5650000, 20, "Mitte"));
+    test::AddArea(f, {{3250000, 6090000}, {3260000, 6090000}, {3750000, 5210000}, {3740000, 5210000}});
+    f.AddPoint(Pt(3100000, 5650000, kTypeNewLine, "Weg"));  // not written: outside the bounds is fine
+    f.AddPoint(Pt(3900000, 5650000, kTypeLine));
+    f.Recompute(2);
+
+    pugi::xml_document xml;
+    ASSERT_TRUE(xml.load_string(basetest::ReadBytes(Export(*doc)).c_str()));
+    const pugi::xml_node gpx = xml.child("gpx");
+    const pugi::xml_node bounds = gpx.first_child();
+    ASSERT_STREQ(bounds.name(), "bounds");
+    const double minLat = bounds.attribute("minlat").as_double(), maxLat = bounds.attribute("maxlat").as_double();
+    const double minLon = bounds.attribute("minlon").as_double(), maxLon = bounds.attribute("maxlon").as_double();
+    EXPECT_GT(maxLon - minLon, 6);
+
+    std::vector<pugi::xml_node> written;
+    for (pugi::xml_node w : gpx.children("wpt")) written.push_back(w);
+    for (pugi::xml_node seg : gpx.child("trk").children("trkseg"))
+        for (pugi::xml_node t : seg.children("trkpt")) written.push_back(t);
+    ASSERT_EQ(written.size(), 3u + 3u);
+    double lowLat = 90, highLat = -90, lowLon = 180, highLon = -180;
+    for (const pugi::xml_node& n : written) {
+        const double lat = n.attribute("lat").as_double(), lon = n.attribute("lon").as_double();
+        EXPECT_TRUE(lat >= minLat && lat <= maxLat && lon >= minLon && lon <= maxLon)
+            << n.attribute("lat").value() << " " << n.attribute("lon").value();
+        lowLat = std::min(lowLat, lat), highLat = std::max(highLat, lat);
+        lowLon = std::min(lowLon, lon), highLon = std::max(highLon, lon);
+    }
+    // And no wider than the points: each side touches one.
+    EXPECT_EQ(minLat, lowLat);
+    EXPECT_EQ(maxLat, highLat);
+    EXPECT_EQ(minLon, lowLon);
+    EXPECT_EQ(maxLon, highLon);
 }
 
 TEST_F(GpxExport, OwnFileReadsBackWithNamesTimesAndPositions) {

@@ -28,6 +28,7 @@
 #include "model/PointTypes.h"
 #include "support/Projects.h"
 #include "support/RealWorld.h"
+#include "support/CutFiles.h"
 #include "support/DocumentTest.h"
 #include "support/ScriptedUi.h"
 #include "support/External.h"
@@ -39,6 +40,8 @@ namespace {
 using test::Installed;
 using test::Shell;
 
+using test::CutMessage;
+using test::LastLine;
 using test::Pt;
 using test::ScriptedUi;
 
@@ -542,6 +545,102 @@ TEST_F(KmlFormat, AFileEndingInsideAPlacemarkKeepsWhatCameBefore) {
     }
     auto doc = Read(whole.substr(0, whole.find("3,4")));
     EXPECT_EQ(doc->project.count, 2);
+}
+
+// A file cut off keeps what was read and says so, with the line it ends on;
+// a whole file says nothing.
+TEST_F(KmlFormat, ACutFileKeepsItsPointsAndSaysWhereItEnds) {
+    const std::string head =
+        std::string(kDeclaration) + "<kml>\n<Document>\n<name>Test</name>\n" + PointPlacemark("A", "9,50");
+    const struct {
+        const char* what;
+        std::string text;
+        int points;
+        bool cut;
+    } cases[] = {
+        {"whole", Kml(PointPlacemark("A", "9,50") + PointPlacemark("B", "9.1,50.1")), 2, false},
+        {"root end tag with a blank", head + "</Document>\n</kml >", 1, false},
+        {"root end tag with a namespace prefix",
+         std::string(kDeclaration) + "<kml:kml xmlns:kml=\"http://www.opengis.net/kml/2.2\">\n</kml:kml>\n", 0, false},
+        {"inside a placemark's name", head + "<Placemark>\n<name>B", 1, true},
+        {"inside a line's coordinates",
+         head + "<Placemark>\n<name>C</name>\n<LineString>\n<coordinates>\n1,2\n3,4\n", 1, true},
+        {"before a placemark's end tag",
+         head + "<Placemark>\n<name>B</name>\n<Point>\n<coordinates>9.1,50.1</coordinates>\n", 2, true},
+        {"before the document's end", head, 1, true},
+        {"before the root end tag", head + "</Document>\n", 1, true},
+        {"inside the root end tag", head + "</Document>\n</km", 1, true},
+        {"right after the root start tag", std::string(kDeclaration) + "<kml>\n", 0, true},
+    };
+    for (const auto& c : cases) {
+        CFlaeche f;
+        f.koorType = kGeographic;
+        const oReadResult r = ReadKml(c.text, oReadOptions{}, f);
+        EXPECT_EQ(r.status, kReadOk) << c.what;
+        EXPECT_EQ(f.count, c.points) << c.what;
+        EXPECT_EQ(r.message, c.cut ? CutMessage(c.points) : "") << c.what;
+        EXPECT_EQ(r.line, c.cut ? LastLine(c.text) : 0u) << c.what;
+    }
+
+    // Appended to a project: the points of this file are counted.
+    CFlaeche f;
+    f.koorType = kGeographic;
+    f.AddPoint(Pt(9, 50, kTypeSingle, "alt"));
+    EXPECT_EQ(ReadKml(head, oReadOptions{}, f).message, CutMessage(1));
+    EXPECT_EQ(f.count, 2);
+}
+
+// Samples of other programs: whole, they read without a note; their first
+// 100 bytes or their first half are refused or read with it, never silently.
+TEST_F(KmlFormat, CutSamplesOfOtherProgramsAreNeverReadSilently) {
+    KUVO_SKIP_WITHOUT_REALWORLD("kml");
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(test::RealWorldFolder("kml"))) {
+        if (entry.path().extension() != ".kml") continue;
+        ++files;
+        const std::string bytes = basetest::ReadBytes(entry.path().string());
+        for (const std::size_t cut : {std::size_t{100}, bytes.size() / 2, bytes.size()}) {
+            SCOPED_TRACE(entry.path().filename().string() + " cut at " + std::to_string(cut));
+            CFlaeche f;
+            f.koorType = kGeographic;
+            const oReadResult r = ReadKml(bytes.substr(0, cut), oReadOptions{}, f);
+            if (cut >= bytes.size()) {
+                EXPECT_EQ(r.status, kReadOk);
+                EXPECT_EQ(r.message, "");
+            } else if (r.status == kReadOk) {
+                EXPECT_EQ(r.message, CutMessage(f.count));
+                EXPECT_GT(r.line, 0u);
+            } else {
+                EXPECT_EQ(r.status, kReadWrongKind);
+                EXPECT_EQ(r.message, kNoKml);
+            }
+        }
+    }
+    EXPECT_GE(files, 15);
+}
+
+// Opening and the import command show the note; the points before the cut stay.
+TEST_F(KmlFormat, OpeningOrImportingACutFileShowsTheNote) {
+    const std::string cut = Write("cut.kml", std::string(kDeclaration) + "<kml>\n<Document>\n<name>Test</name>\n" +
+                                                 PointPlacemark("A", "9.5,50.25") + "<Placemark>\n<name>B");
+    {
+        ScriptedUi ui;
+        CKuvoDoc doc(app_, ui);
+        ASSERT_TRUE(doc.OnOpenDocument(cut));
+        EXPECT_EQ(doc.project.count, 1);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{CutMessage(1)});
+    }
+    ScriptedUi ui;
+    ui.files = {cut};
+    CKuvoDoc doc(app_, ui);
+    doc.project.koorType = kGaussKrueger;
+    doc.project.meridian = 9;
+    doc.project.AddPoint(Pt(3500000, 5600000, kTypeSingle, "alt"));
+    CmdImportKml(doc);
+    EXPECT_EQ(doc.project.count, 2);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{CutMessage(1)});
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(doc.fileExt, "kml");
 }
 
 TEST_F(KmlFormat, NonsenseNumbersGiveNoPoints) {
