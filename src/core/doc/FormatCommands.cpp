@@ -131,6 +131,7 @@ bool RunImport(CKuvoDoc& doc, ReaderFn reader, const std::string& path, oReadOpt
         doc.project.diffStart = count;
     }
     doc.project.Recompute(2);
+    doc.ShowWhatTheProjectHolds();
     return true;
 }
 

@@ -135,7 +135,8 @@ bool CKuvoDoc::OnOpenDocument(const std::string& path) {
         return false;
     }
 
-    ui.SetStatus("OK");
+    // The status bar goes back to its idle text ("Bereit").
+    ui.SetStatus("");
     filePath = path;
     fileFolder = FolderOf(path);
     fileExt = ext;
@@ -174,7 +175,34 @@ bool CKuvoDoc::OnOpenDocument(const std::string& path) {
                               Utf8ToCp1252(app.firstProject->pathName).c_str()));
         modified = false;
     }
+    ShowWhatTheProjectHolds();
     return true;
+}
+
+void CKuvoDoc::ShowWhatTheProjectHolds() {
+    bool points = false, lines = false, areas = false;
+    for (const oPunkt& p : project.points) {
+        const int kind = PointKindOf(p.type);
+        points = points || kind == kKindSingle || kind == kKindText;
+        lines = lines || kind == kKindLine;
+        areas = areas || kind == kKindArea;
+        if (points && lines && areas) break;
+    }
+    const bool pointsShown = settings.Punkte || settings.Besch || settings.ViewCode != 0;
+    if ((points && pointsShown) || (lines && settings.Linie) || (areas && settings.Area)) return;
+    if (!points && !lines && !areas) return;
+    // Nothing of it would be drawn: a user would take the empty map for a
+    // failed read.
+    std::string shown;
+    auto turnOn = [&shown](bool& flag, const char* name) {
+        flag = true;
+        shown += (shown.empty() ? "" : ", ") + std::string(name);
+    };
+    if (points) turnOn(settings.Punkte, "Punkte");
+    if (lines) turnOn(settings.Linie, "Linien");
+    if (areas) turnOn(settings.Area, "Fl\xE4" "chen");
+    StoreAppSettings(app, settings);
+    ui.SetStatus("Eingeblendet: " + shown);
 }
 
 int CKuvoDoc::AppendToFirstProject() {

@@ -55,6 +55,10 @@ public:
     void ApplyCoordinateSystem(KoordSystem previousKind, int previousMeridian, int heightText, int heightSymbol,
                                int lineBright);
     void TakeUndoSnapshot();
+    // After a file was read: when none of what the project holds would be
+    // drawn with the display switches as they are, switches its kinds on and
+    // says so in the status bar.
+    void ShowWhatTheProjectHolds();
 
     // Re-reads the file when it changed, keeping the points before diffStart.
     bool ReloadDocument();

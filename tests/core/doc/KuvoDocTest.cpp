@@ -430,3 +430,49 @@ TEST(DocumentContext, OnlyRegularFilesAreRead) {
 
 }  // namespace
 }  // namespace kuvo
+
+namespace kuvo {
+namespace {
+
+// A file whose contents the display switches would all hide opens with its
+// kinds switched on, and the status bar says which; a file of which anything
+// is drawn leaves the switches as the user set them.
+TEST(DocumentContext, AFileOpensWithWhatItHoldsVisible) {
+    basetest::TempDir tmp;
+    basetest::ScopedEnv config{"KUVO_CONFIG_DIR", tmp.File("config")};
+    const std::string waypoints = tmp.File("wegpunkte.gpx");
+    basetest::WriteBytes(waypoints, "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\">\n"
+                                    "<wpt lat=\"50.1\" lon=\"9.4\"><name>A</name></wpt>\n</gpx>\n");
+    const std::string track = tmp.File("spur.gpx");
+    basetest::WriteBytes(track, "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\">\n<trk><trkseg>\n"
+                                "<trkpt lat=\"50.1\" lon=\"9.4\"/><trkpt lat=\"50.2\" lon=\"9.5\"/>\n"
+                                "</trkseg></trk>\n</gpx>\n");
+    const struct Case {
+        const std::string& file;
+        bool punkte, linie;
+        bool punkteAfter, linieAfter;
+        const char* status;  // the last status text, "" for the idle text
+    } cases[] = {
+        {waypoints, false, true, true, true, "Eingeblendet: Punkte"},
+        {track, false, false, false, true, "Eingeblendet: Linien"},
+        {waypoints, true, false, true, false, ""},
+        {track, false, true, false, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " " + std::to_string(c.punkte) + std::to_string(c.linie));
+        oAppState app;
+        app.persistSettings = false;
+        app.settings.Punkte = c.punkte, app.settings.Linie = c.linie, app.settings.Besch = false;
+        app.settings.ViewCode = 0;
+        test::ScriptedUi ui;
+        CKuvoDoc doc(app, ui);
+        ASSERT_TRUE(doc.OnOpenDocument(c.file));
+        EXPECT_EQ(doc.settings.Punkte, c.punkteAfter);
+        EXPECT_EQ(doc.settings.Linie, c.linieAfter);
+        ASSERT_FALSE(ui.statuses.empty());
+        EXPECT_EQ(ui.statuses.back(), c.status);
+    }
+}
+
+}  // namespace
+}  // namespace kuvo
