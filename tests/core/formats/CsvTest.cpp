@@ -360,6 +360,7 @@ TEST_F(CsvImport, ShortDateAndTimeFieldsAreReadOnlyAsFarAsTheyGo) {
 TEST_F(CsvImport, ReadingReportsProgressEveryTenPointsAndMarksTheDocument) {
     std::string list = "Name;L\xE4nge;Breite\r\n";
     for (int i = 0; i < 25; ++i) list += StrF("P%d;9,%d;52,5\r\n", i, i + 1);
+    app_.settings.Punkte = true;  // the points are shown: no switch to announce
     const auto doc = Read(list);
     EXPECT_EQ(doc->project.count, 25);
     EXPECT_EQ(ui_.statuses, (std::vector<std::string>{"0 Punkte gelesen", "10 Punkte gelesen", "20 Punkte gelesen"}));
