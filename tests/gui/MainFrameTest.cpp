@@ -298,5 +298,22 @@ TEST(StatusBar, ShowsTheDocumentsProgressTexts) {
     EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("Bereit"));
 }
 
+// A message's echo in the status bar is gone at the next command; progress
+// texts stay until replaced.
+TEST(StatusBar, AMessagesEchoGivesWayToTheNextCommand) {
+    CTempConfig config;
+    CMainFrame frame;
+    frame.Action(ID_FILE_NEW)->trigger();
+    test::CDialogScript script({[](QDialog* d) { d->accept(); }});
+    frame.Ui().ShowMessage("\n\n   Mittelwert 3512000,000 5800000,000\n   Standardabweichung 0,012", 0);
+    EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("Mittelwert 3512000,000 5800000,000 Standardabweichung 0,012"));
+    frame.Action(ID_VIEW_TOOLBAR)->trigger();
+    EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("Bereit"));
+
+    frame.Ui().SetStatus("1000 Punkte geladen");
+    frame.Action(ID_VIEW_TOOLBAR)->trigger();
+    EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("1000 Punkte geladen"));
+}
+
 }  // namespace
 }  // namespace kuvo

@@ -61,7 +61,7 @@ int CKuvoUi::Ask(const std::string& text, const std::string& buttons, bool offer
 
 void CKuvoUi::ShowMessage(const std::string& text, int seconds) {
     const QString message = FromCp(text);
-    frame_.ShowStatusText(StatusLine(message));
+    frame_.ShowPassingStatusText(StatusLine(message));
     CNormalCursor cursor(*this);
     CDlgWarning dialog(message, seconds, DialogParent());
     dialog.exec();

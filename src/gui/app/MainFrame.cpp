@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <algorithm>
@@ -43,6 +44,7 @@ namespace kuvo {
 namespace {
 
 const QString kIdle = QStringLiteral("Bereit");
+constexpr int kPassingStatusMs = 6000;
 const QString kAppName = QStringLiteral("Kuvo");
 // New documents are called Kuvo1, Kuvo2 ...
 const QString kNewName = QStringLiteral("Kuvo");
@@ -279,6 +281,8 @@ void CMainFrame::RunCommand(const oCommand& command) {
     CKuvoDoc* doc = ActiveDocument();
     if ((command.need == Need::Document && !doc) || (command.need == Need::Mask && !(doc && doc->CanMask()))) return;
     if (command.enabled && !(this->*command.enabled)()) return;
+    // A message's echo does not outlast the next command.
+    if (passingStatus_) ShowStatusText({});
     {
         CBusy busy(busy_);
         if (!command.whileBusy) UpdateCommands();
@@ -602,9 +606,19 @@ void CMainFrame::CloseAllSilently() {
 
 void CMainFrame::ShowStatusText(const QString& text) {
     QStatusBar* bar = statusBar();
+    passingStatus_ = false;
     bar->showMessage(text.isEmpty() ? kIdle : text);
     // Long loops set their progress without giving the window a turn.
     if (bar->isVisible()) bar->repaint();
+}
+
+void CMainFrame::ShowPassingStatusText(const QString& text) {
+    ShowStatusText(text);
+    passingStatus_ = true;
+    const QString shown = statusBar()->currentMessage();
+    QTimer::singleShot(kPassingStatusMs, this, [this, shown] {
+        if (passingStatus_ && statusBar()->currentMessage() == shown) ShowStatusText({});
+    });
 }
 
 void CMainFrame::RefreshViews() {

@@ -57,6 +57,9 @@ public:
 
     // The message pane; an empty text brings back "Bereit".
     void ShowStatusText(const QString& text);
+    // A message's echo: back to "Bereit" after a few seconds or at the next
+    // command, whichever comes first.
+    void ShowPassingStatusText(const QString& text);
     // Titles, markers and placeholders after the documents changed.
     void RefreshViews();
 
@@ -189,7 +192,8 @@ private:
     QLabel* lockPanes_[3] = {};
     std::vector<std::pair<const oCommand*, QAction*>> actions_;
     QList<QAction*> fullMenus_, reducedMenus_;
-    int menusReduced_ = -1;  // which layout the bar shows; -1 before the first
+    int menusReduced_ = -1;
+    bool passingStatus_ = false;  // the status bar shows a message's echo  // which layout the bar shows; -1 before the first
     std::vector<QMenu*> fileMenus_;  // where the recent files go
     std::vector<QAction*> recentActions_;
     std::vector<QAction*> windowListActions_;
