@@ -24,6 +24,7 @@ struct oAppState {
     oPlacement placement;
     bool fixedStartScale = false;
     std::string lastExtension = "*";
+    std::string lastSaveFolder;  // of the last project file saved, with its "/"
     oOziMemory ozi;
     CKuvoDoc* firstProject = nullptr;
     CKuvoDoc* secondProject = nullptr;

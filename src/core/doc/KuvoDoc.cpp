@@ -1,6 +1,7 @@
 #include "doc/KuvoDoc.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -239,16 +240,29 @@ bool CKuvoDoc::OnSaveDocument(const std::string& path) {
     }
     pathName = path;
     settings.AktDir = FolderOf(path);
+    app.lastSaveFolder = settings.AktDir;
     modified = false;
     ui.RefreshViews();
     return true;
 }
 
+std::string CKuvoDoc::SaveAsProposal() const {
+    // The project's title as the name (a file's name holds no "/"), else the
+    // name of the file it came from.
+    std::string name = Cp1252ToUtf8(project.titel);
+    for (char& c : name)
+        if (c == '/' || (static_cast<unsigned char>(c) < 32)) c = '_';
+    if (name.empty() || name == "." || name == "..") name = StemOf(pathName.empty() ? filePath : pathName);
+    if (name.empty()) name = "Projekt";
+    // Beside the file it came from, unless that folder cannot take it.
+    std::string folder = FolderOf(pathName.empty() ? filePath : pathName);
+    if (!folder.empty() && ::access(folder.c_str(), W_OK) != 0) folder = app.lastSaveFolder;
+    return folder + name + ".prj";
+}
+
 bool CKuvoDoc::SaveAs() {
     std::string path;
-    if (!ui.ChooseSaveFile(kSaveAsFilter,
-                           "*.prj", path))
-        return false;
+    if (!ui.ChooseSaveFile(kSaveAsFilter, SaveAsProposal(), path)) return false;
     const std::string ext = ExtensionOf(path);
     settings.AktExtension = ext;
     if (ext == "lay" || ext == "dat") {

@@ -43,6 +43,10 @@ public:
     bool OnOpenDocument(const std::string& path);
     bool OnSaveDocument(const std::string& path);
     bool SaveAs();
+    // "Speichern unter"'s proposal: the title with ".prj", in the folder of
+    // the file it came from, or the folder last saved to when that one is
+    // not writable.
+    std::string SaveAsProposal() const;
     void Undo();
     void DeleteAllAreas();
     void DeleteAllLines();

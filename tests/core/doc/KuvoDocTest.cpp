@@ -476,3 +476,50 @@ TEST(DocumentContext, AFileOpensWithWhatItHoldsVisible) {
 
 }  // namespace
 }  // namespace kuvo
+
+namespace kuvo {
+namespace {
+
+TEST(DocumentContext, SaveAsProposesTheTitleBesideTheSourceFile) {
+    basetest::TempDir tmp;
+    basetest::ScopedEnv config{"KUVO_CONFIG_DIR", tmp.File("config")};
+    oAppState app;
+    test::ScriptedUi ui;
+    const std::string gpx = tmp.File("tour.gpx");
+    basetest::WriteBytes(gpx, "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\">\n"
+                              "<wpt lat=\"50.1\" lon=\"9.4\"><name>A</name></wpt>\n</gpx>\n");
+    CKuvoDoc doc(app, ui);
+    ASSERT_TRUE(doc.OnOpenDocument(gpx));
+    EXPECT_EQ(doc.SaveAsProposal(), tmp.Path() + "/tour.prj");  // the file's name is the title
+    doc.project.titel = "Gro\xDF" "e Wiese/Nord";
+    EXPECT_EQ(doc.SaveAsProposal(), tmp.Path() + "/Gro\xC3\x9F" "e Wiese_Nord.prj");
+    ui.files = {tmp.File("gespeichert.prj")};
+    ASSERT_TRUE(doc.SaveAs());
+    EXPECT_EQ(ui.defaultNames.back(), tmp.Path() + "/Gro\xC3\x9F" "e Wiese_Nord.prj");
+    EXPECT_EQ(app.lastSaveFolder, tmp.Path() + "/");
+}
+
+// A source folder the user may not write to (a CD, a colleague's share):
+// the folder last saved to instead.
+TEST(DocumentContext, SaveAsProposesTheLastSaveFolderForAReadOnlySource) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write everywhere";
+    basetest::TempDir tmp;
+    basetest::ScopedEnv config{"KUVO_CONFIG_DIR", tmp.File("config")};
+    oAppState app;
+    app.lastSaveFolder = tmp.Path() + "/";
+    test::ScriptedUi ui;
+    const std::string gpx = tmp.File("tour.gpx");
+    basetest::WriteBytes(gpx, "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\">\n"
+                              "<wpt lat=\"50.1\" lon=\"9.4\"><name>A</name></wpt>\n</gpx>\n");
+    std::filesystem::create_directory(tmp.File("cd"));
+    const std::string readOnly = tmp.File("cd/tour.gpx");
+    std::filesystem::copy_file(gpx, readOnly);
+    std::filesystem::permissions(tmp.File("cd"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    CKuvoDoc fromCd(app, ui);
+    ASSERT_TRUE(fromCd.OnOpenDocument(readOnly));
+    EXPECT_EQ(fromCd.SaveAsProposal(), tmp.Path() + "/tour.prj");
+    std::filesystem::permissions(tmp.File("cd"), std::filesystem::perms::owner_all);
+}
+
+}  // namespace
+}  // namespace kuvo
