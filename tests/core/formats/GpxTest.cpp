@@ -436,28 +436,7 @@ TEST_F(GpxFile, EveryCutOfAFileIsRefusedOrSaysSo) {
 // 100 bytes or their first half are refused or read with it, never silently.
 TEST_F(GpxFile, CutSamplesOfOtherProgramsAreNeverReadSilently) {
     KUVO_SKIP_WITHOUT_REALWORLD("gpx");
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(test::RealWorldFolder("gpx"))) {
-        if (entry.path().extension() != ".gpx") continue;
-        ++files;
-        const std::string bytes = basetest::ReadBytes(entry.path().string());
-        for (const std::size_t cut : {std::size_t{100}, bytes.size() / 2, bytes.size()}) {
-            SCOPED_TRACE(entry.path().filename().string() + " cut at " + std::to_string(cut));
-            CFlaeche f;
-            const oReadResult r = ReadBytes(bytes.substr(0, cut), f);
-            if (cut >= bytes.size()) {
-                EXPECT_EQ(r.status, kReadOk);
-                EXPECT_EQ(r.message, "");
-            } else if (r.status == kReadOk) {
-                EXPECT_EQ(r.message, CutMessage(f.count));
-                EXPECT_GT(r.line, 0u);
-            } else {
-                EXPECT_EQ(r.status, kReadWrongKind);
-                EXPECT_EQ(r.message, kNoGpx);
-            }
-        }
-    }
-    EXPECT_GE(files, 19);
+    EXPECT_GE(test::ExpectCutSamplesNeverReadSilently("gpx", ReadGpx, kNoGpx), 19);
 }
 
 // Opening and importing show the note as opening a cut project file does;

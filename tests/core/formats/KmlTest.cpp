@@ -594,29 +594,7 @@ TEST_F(KmlFormat, ACutFileKeepsItsPointsAndSaysWhereItEnds) {
 // 100 bytes or their first half are refused or read with it, never silently.
 TEST_F(KmlFormat, CutSamplesOfOtherProgramsAreNeverReadSilently) {
     KUVO_SKIP_WITHOUT_REALWORLD("kml");
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(test::RealWorldFolder("kml"))) {
-        if (entry.path().extension() != ".kml") continue;
-        ++files;
-        const std::string bytes = basetest::ReadBytes(entry.path().string());
-        for (const std::size_t cut : {std::size_t{100}, bytes.size() / 2, bytes.size()}) {
-            SCOPED_TRACE(entry.path().filename().string() + " cut at " + std::to_string(cut));
-            CFlaeche f;
-            f.koorType = kGeographic;
-            const oReadResult r = ReadKml(bytes.substr(0, cut), oReadOptions{}, f);
-            if (cut >= bytes.size()) {
-                EXPECT_EQ(r.status, kReadOk);
-                EXPECT_EQ(r.message, "");
-            } else if (r.status == kReadOk) {
-                EXPECT_EQ(r.message, CutMessage(f.count));
-                EXPECT_GT(r.line, 0u);
-            } else {
-                EXPECT_EQ(r.status, kReadWrongKind);
-                EXPECT_EQ(r.message, kNoKml);
-            }
-        }
-    }
-    EXPECT_GE(files, 15);
+    EXPECT_GE(test::ExpectCutSamplesNeverReadSilently("kml", ReadKml, kNoKml), 15);
 }
 
 // Opening and the import command show the note; the points before the cut stay.
