@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QStatusBar>
+#include <QTest>
 #include <QWheelEvent>
 
 #include "GuiTestSupport.h"
@@ -274,6 +275,36 @@ TEST_F(MapWindow, UndoingTheDeletionOfEveryPointShowsThePointsAgain) {
         EXPECT_GE(p.y, tf.winMinY);
         EXPECT_LE(p.y, tf.winMaxY);
     }
+}
+
+}  // namespace
+}  // namespace kuvo
+
+namespace kuvo {
+namespace {
+
+// Moving the mouse over A, over nothing, then over B: B's tooltip measures
+// to A; outside the frame the read-out and the tooltip go.
+TEST_F(MapWindow, HoverShowsATooltipThatMeasuresToThePointBefore) {
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    auto at = [this](int i) {
+        int x, y;
+        view->Renderer().tf.WorldToScreen(doc->project.points[static_cast<std::size_t>(i)].x,
+                                           doc->project.points[static_cast<std::size_t>(i)].y, x, y);
+        return QPoint(x, y);
+    };
+    QTest::mouseMove(view, at(0));
+    EXPECT_EQ(view->TipPoint(), 0);
+    EXPECT_TRUE(view->TooltipText().startsWith(QStringLiteral("A|"))) << view->TooltipText().toStdString();
+    EXPECT_TRUE(frame.statusBar()->currentMessage().contains(QStringLiteral("Re="))) << frame.statusBar()->currentMessage().toStdString();
+    QTest::mouseMove(view, at(0) + QPoint(0, 40));
+    EXPECT_EQ(view->TipPoint(), -1);
+    QTest::mouseMove(view, at(2));
+    EXPECT_EQ(view->TipPoint(), 2);
+    EXPECT_TRUE(view->TooltipText().contains(QStringLiteral("20.00m/270.0° zu A"))) << view->TooltipText().toStdString();
+    QTest::mouseMove(view, QPoint(2, 2));  // outside the frame
+    EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("Bereit"));
 }
 
 }  // namespace

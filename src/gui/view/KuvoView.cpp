@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/GuiText.h"
+#include "mapview/Hover.h"
 #include "app/MainFrame.h"
 #include "geodesy/CoordText.h"
 #include "measure/Statistics.h"
@@ -83,6 +84,8 @@ void CKuvoView::StoreSettings() {
 
 void CKuvoView::Render() {
     if (!doc_) return;
+    // Whatever changed the project repaints it: the hover index follows.
+    hoverIndexValid_ = false;
     if (!doc_->view) doc_->view = this;
     if (!toolTip_) {
         toolTip_ = new C_ColorToolTip();
@@ -169,11 +172,44 @@ std::string CKuvoView::PositionText(int px, int py) const {
 }
 
 void CKuvoView::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
-    renderer_.tf.mouseX = pos.x();
-    renderer_.tf.mouseY = pos.y();
-    if (doc_ && renderer_.paints > 0) doc_->Ui().SetStatus(PositionText(pos.x(), pos.y()));
     QWidget::mouseMoveEvent(event);
+    // Nothing while a file is written or read, or before the first paint.
+    if (!doc_ || renderer_.paints == 0 || doc_->App().writing) return;
+    const QPoint pos = event->position().toPoint();
+    CViewTransform& tf = renderer_.tf;
+    const oRect& frame = tf.frameRect;
+    if (pos.x() <= frame.left || pos.x() >= frame.right || pos.y() <= frame.top || pos.y() >= frame.bottom) {
+        tf.mouseX = tf.mouseY = -1;
+        HideTooltip();
+        doc_->Ui().SetStatus("");
+        return;
+    }
+    tf.mouseX = pos.x();
+    tf.mouseY = pos.y();
+    doc_->Ui().SetStatus(doc_->project.count > 0 ? PositionText(pos.x(), pos.y()) : std::string());
+
+    if (!hoverIndexValid_ || hoverIndexCount_ != doc_->project.count) {
+        hoverIndex_.Build(doc_->project);
+        hoverIndexCount_ = doc_->project.count;
+        hoverIndexValid_ = true;
+    }
+    const int hit = hoverIndex_.HitTest(doc_->project, tf, doc_->settings, pos.x(), pos.y());
+    if (hit >= 0) {
+        tipText_ = FromCp(PointTooltipText(doc_->project, hit, lastMoveHit_, doc_->settings, tf));
+        currentPoint = hit;
+        if (hit != tipPoint_) {
+            HideTooltip();
+            if (toolTip_) {
+                const QPoint global = mapToGlobal(pos);
+                toolTip_->Show(global.x(), global.y(), tipText_);
+            }
+            tipPoint_ = hit;
+        }
+        return;
+    }
+    HideTooltip();
+    if (tipPoint_ >= 0 && tipPoint_ != lastMoveHit_) lastMoveHit_ = tipPoint_;
+    tipPoint_ = -1;
 }
 
 void CKuvoView::wheelEvent(QWheelEvent* event) {

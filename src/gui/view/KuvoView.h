@@ -7,6 +7,7 @@
 #include "mapview/ViewCommands.h"
 #include "doc/KuvoDoc.h"
 #include "view/MapRenderer.h"
+#include "mapview/Hover.h"
 
 namespace kuvo {
 
@@ -70,6 +71,11 @@ public:
 
     std::string followName;  // point that reloads keep in view
     bool loadingTiles = false;
+    // The point the mouse last rested on (-1 none), the point whose tooltip
+    // is shown and the one shown before it, the reference for distances.
+    int currentPoint = -1;
+    int TipPoint() const { return tipPoint_; }
+    QString TooltipText() const { return tipText_; }
 
 signals:
     void CaptionChanged(const QString& caption);
@@ -95,6 +101,11 @@ private:
     bool dirty_ = true;
     QString title_, caption_;
     C_ColorToolTip* toolTip_ = nullptr;
+    int tipPoint_ = -1, lastMoveHit_ = -1;
+    CHoverIndex hoverIndex_;
+    bool hoverIndexValid_ = false;
+    int hoverIndexCount_ = 0;
+    QString tipText_;
     QTimer refreshTimer_, fitTimer_;
     int flash_ = -1;
     QTimer flashTimer_;
