@@ -10,7 +10,10 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QStatusBar>
+#include <QLabel>
 #include <QTest>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QWheelEvent>
 
 #include "GuiTestSupport.h"
@@ -305,6 +308,64 @@ TEST_F(MapWindow, HoverShowsATooltipThatMeasuresToThePointBefore) {
     EXPECT_TRUE(view->TooltipText().contains(QStringLiteral("20.00m/270.0° zu A"))) << view->TooltipText().toStdString();
     QTest::mouseMove(view, QPoint(2, 2));  // outside the frame
     EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("Bereit"));
+}
+
+}  // namespace
+}  // namespace kuvo
+
+namespace kuvo {
+namespace {
+
+// Dragging with the left button moves the map with the mouse: the world
+// point that was under the button is under the mouse again after the paint.
+TEST_F(MapWindow, DraggingMovesTheMapByTheMouseDelta) {
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    const CViewTransform& tf = view->Renderer().tf;
+    const QPoint from(200, 150), to(260, 190);
+    double x0, y0;
+    tf.ScreenToWorld(from.x(), from.y(), x0, y0);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), view->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+    view->grab();
+    test::Settle();
+    double x1, y1;
+    tf.ScreenToWorld(to.x(), to.y(), x1, y1);
+    const double pixel = tf.ScreenToWorldX(1) - tf.ScreenToWorldX(0);
+    EXPECT_NEAR(x1, x0, 1.5 * pixel);
+    EXPECT_NEAR(y1, y0, 1.5 * pixel);
+}
+
+// A double click in an area shows that area's information; afterwards the
+// whole project is the current range again.
+TEST(MapMouse, ADoubleClickShowsTheAreaUnderTheMouse) {
+    test::CTempConfig config;
+    CMainFrame frame;
+    CKuvoDoc* doc = frame.OpenDocumentFile(test::WriteTestProject(
+        config.Path(QStringLiteral("Felder.prj")), "Felder",
+        {{3500000, 5800000, kTypeNewArea, "Acker"}, {3500100, 5800000, kTypeAreaPoint, ""},
+         {3500100, 5800100, kTypeAreaPoint, ""}, {3500000, 5800100, kTypeAreaPoint, ""},
+         {3500300, 5800000, kTypeNewArea, "Wiese"}, {3500350, 5800000, kTypeAreaPoint, ""},
+         {3500350, 5800050, kTypeAreaPoint, ""}, {3500300, 5800050, kTypeAreaPoint, ""}}));
+    ASSERT_NE(doc, nullptr);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    CKuvoView* view = frame.ChildFrames().at(0)->View();
+    view->grab();
+    int px, py;
+    view->Renderer().tf.WorldToScreen(3500325, 5800025, px, py);
+    QString shown;
+    test::CDialogScript script({[&](QDialog* d) {
+        for (QLabel* l : d->findChildren<QLabel*>()) shown += l->text();
+        d->accept();
+    }});
+    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(px, py));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Teilfläche:\tWiese (2)"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Fläche:\t\t2500.0 m²"))) << shown.toStdString();
+    EXPECT_EQ(doc->project.selectedArea, 0);
 }
 
 }  // namespace

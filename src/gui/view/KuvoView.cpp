@@ -10,6 +10,7 @@
 #include "mapview/Hover.h"
 #include "app/MainFrame.h"
 #include "geodesy/CoordText.h"
+#include "measure/Reports.h"
 #include "measure/Statistics.h"
 #include "doc/AppState.h"
 #include "view/ColorToolTip.h"
@@ -186,6 +187,25 @@ void CKuvoView::mouseMoveEvent(QMouseEvent* event) {
     }
     tf.mouseX = pos.x();
     tf.mouseY = pos.y();
+    if (leftDown_ && (event->buttons() & Qt::LeftButton)) {
+        // Dragging: the map follows the mouse. Rows go through the horizontal
+        // inverse too, which in projected systems is the same scale.
+        setCursor(Qt::SizeAllCursor);
+        HideTooltip();
+        tf.shiftX += tf.ScreenToWorldX(down_.x()) - tf.ScreenToWorldX(pos.x());
+        tf.shiftY -= tf.ScreenToWorldX(down_.y()) - tf.ScreenToWorldX(pos.y());
+        if (tf.Geographic()) {
+            // The window stays on the globe where it fits on it.
+            auto limit = [](double& shift, double low, double high) {
+                if (low <= high) shift = std::clamp(shift, low, high);
+            };
+            limit(tf.shiftX, -180.0 - tf.winMinX, 180.0 - tf.winMaxX);
+            limit(tf.shiftY, -85.0 - tf.winMinY, 85.0 - tf.winMaxY);
+        }
+        down_ = pos;
+        if ((tf.shiftX != 0 || tf.shiftY != 0) && !loadingTiles) Repaint();
+        return;
+    }
     doc_->Ui().SetStatus(doc_->project.count > 0 ? PositionText(pos.x(), pos.y()) : std::string());
 
     if (!hoverIndexValid_ || hoverIndexCount_ != doc_->project.count) {
@@ -210,6 +230,39 @@ void CKuvoView::mouseMoveEvent(QMouseEvent* event) {
     HideTooltip();
     if (tipPoint_ >= 0 && tipPoint_ != lastMoveHit_) lastMoveHit_ = tipPoint_;
     tipPoint_ = -1;
+}
+
+void CKuvoView::mousePressEvent(QMouseEvent* event) {
+    QWidget::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton) return;
+    leftDown_ = true;
+    down_ = event->position().toPoint();
+}
+
+void CKuvoView::mouseReleaseEvent(QMouseEvent* event) {
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton) return;
+    leftDown_ = false;
+    unsetCursor();
+}
+
+void CKuvoView::mouseDoubleClickEvent(QMouseEvent* event) {
+    QWidget::mouseDoubleClickEvent(event);
+    if (!doc_ || renderer_.paints == 0 || event->button() != Qt::LeftButton) return;
+    CFlaeche& f = doc_->project;
+    if (f.areaCount < 1) return;
+    // The area under the mouse (0: the whole project) is measured and shown,
+    // then the whole project is the current range again.
+    double x = 0, y = 0;
+    const QPoint pos = event->position().toPoint();
+    renderer_.tf.ScreenToWorld(pos.x(), pos.y(), x, y);
+    f.SelectArea(f.FindArea(x, y));
+    f.Recompute(2);
+    const std::string text = AreaInfoText(f);
+    f.SelectArea(0);
+    f.Recompute(2);
+    HideTooltip();
+    doc_->Ui().ShowMessage(text, 0);
 }
 
 void CKuvoView::wheelEvent(QWheelEvent* event) {

@@ -85,6 +85,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void Render();
@@ -102,6 +105,8 @@ private:
     QString title_, caption_;
     C_ColorToolTip* toolTip_ = nullptr;
     int tipPoint_ = -1, lastMoveHit_ = -1;
+    bool leftDown_ = false;
+    QPoint down_;
     CHoverIndex hoverIndex_;
     bool hoverIndexValid_ = false;
     int hoverIndexCount_ = 0;
