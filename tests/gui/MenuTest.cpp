@@ -57,7 +57,7 @@ const oItem kFullMenu[] = {
     {"&Datei/Export", "ExpertGPS *.csv", "", true},
     {"&Datei/Export", "GPS eXchange *.gpx\tX", "X", true},
     {"&Datei/Export", "Google KML *.kml\tM", "M", true},
-    {"&Datei/Layer", "kein", "", false},
+    {"&Datei/Layer", "kein", "", true},
     {"&Datei/Kartenhintergrund", "OSM0", "1", false},
     {"&Datei/Kartenhintergrund", "OSM1", "2", false},
     {"&Datei/Kartenhintergrund", "OSM2", "3", false},

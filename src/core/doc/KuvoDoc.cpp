@@ -180,6 +180,38 @@ bool CKuvoDoc::OnOpenDocument(const std::string& path) {
     return true;
 }
 
+bool CKuvoDoc::ChooseLayerFile() {
+    const bool none = settings.Layer.empty() || settings.Layer.find("NO_LAYER") != std::string::npos;
+    std::string path;
+    const bool chosen =
+        ui.ChooseOpenFile("Layer (*.lay)|*.lay|Alle Dateien (*.*)|*.*|", none ? "*.lay" : settings.Layer, path);
+    if (chosen) {
+        ui.SetWaitCursor(true);
+        settings.Layer = path;
+        if (!layer) layer = std::make_unique<CLayer>();
+        layer->Load(path);
+        layer->meridian = project.meridian;
+        layer->layerKind = AsKoordSystem(settings.KoordSystem);
+        layer->Project();
+        layer->ComputeExtent();
+        layerLoaded = true;
+        settings.LayerShown = true;
+        ui.SetWaitCursor(false);
+    } else {
+        settings.Layer = FolderOf(settings.Layer) + "NO_LAYER";
+        layer.reset();
+        layerLoaded = false;
+        settings.LayerShown = false;
+    }
+    StoreAppSettings(app, settings);
+    Repaint();
+    return chosen;
+}
+
+std::string CKuvoDoc::LayerItemText() const {
+    return settings.Layer.empty() ? std::string("kein") : "Datei: " + settings.Layer;
+}
+
 void CKuvoDoc::ShowWhatTheProjectHolds() {
     bool points = false, lines = false, areas = false;
     for (const oPunkt& p : project.points) {

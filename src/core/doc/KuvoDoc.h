@@ -59,6 +59,13 @@ public:
     void ApplyCoordinateSystem(KoordSystem previousKind, int previousMeridian, int heightText, int heightSymbol,
                                int lineBright);
     void TakeUndoSnapshot();
+    // "Layer": asks for the background layer file. Chosen, it is loaded,
+    // projected into the project's system and shown; cancelled, the setting
+    // keeps its folder with "NO_LAYER" as the name and the layer goes. The
+    // settings are stored either way. True when a layer was loaded.
+    bool ChooseLayerFile();
+    // The "Layer" item's text: "Datei: <path>", or "kein" without one.
+    std::string LayerItemText() const;
     // After a file was read: when none of what the project holds would be
     // drawn with the display switches as they are, switches its kinds on and
     // says so in the status bar.

@@ -45,7 +45,7 @@ const std::vector<oCommand>& CMainFrame::CommandTable() {
         {57604, "Speichern &unter...\tStrg+A", "Ctrl+A", "Speichert das aktive Projekt unter einem neuen Namen\nSpeichern unter", &F::OnFileSaveAs},
         {36093, "COM Port\tC", "C", "Punkte von einem GNSS-Empfänger aufzeichnen\nCOM Port", nullptr},
         // Layer, Kartenhintergrund
-        {36033, "kein", nullptr, "Hintergrund-Layer wählen\nLayer", nullptr},
+        {36033, "kein", nullptr, "Hintergrund-Layer wählen\nLayer", &F::OnLayerFile},
         {36086, "OSM0", "1", "Kartenhintergrund 1\nOSM0", nullptr},
         {36076, "OSM1", "2", "Kartenhintergrund 2\nOSM1", nullptr},
         {36077, "OSM2", "3", "Kartenhintergrund 3\nOSM2", nullptr},

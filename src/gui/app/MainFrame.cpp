@@ -367,6 +367,8 @@ void CMainFrame::OnDeleteSubtractionAreas() { ActiveDocument()->DeleteSubtractio
 
 void CMainFrame::OnAddProjectFile() { ActiveDocument()->AddProjectFile(); }
 
+void CMainFrame::OnLayerFile() { ActiveDocument()->ChooseLayerFile(); }
+
 void CMainFrame::OnProjectInfo() {
     const QString text = FromCp(ProjectOverviewText(ActiveDocument()->project));
     CDlgFlaecheninfo dialog(text, this);

@@ -118,6 +118,7 @@ private:
     void OnDeleteSubtractionAreas();
     void OnAddProjectFile();
     void OnProjectInfo();
+    void OnLayerFile();
     void OnViewToolBar();
     void OnViewStatusBar();
     void OnViewReload();

@@ -523,3 +523,41 @@ TEST(DocumentContext, SaveAsProposesTheLastSaveFolderForAReadOnlySource) {
 
 }  // namespace
 }  // namespace kuvo
+
+namespace kuvo {
+namespace {
+
+// "Layer": a chosen file becomes the shown background layer; cancelling
+// keeps the folder with "NO_LAYER", drops the layer and hides it.
+TEST(DocumentContext, TheLayerFileIsChosenOrDropped) {
+    basetest::TempDir tmp;
+    basetest::ScopedEnv config{"KUVO_CONFIG_DIR", tmp.File("config")};
+    const std::string lay = tmp.File("grenzen.lay");
+    basetest::WriteBytes(lay, "900 0\n52.33 9.17\n52.34 9.18\n52.33 9.18\n");
+    oAppState app;
+    app.persistSettings = false;
+    test::ScriptedUi ui;
+    CKuvoDoc doc(app, ui);
+    doc.project.koorType = kGaussKrueger;
+    doc.project.meridian = 9;
+    doc.settings.KoordSystem = kGaussKrueger;
+    EXPECT_EQ(doc.LayerItemText(), "kein");
+
+    ui.files = {lay};
+    EXPECT_TRUE(doc.ChooseLayerFile());
+    EXPECT_EQ(ui.defaultNames.back(), "*.lay");
+    ASSERT_NE(doc.layer, nullptr);
+    EXPECT_TRUE(doc.settings.LayerShown);
+    EXPECT_EQ(doc.settings.Layer, lay);
+    EXPECT_EQ(app.settings.Layer, lay);
+    EXPECT_EQ(doc.LayerItemText(), "Datei: " + lay);
+
+    EXPECT_FALSE(doc.ChooseLayerFile());  // cancelled
+    EXPECT_EQ(ui.defaultNames.back(), lay);
+    EXPECT_EQ(doc.layer, nullptr);
+    EXPECT_FALSE(doc.settings.LayerShown);
+    EXPECT_EQ(doc.settings.Layer, tmp.Path() + "/NO_LAYER");
+}
+
+}  // namespace
+}  // namespace kuvo
