@@ -370,3 +370,31 @@ TEST(MapMouse, ADoubleClickShowsTheAreaUnderTheMouse) {
 
 }  // namespace
 }  // namespace kuvo
+
+namespace kuvo {
+namespace {
+
+// After a bulk change (here deleting every point and undoing it) the point
+// hovered before is forgotten: the next tooltip measures to nothing.
+TEST_F(MapWindow, ABulkChangeForgetsThePointHoveredBefore) {
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    auto at = [this](int i) {
+        int x, y;
+        view->Renderer().tf.WorldToScreen(doc->project.points[static_cast<std::size_t>(i)].x,
+                                           doc->project.points[static_cast<std::size_t>(i)].y, x, y);
+        return QPoint(x, y);
+    };
+    QTest::mouseMove(view, at(0));
+    QTest::mouseMove(view, at(0) + QPoint(0, 40));
+    frame.Action(36011)->trigger();  // alle Punkte löschen
+    frame.Action(57643)->trigger();  // Rückgängig
+    view->grab();
+    test::Settle();
+    QTest::mouseMove(view, at(2));
+    ASSERT_EQ(view->TipPoint(), 2);
+    EXPECT_FALSE(view->TooltipText().contains(QStringLiteral(" zu "))) << view->TooltipText().toStdString();
+}
+
+}  // namespace
+}  // namespace kuvo

@@ -62,6 +62,9 @@ void CKuvoView::SetTitle(const QString& title) {
 
 void CKuvoView::RefreshMessage() {
     HideTooltip();
+    // After a bulk change an index may name another point, or none: the
+    // next tooltip must not measure to it.
+    tipPoint_ = lastMoveHit_ = -1;
     ResetDifferenceState();
     Repaint();
 }
