@@ -57,9 +57,9 @@ void BM_MaskByFirstProject(benchmark::State& state) {
 }
 BENCHMARK(BM_MaskByFirstProject)->Unit(benchmark::kMillisecond);
 
-// The three bulk deletes; each takes its undo copy first, as in the program.
-template <void (CKuvoDoc::*Delete)()>
-void BM_BulkDelete(benchmark::State& state) {
+// An edit of the whole million-point project, from a fresh copy each time.
+template <class Edit>
+void RunEdit(benchmark::State& state, Edit edit) {
     oAppState app;
     CSilentUi ui;
     CKuvoDoc doc(app, ui);
@@ -67,27 +67,23 @@ void BM_BulkDelete(benchmark::State& state) {
         state.PauseTiming();
         doc.project.Copy(Template());
         state.ResumeTiming();
-        (doc.*Delete)();
+        edit(doc);
         benchmark::DoNotOptimize(doc.project.count);
     }
     state.SetItemsProcessed(state.iterations() * Template().count);
+}
+
+// The three bulk deletes; each takes its undo copy first, as in the program.
+template <void (CKuvoDoc::*Delete)()>
+void BM_BulkDelete(benchmark::State& state) {
+    RunEdit(state, [](CKuvoDoc& doc) { (doc.*Delete)(); });
 }
 BENCHMARK_TEMPLATE(BM_BulkDelete, &CKuvoDoc::DeleteAllAreas)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_BulkDelete, &CKuvoDoc::DeleteAllLines)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_BulkDelete, &CKuvoDoc::DeleteAllPoints)->Unit(benchmark::kMillisecond);
 
 void BM_ThinLines(benchmark::State& state) {
-    oAppState app;
-    CSilentUi ui;
-    CKuvoDoc doc(app, ui);
-    for (auto _ : state) {
-        state.PauseTiming();
-        doc.project.Copy(Template());
-        state.ResumeTiming();
-        doc.ThinLines(10.0);
-        benchmark::DoNotOptimize(doc.project.count);
-    }
-    state.SetItemsProcessed(state.iterations() * Template().count);
+    RunEdit(state, [](CKuvoDoc& doc) { doc.ThinLines(10.0); });
 }
 BENCHMARK(BM_ThinLines)->Unit(benchmark::kMillisecond);
 

@@ -47,6 +47,14 @@ protected:
         return nullptr;
     }
 
+    // Where point i is on the screen.
+    QPoint PixelOf(int i) const {
+        const oPunkt& p = doc->project.points[static_cast<std::size_t>(i)];
+        int x, y;
+        view->Renderer().tf.WorldToScreen(p.x, p.y, x, y);
+        return {x, y};
+    }
+
     CTempConfig config;
     CMainFrame frame;
     CKuvoDoc* doc = nullptr;
@@ -226,11 +234,6 @@ TEST(RenderCommand, WritesAPictureOfTheRequestedSize) {
     EXPECT_NE(cli.exitCode(), 0) << "1:1234 is not in the scale table";
 }
 
-}  // namespace
-}  // namespace kuvo
-
-namespace kuvo {
-namespace {
 
 // A file opened beside a project of another zone is converted into the zone
 // of its own first point; its caption names that zone, not the one the
@@ -253,11 +256,6 @@ TEST_F(MapWindow, TheCaptionNamesTheZoneOfItsOwnProject) {
     EXPECT_TRUE(view->Caption().contains(QStringLiteral("GK9°"))) << view->Caption().toStdString();
 }
 
-}  // namespace
-}  // namespace kuvo
-
-namespace kuvo {
-namespace {
 
 // Undoing "alle Punkte löschen" brings the points back into view, as opening
 // shows them, whatever the window showed before.
@@ -280,41 +278,25 @@ TEST_F(MapWindow, UndoingTheDeletionOfEveryPointShowsThePointsAgain) {
     }
 }
 
-}  // namespace
-}  // namespace kuvo
-
-namespace kuvo {
-namespace {
 
 // Moving the mouse over A, over nothing, then over B: B's tooltip measures
 // to A; outside the frame the read-out and the tooltip go.
 TEST_F(MapWindow, HoverShowsATooltipThatMeasuresToThePointBefore) {
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
-    auto at = [this](int i) {
-        int x, y;
-        view->Renderer().tf.WorldToScreen(doc->project.points[static_cast<std::size_t>(i)].x,
-                                           doc->project.points[static_cast<std::size_t>(i)].y, x, y);
-        return QPoint(x, y);
-    };
-    QTest::mouseMove(view, at(0));
+    QTest::mouseMove(view, PixelOf(0));
     EXPECT_EQ(view->TipPoint(), 0);
     EXPECT_TRUE(view->TooltipText().startsWith(QStringLiteral("A|"))) << view->TooltipText().toStdString();
     EXPECT_TRUE(frame.statusBar()->currentMessage().contains(QStringLiteral("Re="))) << frame.statusBar()->currentMessage().toStdString();
-    QTest::mouseMove(view, at(0) + QPoint(0, 40));
+    QTest::mouseMove(view, PixelOf(0) + QPoint(0, 40));
     EXPECT_EQ(view->TipPoint(), -1);
-    QTest::mouseMove(view, at(2));
+    QTest::mouseMove(view, PixelOf(2));
     EXPECT_EQ(view->TipPoint(), 2);
     EXPECT_TRUE(view->TooltipText().contains(QStringLiteral("20.00m/270.0° zu A"))) << view->TooltipText().toStdString();
     QTest::mouseMove(view, QPoint(2, 2));  // outside the frame
     EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("Bereit"));
 }
 
-}  // namespace
-}  // namespace kuvo
-
-namespace kuvo {
-namespace {
 
 // Dragging with the left button moves the map with the mouse: the world
 // point that was under the button is under the mouse again after the paint.
@@ -368,30 +350,19 @@ TEST(MapMouse, ADoubleClickShowsTheAreaUnderTheMouse) {
     EXPECT_EQ(doc->project.selectedArea, 0);
 }
 
-}  // namespace
-}  // namespace kuvo
-
-namespace kuvo {
-namespace {
 
 // After a bulk change (here deleting every point and undoing it) the point
 // hovered before is forgotten: the next tooltip measures to nothing.
 TEST_F(MapWindow, ABulkChangeForgetsThePointHoveredBefore) {
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
-    auto at = [this](int i) {
-        int x, y;
-        view->Renderer().tf.WorldToScreen(doc->project.points[static_cast<std::size_t>(i)].x,
-                                           doc->project.points[static_cast<std::size_t>(i)].y, x, y);
-        return QPoint(x, y);
-    };
-    QTest::mouseMove(view, at(0));
-    QTest::mouseMove(view, at(0) + QPoint(0, 40));
+    QTest::mouseMove(view, PixelOf(0));
+    QTest::mouseMove(view, PixelOf(0) + QPoint(0, 40));
     frame.Action(36011)->trigger();  // alle Punkte löschen
     frame.Action(57643)->trigger();  // Rückgängig
     view->grab();
     test::Settle();
-    QTest::mouseMove(view, at(2));
+    QTest::mouseMove(view, PixelOf(2));
     ASSERT_EQ(view->TipPoint(), 2);
     EXPECT_FALSE(view->TooltipText().contains(QStringLiteral(" zu "))) << view->TooltipText().toStdString();
 }

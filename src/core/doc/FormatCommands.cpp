@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "base/AtomicFile.h"
+#include "base/Paths.h"
 #include "doc/KuvoDoc.h"
 #include "formats/Csv.h"
 #include "formats/FormatSupport.h"
@@ -21,18 +22,6 @@ namespace kuvo {
 const char* const kAskOverwrite = "\xDC" "berschreiben der vorhandenen Datei?";
 
 namespace {
-
-std::string StemOf(const std::string& path) {
-    std::string name = path.substr(path.find_last_of('/') + 1);
-    const std::size_t dot = name.find_last_of('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
-std::string ExtensionAsWritten(const std::string& path) {
-    const std::string name = path.substr(path.find_last_of('/') + 1);
-    const std::size_t dot = name.find_last_of('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
-}
 
 // The writer's bytes go straight into the temporary file of the atomic write.
 class CFileSink : public IByteSink {
@@ -111,7 +100,7 @@ oReadResult ReadIntoProject(CKuvoDoc& doc, ReaderFn reader, const std::string& p
     const bool wasEmpty = doc.project.count == 0;
     const std::string oldTitle = doc.project.titel;
     // Reloads hold back while the reader pumps window messages.
-    CBusyGuard busy(doc);
+    const CFlagGuard busy(doc.App().writing);
     oReadResult r = reader(bytes, options, doc.project);
     if (wasEmpty && doc.project.titel != oldTitle) doc.title = doc.project.titel;
     return r;
@@ -253,13 +242,9 @@ bool RunFormatCommand(CKuvoDoc& doc, int id) {
     return false;
 }
 
-CBusyGuard::CBusyGuard(CKuvoDoc& doc) : flag_(doc.App().writing), previous_(flag_) { flag_ = true; }
-CBusyGuard::~CBusyGuard() { flag_ = previous_; }
-
 void SetReloadSource(CKuvoDoc& doc, const std::string& path, const std::string& kind) {
-    const std::size_t slash = path.find_last_of('/');
     doc.filePath = path;
-    doc.fileFolder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    doc.fileFolder = FolderOf(path);
     doc.fileExt = kind;
 }
 

@@ -121,21 +121,6 @@ void CmdImportUtmFile(CKuvoDoc& doc);
 void CmdImportCartesianFile(CKuvoDoc& doc);
 void CmdExportWgsFile(CKuvoDoc& doc);
 
-// Marks the main window busy while a file is read and window messages are
-// processed, so that reloads hold back; restores the previous state, so it
-// also serves inside a reload, which sets the flag itself.
-class CBusyGuard {
-public:
-    explicit CBusyGuard(CKuvoDoc& doc);
-    ~CBusyGuard();
-    CBusyGuard(const CBusyGuard&) = delete;
-    CBusyGuard& operator=(const CBusyGuard&) = delete;
-
-private:
-    bool& flag_;
-    bool previous_;
-};
-
 // Stores the file an import command read as the document's reload source:
 // the path, its folder and `kind`, the extension the reload dispatches on.
 void SetReloadSource(CKuvoDoc& doc, const std::string& path, const std::string& kind);

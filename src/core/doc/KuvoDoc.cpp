@@ -11,6 +11,7 @@
 
 #include "base/CodePage.h"
 #include "base/DateTime.h"
+#include "base/Paths.h"
 #include "base/Text.h"
 #include "doc/FormatCommands.h"
 #include "formats/Registry.h"
@@ -33,16 +34,6 @@ const char* const kCannotWrite = "\n\n              Kann Datei nicht schreiben !
 const char* const kNotPrj = "\n\n              Datei nicht im PRJ-Format !";
 constexpr int kDifferenceBits = 0x10 | 0x20;
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string StemOf(const std::string& path) {
-    std::string name = path.substr(path.find_last_of('/') + 1);
-    const std::size_t dot = name.find_last_of('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "base/Text.h"
+#include "base/Paths.h"
 #include "doc/FormatCommands.h"
 #include "doc/KuvoDoc.h"
 #include "formats/Loc.h"
@@ -46,15 +47,14 @@ oReadResult ReadLocFile(CKuvoDoc& doc, const std::string& path) {
         if (!options.fileDate.empty()) doc.project.datum = options.fileDate;
         return {kReadWrongKind, "", 0};
     }
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string folder = FolderOf(path);
     const bool wasEmpty = doc.project.count == 0;
     const std::string oldTitle = doc.project.titel;
     int withoutFile = 0;
     oReadResult r;
     {
         // Reloads hold back while the questions are open.
-        CBusyGuard busy(doc);
+        const CFlagGuard busy(doc.App().writing);
         r = ReadLocCaches(bytes, options, doc.project, [&](const oCacheFile& cache) {
             // The id comes from the file: it must not lead out of the folder.
             if (!IsSafeCacheId(cache.id)) {

@@ -369,16 +369,26 @@ TEST_F(Document, CentrePointIsTheMeanOfThePoints) {
     EXPECT_EQ(empty.project.count, 0);
 }
 
-}  // namespace
-}  // namespace kuvo
+// A scratch folder that is also the settings folder, for tests that make
+// their own application context.
+class DocumentContext : public ::testing::Test {
+protected:
+    // A GPX file of one waypoint "A".
+    std::string Waypoints(const std::string& name) {
+        const std::string path = tmp.File(name);
+        basetest::WriteBytes(path, "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\">\n"
+                                   "<wpt lat=\"50.1\" lon=\"9.4\"><name>A</name></wpt>\n</gpx>\n");
+        return path;
+    }
 
-namespace kuvo {
-namespace {
+    basetest::TempDir tmp;
+    basetest::ScopedEnv config{"KUVO_CONFIG_DIR", tmp.File("config")};
+};
 
 // Reloads and closing look at the context's writing flag: it is set for as
 // long as a save reports progress and pumps events, and clear afterwards,
 // also when the save fails. Two programs' contexts do not share it.
-TEST(DocumentContext, SavingHoldsReloadsBackOnlyInItsOwnContext) {
+TEST_F(DocumentContext, SavingHoldsReloadsBackOnlyInItsOwnContext) {
     struct FlagUi : test::ScriptedUi {
         const oAppState* app = nullptr;
         std::vector<bool> writing;
@@ -387,8 +397,6 @@ TEST(DocumentContext, SavingHoldsReloadsBackOnlyInItsOwnContext) {
             writing.push_back(app->writing);
         }
     };
-    basetest::TempDir tmp;
-    basetest::ScopedEnv config{"KUVO_CONFIG_DIR", tmp.File("config")};
     oAppState app, other;
     FlagUi ui;
     ui.app = &app;
@@ -405,17 +413,10 @@ TEST(DocumentContext, SavingHoldsReloadsBackOnlyInItsOwnContext) {
     EXPECT_FALSE(app.writing);
 }
 
-}  // namespace
-}  // namespace kuvo
-
-namespace kuvo {
-namespace {
 
 // A FIFO or a folder named like a track is refused at once instead of
 // blocking the program or reading a directory.
-TEST(DocumentContext, OnlyRegularFilesAreRead) {
-    basetest::TempDir tmp;
-    basetest::ScopedEnv config{"KUVO_CONFIG_DIR", tmp.File("config")};
+TEST_F(DocumentContext, OnlyRegularFilesAreRead) {
     ASSERT_EQ(::mkfifo(tmp.File("pipe.gpx").c_str(), 0600), 0);
     std::filesystem::create_directory(tmp.File("ordner.gpx"));
     oAppState app;
@@ -428,21 +429,12 @@ TEST(DocumentContext, OnlyRegularFilesAreRead) {
     }
 }
 
-}  // namespace
-}  // namespace kuvo
-
-namespace kuvo {
-namespace {
 
 // A file whose contents the display switches would all hide opens with its
 // kinds switched on, and the status bar says which; a file of which anything
 // is drawn leaves the switches as the user set them.
-TEST(DocumentContext, AFileOpensWithWhatItHoldsVisible) {
-    basetest::TempDir tmp;
-    basetest::ScopedEnv config{"KUVO_CONFIG_DIR", tmp.File("config")};
-    const std::string waypoints = tmp.File("wegpunkte.gpx");
-    basetest::WriteBytes(waypoints, "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\">\n"
-                                    "<wpt lat=\"50.1\" lon=\"9.4\"><name>A</name></wpt>\n</gpx>\n");
+TEST_F(DocumentContext, AFileOpensWithWhatItHoldsVisible) {
+    const std::string waypoints = Waypoints("wegpunkte.gpx");
     const std::string track = tmp.File("spur.gpx");
     basetest::WriteBytes(track, "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\">\n<trk><trkseg>\n"
                                 "<trkpt lat=\"50.1\" lon=\"9.4\"/><trkpt lat=\"50.2\" lon=\"9.5\"/>\n"
@@ -474,20 +466,11 @@ TEST(DocumentContext, AFileOpensWithWhatItHoldsVisible) {
     }
 }
 
-}  // namespace
-}  // namespace kuvo
 
-namespace kuvo {
-namespace {
-
-TEST(DocumentContext, SaveAsProposesTheTitleBesideTheSourceFile) {
-    basetest::TempDir tmp;
-    basetest::ScopedEnv config{"KUVO_CONFIG_DIR", tmp.File("config")};
+TEST_F(DocumentContext, SaveAsProposesTheTitleBesideTheSourceFile) {
     oAppState app;
     test::ScriptedUi ui;
-    const std::string gpx = tmp.File("tour.gpx");
-    basetest::WriteBytes(gpx, "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\">\n"
-                              "<wpt lat=\"50.1\" lon=\"9.4\"><name>A</name></wpt>\n</gpx>\n");
+    const std::string gpx = Waypoints("tour.gpx");
     CKuvoDoc doc(app, ui);
     ASSERT_TRUE(doc.OnOpenDocument(gpx));
     EXPECT_EQ(doc.SaveAsProposal(), tmp.Path() + "/tour.prj");  // the file's name is the title
@@ -501,16 +484,12 @@ TEST(DocumentContext, SaveAsProposesTheTitleBesideTheSourceFile) {
 
 // A source folder the user may not write to (a CD, a colleague's share):
 // the folder last saved to instead.
-TEST(DocumentContext, SaveAsProposesTheLastSaveFolderForAReadOnlySource) {
+TEST_F(DocumentContext, SaveAsProposesTheLastSaveFolderForAReadOnlySource) {
     if (::geteuid() == 0) GTEST_SKIP() << "root may write everywhere";
-    basetest::TempDir tmp;
-    basetest::ScopedEnv config{"KUVO_CONFIG_DIR", tmp.File("config")};
     oAppState app;
     app.lastSaveFolder = tmp.Path() + "/";
     test::ScriptedUi ui;
-    const std::string gpx = tmp.File("tour.gpx");
-    basetest::WriteBytes(gpx, "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\">\n"
-                              "<wpt lat=\"50.1\" lon=\"9.4\"><name>A</name></wpt>\n</gpx>\n");
+    const std::string gpx = Waypoints("tour.gpx");
     std::filesystem::create_directory(tmp.File("cd"));
     const std::string readOnly = tmp.File("cd/tour.gpx");
     std::filesystem::copy_file(gpx, readOnly);
@@ -521,17 +500,10 @@ TEST(DocumentContext, SaveAsProposesTheLastSaveFolderForAReadOnlySource) {
     std::filesystem::permissions(tmp.File("cd"), std::filesystem::perms::owner_all);
 }
 
-}  // namespace
-}  // namespace kuvo
-
-namespace kuvo {
-namespace {
 
 // "Layer": a chosen file becomes the shown background layer; cancelling
 // keeps the folder with "NO_LAYER", drops the layer and hides it.
-TEST(DocumentContext, TheLayerFileIsChosenOrDropped) {
-    basetest::TempDir tmp;
-    basetest::ScopedEnv config{"KUVO_CONFIG_DIR", tmp.File("config")};
+TEST_F(DocumentContext, TheLayerFileIsChosenOrDropped) {
     const std::string lay = tmp.File("grenzen.lay");
     basetest::WriteBytes(lay, "900 0\n52.33 9.17\n52.34 9.18\n52.33 9.18\n");
     oAppState app;
