@@ -8,6 +8,7 @@
 
 #include "app/GuiText.h"
 #include "mapview/Hover.h"
+#include "mapview/PointCommands.h"
 #include "app/MainFrame.h"
 #include "geodesy/CoordText.h"
 #include "measure/Reports.h"
@@ -151,6 +152,22 @@ void CKuvoView::FlashPoint(int index) {
     flash_ = index;
     update();
     flashTimer_.start(kFlashTime);
+}
+
+void CKuvoView::HighlightPoint(int index) {
+    if (!doc_ || index < 0 || index >= doc_->project.count) return;
+    currentPoint = index;
+    FlashPoint(index);
+}
+
+void CKuvoView::CentreOnPoint(int index) {
+    if (!doc_ || index < 0 || index >= doc_->project.count) return;
+    const oPunkt& p = doc_->project.points[static_cast<std::size_t>(index)];
+    if (renderer_.tf.WindowSet()) CentreOn(renderer_.tf, doc_->project, p.x, p.y);
+    StoreSettings();
+    currentPoint = index;
+    renderer_.currentPoint = index;
+    Repaint();
 }
 
 bool CKuvoView::DrawLiveSegment(bool reset) {

@@ -66,6 +66,12 @@ public:
     CMapRenderer& Renderer() { return renderer_; }
     int FlashedPoint() const { return flash_; }
 
+    // The point dialog's hooks: draw a point highlighted and make it the
+    // current one; keep the window's size and centre it on a point (the
+    // project extent follows, the settings are stored).
+    void HighlightPoint(int index);
+    void CentreOnPoint(int index);
+
     // The status-bar text of a mouse position in the client area.
     std::string PositionText(int px, int py) const;
 
