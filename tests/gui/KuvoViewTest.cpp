@@ -21,45 +21,13 @@
 #include "app/MainFrame.h"
 #include "doc/KuvoDoc.h"
 #include "view/KuvoView.h"
+#include "MapWindowFixture.h"
 
 namespace kuvo {
 namespace {
 
 using test::CTempConfig;
-
-class MapWindow : public ::testing::Test {
-protected:
-    void SetUp() override {
-        frame.resize(1000, 700);
-        frame.show();
-        doc = frame.OpenDocumentFile(test::WriteThreePoints(config.Path(QStringLiteral("Feld.prj"))));
-        ASSERT_NE(doc, nullptr);
-        view = frame.ChildFrames().at(0)->View();
-        view->grab();  // one paint
-        test::Settle();
-    }
-
-    QMenu* ScaleMenu() const {
-        for (QAction* top : frame.menuBar()->actions())
-            if (QMenu* m = top->menu())
-                for (QAction* a : m->actions())
-                    if (a->menu() && a->text() == QStringLiteral("Maßstab")) return a->menu();
-        return nullptr;
-    }
-
-    // Where point i is on the screen.
-    QPoint PixelOf(int i) const {
-        const oPunkt& p = doc->project.points[static_cast<std::size_t>(i)];
-        int x, y;
-        view->Renderer().tf.WorldToScreen(p.x, p.y, x, y);
-        return {x, y};
-    }
-
-    CTempConfig config;
-    CMainFrame frame;
-    CKuvoDoc* doc = nullptr;
-    CKuvoView* view = nullptr;
-};
+using test::MapWindow;
 
 TEST_F(MapWindow, TheCaptionNamesPointsProjectSystemAndScale) {
     EXPECT_TRUE(view->Caption().startsWith(QStringLiteral("3 Punkte - Feld - GK9°- 1:"))) << view->Caption().toStdString();

@@ -1,15 +1,18 @@
 #include "view/KuvoView.h"
 
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QWheelEvent>
 #include <algorithm>
+#include <memory>
 
 #include "app/GuiText.h"
 #include "mapview/Hover.h"
 #include "mapview/PointCommands.h"
 #include "app/MainFrame.h"
+#include "app/WebPage.h"
 #include "geodesy/CoordText.h"
 #include "measure/Reports.h"
 #include "measure/Statistics.h"
@@ -228,12 +231,7 @@ void CKuvoView::mouseMoveEvent(QMouseEvent* event) {
     }
     doc_->Ui().SetStatus(doc_->project.count > 0 ? PositionText(pos.x(), pos.y()) : std::string());
 
-    if (!hoverIndexValid_ || hoverIndexCount_ != doc_->project.count) {
-        hoverIndex_.Build(doc_->project);
-        hoverIndexCount_ = doc_->project.count;
-        hoverIndexValid_ = true;
-    }
-    const int hit = hoverIndex_.HitTest(doc_->project, tf, doc_->settings, pos.x(), pos.y());
+    const int hit = HitAt(pos);
     if (hit >= 0) {
         tipText_ = FromCp(PointTooltipText(doc_->project, hit, lastMoveHit_, doc_->settings, tf));
         currentPoint = hit;
@@ -254,6 +252,10 @@ void CKuvoView::mouseMoveEvent(QMouseEvent* event) {
 
 void CKuvoView::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
+    if (event->button() == Qt::RightButton) {
+        ShowContextMenu(event->position().toPoint());
+        return;
+    }
     if (event->button() != Qt::LeftButton) return;
     leftDown_ = true;
     down_ = event->position().toPoint();
@@ -283,6 +285,107 @@ void CKuvoView::mouseDoubleClickEvent(QMouseEvent* event) {
     f.Recompute(2);
     HideTooltip();
     doc_->Ui().ShowMessage(text, 0);
+}
+
+// --- context menu ------------------------------------------------------------------
+
+int CKuvoView::HitAt(const QPoint& pos) {
+    if (!doc_) return -1;
+    if (!hoverIndexValid_ || hoverIndexCount_ != doc_->project.count) {
+        hoverIndex_.Build(doc_->project);
+        hoverIndexCount_ = doc_->project.count;
+        hoverIndexValid_ = true;
+    }
+    return hoverIndex_.HitTest(doc_->project, renderer_.tf, doc_->settings, pos.x(), pos.y());
+}
+
+QMenu* CKuvoView::BuildContextMenu(int hit) {
+    auto* menu = new QMenu(this);
+    const bool point = doc_ && hit >= 0 && hit < doc_->project.count;
+    for (const oContextMenuItem& item : kContextMenuItems) {
+        if (item.id == 0) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* a = menu->addAction(FromCp(item.text));
+        a->setData(item.id);
+        switch (item.id) {
+            case kCmdEditPoint:
+            case kCmdDeletePoint: a->setEnabled(point); break;
+            case kCmdCopyToOther: a->setEnabled(point && OtherProject(*doc_) != nullptr); break;
+            case kCmdFollow:
+                a->setCheckable(true);
+                a->setChecked(point && !followName.empty() &&
+                              doc_->project.points[static_cast<std::size_t>(hit)].name.view() == followName);
+                break;
+            default: break;
+        }
+    }
+    return menu;
+}
+
+void CKuvoView::ShowContextMenu(const QPoint& pos) {
+    if (!doc_ || renderer_.paints == 0) return;
+    const CViewTransform& tf = renderer_.tf;
+    const oRect& frame = tf.frameRect;
+    if (pos.x() <= frame.left || pos.x() >= frame.right || pos.y() <= frame.top || pos.y() >= frame.bottom) return;
+    const int hit = HitAt(pos);
+    if (hit >= 0) {
+        currentPoint = hit;
+        HideTooltip();
+    }
+    double x = 0, y = 0;
+    tf.ScreenToWorld(pos.x(), pos.y(), x, y);
+    if (!ClickOnWorld(tf, x)) return;
+    std::unique_ptr<QMenu> menu(BuildContextMenu(hit));
+    QAction* chosen = menu->exec(mapToGlobal(pos));
+    if (chosen) ContextCommand(chosen->data().toInt(), pos, hit);
+}
+
+void CKuvoView::ContextCommand(int id, const QPoint& pos, int hit) {
+    if (!doc_) return;
+    CFlaeche& f = doc_->project;
+    CViewTransform& tf = renderer_.tf;
+    if (hit >= f.count) hit = -1;
+    double x = 0, y = 0;
+    tf.ScreenToWorld(pos.x(), pos.y(), x, y);
+    const oPunkt* point = hit >= 0 ? &f.points[static_cast<std::size_t>(hit)] : nullptr;
+
+    if (NewPointType(id, doc_->settings) >= 0) {
+        if (SetPointCommand(*doc_, id, hit, x, y, tf)) Repaint();
+        return;
+    }
+    if (const int scale = CentreScaleIndex(id); scale >= 0) {
+        CentreAtScale(tf, f, doc_->settings, scale, point ? point->x : x, point ? point->y : y);
+        renderer_.ResetLiveMarker();
+        StoreSettings();
+        Repaint();
+        return;
+    }
+    switch (id) {
+        case kCmdCopyToOther:
+            if (point && CopyPointToOtherProject(*doc_, hit)) doc_->Ui().RefreshViews();
+            break;
+        case kCmdFollow:
+            if (point) ToggleFollow(followName, point->name.view());
+            break;
+        case kCmdWebMap:
+            OpenWebPage(point ? WebMapUrlOfPoint(f, hit) : WebMapUrlOfPosition(f, x, y));
+            break;
+        case kCmdEditPoint:
+            if (point) EditPoint(hit);
+            break;
+        case kCmdDeletePoint:
+            if (!point) break;
+            if (doc_->Ui().Ask(DeletePointQuestion(f, hit), "Ja|Nein") != 1) break;
+            DeletePoint(*doc_, hit);
+            HideTooltip();
+            tipPoint_ = lastMoveHit_ = -1;
+            if (currentPoint >= f.count) currentPoint = -1;
+            Repaint();
+            break;
+        default: break;
+    }
 }
 
 void CKuvoView::wheelEvent(QWheelEvent* event) {

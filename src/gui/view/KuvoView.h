@@ -2,6 +2,8 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+
+class QMenu;
 #include <string>
 
 #include "mapview/ViewCommands.h"
@@ -12,6 +14,7 @@
 namespace kuvo {
 
 class C_ColorToolTip;
+
 
 // The map of one project in its child window. Paints through CMapRenderer
 // into a back buffer and shows that; runs the View menu's commands and the
@@ -72,6 +75,17 @@ public:
     void HighlightPoint(int index);
     void CentreOnPoint(int index);
 
+    // Context menu 184 for a click at pos with point hit under it (-1
+    // none): items enabled and checked as they apply. Owned by the caller.
+    QMenu* BuildContextMenu(int hit);
+    // Runs one of its commands for a click at pos (client coordinates).
+    void ContextCommand(int id, const QPoint& pos, int hit);
+    // "Suchen": the point dialog on the current point (the first without one).
+    void Search();
+    // "Bearbeiten" on point index, undone whole unless the dialog ends with OK.
+    void EditPoint(int index);
+    int LastMoveHit() const { return lastMoveHit_; }
+
     // The status-bar text of a mouse position in the client area.
     std::string PositionText(int px, int py) const;
 
@@ -94,6 +108,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void ShowContextMenu(const QPoint& pos);
+    int HitAt(const QPoint& pos);
 
 private:
     void Render();
