@@ -64,14 +64,14 @@ const std::vector<oCommand>& CMainFrame::CommandTable() {
         {57616, "Letzte Datei", nullptr, "Öffnet eine zuletzt benutzte Datei\nLetzte Datei", nullptr, any},
         {57665, "&Beenden\tAlt+X", "Alt+X", "Beendet Kuvo\nBeenden", &F::OnAppExit, any},
         // Bearbeiten
-        {36097, "Suchen\tStrg+F", "Ctrl+F", "Sucht einen Punkt\nSuchen", nullptr},
+        {36097, "Suchen\tStrg+F", "Ctrl+F", "Sucht einen Punkt\nSuchen", &F::OnSearch},
         {57643, "&Rückgängig\tStrg+Z", "Alt+Backspace; Ctrl+Z", "Macht die letzte Änderung rückgängig\nRückgängig", &F::OnEditUndo},
         {32793, "Abzugsfläche einfügen", nullptr, "Fügt eine Abzugsfläche aus einer Projektdatei ein\nAbzugsfläche einfügen", &F::OnInsertSubtractionArea},
         {32794, "alle Abzugsflächen löschen", nullptr, "Löscht alle Abzugsflächen\nAbzugsflächen löschen", &F::OnDeleteSubtractionAreas},
         {36025, "Projekt bearbeiten", nullptr, "Bearbeitet das Projekt als Koordinatenliste im Editor\nProjekt bearbeiten", nullptr, Need::Document, nullptr, false, nullptr, CmdEditProject},
         {32801, "Projekt hinzufügen", nullptr, "Projekt mit weiterer Projektdatei ergänzen\nProjekt mit weiterer Projektdatei ergänzen", &F::OnAddProjectFile},
         {32777, "Projektinfo\tI", "I", "Zeigt Punkte, Linien und Flächen des Projekts\nProjektinfo", &F::OnProjectInfo},
-        {36005, "Konfiguration\tK", "K", "Einstellungen des Programms\nKonfiguration", nullptr},
+        {36005, "Konfiguration\tK", "K", "Einstellungen des Programms\nKonfiguration", &F::OnConfiguration},
         // Ansicht
         {59392, "&Symbolleiste", nullptr, "Blendet die Symbolleiste ein oder aus\nSymbolleiste", &F::OnViewToolBar, any, &F::ToolBarShown, true},
         {59393, "S&tatusleiste", nullptr, "Blendet die Statusleiste ein oder aus\nStatusleiste", &F::OnViewStatusBar, any, &F::StatusBarShown, true},

@@ -144,6 +144,8 @@ private:
     void OnZoomIn();
     void OnZoomOut();
     void OnZoomFit();
+    void OnSearch();
+    void OnConfiguration();
     void OnPanLeft();
     void OnPanRight();
     void OnPanUp();

@@ -114,4 +114,12 @@ void CMainFrame::UpdateViewItems() {
     if (QAction* a = Action(36033)) a->setText(doc ? FromCp(doc->LayerItemText()) : QStringLiteral("kein"));
 }
 
+void CMainFrame::OnSearch() {
+    if (CKuvoView* v = ActiveView()) v->Search();
+}
+
+void CMainFrame::OnConfiguration() {
+    if (CKuvoView* v = ActiveView()) v->Configure();
+}
+
 }  // namespace kuvo

@@ -84,6 +84,8 @@ public:
     void Search();
     // "Bearbeiten" on point index, undone whole unless the dialog ends with OK.
     void EditPoint(int index);
+    // "Konfiguration": the configuration dialog, its change undone in one step.
+    void Configure();
     int LastMoveHit() const { return lastMoveHit_; }
 
     // The status-bar text of a mouse position in the client area.

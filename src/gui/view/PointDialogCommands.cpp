@@ -8,3 +8,4 @@ void CKuvoView::Search() {}
 void CKuvoView::EditPoint(int index) { (void)index; }
 
 }  // namespace kuvo
+namespace kuvo { void CKuvoView::Configure() {} }
