@@ -1,11 +1,57 @@
-// The map view's commands that open the point dialog.
+// The map view's commands that open the point dialog and the configuration.
+#include "dialogs/DlgKonfig.h"
+#include "dialogs/DlgMesspunkt.h"
+#include "doc/Configuration.h"
+#include "mapview/PointCommands.h"
 #include "view/KuvoView.h"
 
 namespace kuvo {
 
-void CKuvoView::Search() {}
+void CKuvoView::Search() {
+    if (!doc_ || doc_->project.count < 1) return;
+    const int u = currentPoint >= 0 && currentPoint < doc_->project.count ? currentPoint : 0;
+    HideTooltip();
+    CDlgMesspunkt dialog(*doc_, this, u + 1, this);
+    dialog.exec();
+    tipPoint_ = lastMoveHit_ = -1;
+    Repaint();
+}
 
-void CKuvoView::EditPoint(int index) { (void)index; }
+void CKuvoView::EditPoint(int index) {
+    if (!doc_ || index < 0 || index >= doc_->project.count) return;
+    HideTooltip();
+    // Whatever the dialog does (apply, delete, set off new points) is taken
+    // back whole unless it ends with OK.
+    CFlaeche backup;
+    backup.Copy(doc_->project);
+    const bool wasModified = doc_->IsModified();
+    CDlgMesspunkt dialog(*doc_, this, index + 1, this);
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    tipPoint_ = lastMoveHit_ = -1;
+    if (!doc_) return;
+    if (!ok) {
+        doc_->project.Copy(backup);
+        doc_->SetModified(wasModified);
+        Repaint();
+        return;
+    }
+    doc_->undo.Copy(backup);
+    // After stepping or deleting in the dialog, index may hold another
+    // point: only the point the dialog still shows is stored back.
+    if (dialog.StillShows(index + 1) && index < doc_->project.count &&
+        StoreEditedPoint(doc_->project, index, dialog.Record()))
+        doc_->SetModified();
+    Repaint();
+}
+
+void CKuvoView::Configure() {
+    if (!doc_) return;
+    HideTooltip();
+    CDlgKonfig dialog(ConfigValuesOf(*doc_), this);
+    if (dialog.exec() != QDialog::Accepted || !doc_) return;
+    if (ApplyConfiguration(*doc_, dialog.Values())) Fit();
+    tipPoint_ = lastMoveHit_ = -1;
+    doc_->Ui().RefreshViews();
+}
 
 }  // namespace kuvo
-namespace kuvo { void CKuvoView::Configure() {} }
