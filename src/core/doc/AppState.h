@@ -31,6 +31,9 @@ struct oAppState {
     bool reloading = false;      // a reload is running
     bool writing = false;        // a file is written or read while messages are pumped: no reloads, no closing
     bool cancelDrawing = false;  // Esc during a tile download
+    // The point dialog's coordinate form (0 "DD.ddddddd", 1 "DD MM.mmm", 2
+    // "DD MM SS.sss"): what the user chose last stays while the program runs.
+    int pointDialogForm = 0;
     // The batch program must not rewrite the user's settings file.
     bool persistSettings = true;
 };
