@@ -1,7 +1,5 @@
-// The map view's commands that open the point dialog and the configuration.
-#include "dialogs/DlgKonfig.h"
+// The map view's commands that open the point dialog.
 #include "dialogs/DlgMesspunkt.h"
-#include "doc/Configuration.h"
 #include "mapview/PointCommands.h"
 #include "view/KuvoView.h"
 
@@ -42,16 +40,6 @@ void CKuvoView::EditPoint(int index) {
         StoreEditedPoint(doc_->project, index, dialog.Record()))
         doc_->SetModified();
     Repaint();
-}
-
-void CKuvoView::Configure() {
-    if (!doc_) return;
-    HideTooltip();
-    CDlgKonfig dialog(ConfigValuesOf(*doc_), this);
-    if (dialog.exec() != QDialog::Accepted || !doc_) return;
-    if (ApplyConfiguration(*doc_, dialog.Values())) Fit();
-    tipPoint_ = lastMoveHit_ = -1;
-    doc_->Ui().RefreshViews();
 }
 
 }  // namespace kuvo

@@ -1,0 +1,8 @@
+// The map view's "Konfiguration".
+#include "view/KuvoView.h"
+
+namespace kuvo {
+
+void CKuvoView::Configure() {}
+
+}  // namespace kuvo
