@@ -10,10 +10,15 @@
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "GuiTestSupport.h"
 #include "MapWindowFixture.h"
 #include "dialogs/AlertDialog.h"
+#include "dialogs/DlgMesspunkt.h"
+#include <QLineEdit>
 #include "mapview/PointCommands.h"
 #include "mapview/ViewTransform.h"
 #include "model/ProjectFile.h"
@@ -238,6 +243,84 @@ TEST_F(ContextMenu, CopyGoesToTheOtherProjectOnlyWhenBothShareTheSystem) {
     EXPECT_FALSE(ActionOf(*again, kCmdCopyToOther)->isEnabled());
     view->ContextCommand(kCmdCopyToOther, PixelOf(1), 1);
     EXPECT_EQ(other->project.count, 2);
+}
+
+// Runs "Bearbeiten" on point index with the dialog driven by `step`.
+void EditWith(CKuvoView* view, int index, std::function<void(CDlgMesspunkt*)> step) {
+    test::CDialogScript script({[step](QDialog* d) {
+        auto* dialog = qobject_cast<CDlgMesspunkt*>(d);
+        ASSERT_NE(dialog, nullptr);
+        step(dialog);
+    }});
+    view->ContextCommand(kCmdEditPoint, QPoint(), index);
+    EXPECT_EQ(script.Answered(), 1);
+}
+
+std::vector<std::string> Names(const CFlaeche& f) {
+    std::vector<std::string> names;
+    for (const oPunkt& p : f.points) names.push_back(p.name.str());
+    return names;
+}
+
+TEST_F(ContextMenu, AnEditConfirmedWithOkStaysAndCanBeUndone) {
+    doc->SetModified(false);
+    EditWith(view, 1, [](CDlgMesspunkt* d) {
+        d->NameEdit()->setText(QStringLiteral("Brunnen"));
+        d->OkButton()->click();
+    });
+    EXPECT_EQ(Names(doc->project), (std::vector<std::string>{"A", "Brunnen", "C"}));
+    EXPECT_TRUE(doc->IsModified()) << "or the edit is lost on closing without a question";
+    doc->Undo();
+    EXPECT_EQ(Names(doc->project), (std::vector<std::string>{"A", "B", "C"}));
+}
+
+TEST_F(ContextMenu, AnEditEndedWithoutOkTakesBackEverythingTheDialogDid) {
+    doc->SetModified(false);
+    EditWith(view, 1, [](CDlgMesspunkt* d) {
+        d->NameEdit()->setText(QStringLiteral("Brunnen"));
+        d->SetButton()->click();
+        d->DeleteButton()->click();
+        d->CancelButton()->click();
+    });
+    EXPECT_EQ(Names(doc->project), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(ContextMenu, AfterSteppingOrDeletingInTheDialogNoOtherPointIsOverwritten) {
+    // Area points: the edit stores an area point back when the dialog ends.
+    for (oPunkt& p : doc->project.points) p.type = kTypeAreaPoint;
+    doc->project.points[0].type = kTypeNewArea;
+    doc->project.Recompute(2);
+    EditWith(view, 1, [](CDlgMesspunkt* d) {
+        d->DeleteButton()->click();  // B goes; the dialog shows C as point 2
+        d->OkButton()->click();
+    });
+    EXPECT_EQ(Names(doc->project), (std::vector<std::string>{"A", "C"}));
+
+    EditWith(view, 0, [](CDlgMesspunkt* d) {
+        d->NextButton()->click();
+        d->OkButton()->click();
+    });
+    EXPECT_EQ(Names(doc->project), (std::vector<std::string>{"A", "C"}));
+}
+
+TEST_F(ContextMenu, SearchOpensThePointDialogOnTheCurrentPoint) {
+    QString title;
+    auto capture = [&title](QDialog* d) {
+        title = d->windowTitle();
+        d->reject();
+    };
+    {
+        test::CDialogScript script({capture});
+        frame.Action(kCmdSearch)->trigger();
+    }
+    EXPECT_EQ(title, QStringLiteral("Meßpunkt 1 (3)"));
+    view->currentPoint = 2;
+    {
+        test::CDialogScript script({capture});
+        frame.Action(kCmdSearch)->trigger();
+    }
+    EXPECT_EQ(title, QStringLiteral("Meßpunkt 3 (3)"));
 }
 
 // A geographic project, so that the position text is known exactly.
