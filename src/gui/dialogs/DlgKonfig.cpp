@@ -12,7 +12,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #include "app/GuiText.h"
@@ -57,6 +59,18 @@ double DoubleOf(const QLineEdit* edit) {
     bool ok = false;
     const double value = QLocale::c().toDouble(text, &ok);
     return ok ? value : std::numeric_limits<double>::quiet_NaN();
+}
+
+// The fields of the groups in one column start at the same place.
+void AlignLabels(std::initializer_list<QFormLayout*> forms) {
+    int width = 0;
+    for (QFormLayout* form : forms)
+        for (int row = 0; row < form->rowCount(); ++row)
+            if (QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole))
+                width = std::max(width, label->widget()->sizeHint().width());
+    for (QFormLayout* form : forms)
+        for (int row = 0; row < form->rowCount(); ++row)
+            if (QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole)) label->widget()->setMinimumWidth(width);
 }
 
 QGroupBox* Group(const QString& title, QFormLayout* form) {
@@ -127,6 +141,9 @@ CDlgKonfig::CDlgKonfig(const oConfigValues& v, QWidget* parent) : QDialog(parent
     display->addRow(QStringLiteral("Maßstab zeigen:"), showScale_);
     display->addRow(QStringLiteral("Legende zeigen:"), showLegend_);
     display->addRow(QStringLiteral("Fensterposition merken:"), rememberPlacement_);
+
+    AlignLabels({points, text, lines});
+    AlignLabels({system, display, areas});
 
     auto* titleRow = new QFormLayout;
     titleRow->addRow(QStringLiteral("Titel:"), title_);
