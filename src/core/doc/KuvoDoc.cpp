@@ -304,6 +304,8 @@ void CKuvoDoc::Undo() {
     current.Copy(project);
     project.Copy(undo);
     undo.Copy(current);
+    // A window that showed the project's title shows the title that came back.
+    if (title == current.titel) title = project.titel;
     // Points back from nothing: the window still shows where nothing was.
     const bool reappeared = current.count == 0 && project.count > 0;
     settings.KoordSystem = project.koorType;
