@@ -17,7 +17,9 @@
 #include "GuiTestSupport.h"
 #include "MapWindowFixture.h"
 #include "dialogs/AlertDialog.h"
+#include "dialogs/DlgKonfig.h"
 #include "dialogs/DlgMesspunkt.h"
+#include <QComboBox>
 #include <QLineEdit>
 #include "mapview/PointCommands.h"
 #include "mapview/ViewTransform.h"
@@ -321,6 +323,34 @@ TEST_F(ContextMenu, SearchOpensThePointDialogOnTheCurrentPoint) {
         frame.Action(kCmdSearch)->trigger();
     }
     EXPECT_EQ(title, QStringLiteral("Meßpunkt 3 (3)"));
+}
+
+TEST_F(ContextMenu, KonfigurationConvertsTheProjectFitsTheMapAndIsUndoneInOneStep) {
+    const std::vector<oPunkt> before = doc->project.points;
+    test::CDialogScript script({[](QDialog* d) {
+        auto* dialog = qobject_cast<CDlgKonfig*>(d);
+        ASSERT_NE(dialog, nullptr);
+        dialog->ProjectionList()->setCurrentIndex(0);  // "geographisch"
+        dialog->OkButton()->click();
+    }});
+    QTest::keyClick(view, Qt::Key_K);
+    ASSERT_EQ(script.Answered(), 1);
+    EXPECT_EQ(doc->project.koorType, kGeographic);
+    EXPECT_NEAR(doc->project.points[0].y, 52.3, 0.1);
+    EXPECT_TRUE(doc->IsModified());
+    view->grab();
+    const CViewTransform& tf = view->Renderer().tf;
+    EXPECT_TRUE(tf.Geographic());
+    EXPECT_LT(tf.winMinX, doc->project.points[0].x) << "the map shows the converted project";
+    EXPECT_GT(tf.winMaxX, doc->project.points[2].x);
+
+    doc->Undo();
+    ASSERT_EQ(doc->project.count, 3);
+    EXPECT_EQ(doc->project.koorType, kGaussKrueger);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(doc->project.points[i].x, before[i].x);
+        EXPECT_EQ(doc->project.points[i].y, before[i].y);
+    }
 }
 
 // A geographic project, so that the position text is known exactly.
