@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "../core/support/Projects.h"
 #include "app/ChildFrame.h"
 #include "app/GuiText.h"
 #include "app/KuvoUi.h"
@@ -55,13 +56,7 @@ protected:
     }
     // A project without a window, for what needs no map.
     oPunkt& Add(const char* name, int type, double x = 3500000, double y = 5800000) {
-        oPunkt p;
-        p.x = x;
-        p.y = y;
-        p.type = type;
-        p.name = name;
-        p.height = 100;
-        Bare().project.AddPoint(p);
+        Bare().project.AddPoint(test::Pt(x, y, type, name));
         return Bare().project.points.back();
     }
     const oPunkt& At(const CKuvoDoc& d, int number) const { return d.project.points[static_cast<std::size_t>(number - 1)]; }
