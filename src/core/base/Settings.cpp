@@ -139,6 +139,7 @@ const Key kKeys[] = {
          const long long baud = LeadingInt(v);
          t.s.COMBaud = baud > 0 && baud <= LONG_MAX ? static_cast<long>(baud) : kDefaults.COMBaud;
      }},
+    {"COMDevice=", [](Target& t, Value v) { t.s.COMDevice = v; }},
     {"KoordSystem=",
      [](Target& t, Value v) { t.s.KoordSystem = IndexOr(v, 0, 2, kDefaults.KoordSystem); }},
     {"ZentralMeridian=", [](Target& t, Value v) { t.s.ZentralMeridian = Int(v); }},
@@ -253,6 +254,7 @@ std::string SettingsText(const oSettings& s, const oPlacement& p) {
     w.Number("OSMOnline=", s.OSMOnline);
     w.Number("COMPort=", s.COMPort);
     w.Number("COMBaud=", s.COMBaud);
+    w.Text("COMDevice=", s.COMDevice);
     return w.Result();
 }
 

@@ -53,8 +53,9 @@ struct oSettings {
     std::string OSMPath;         // tile cache folder, see DefaultSettings()
     int OSMServer = 6;           // selected tile server
     bool OSMOnline = false;      // fetch every tile instead of using the cache
-    int COMPort = -1;            // serial port number, -1 none
+    int COMPort = -1;            // serial port number, -1 none; COMn is /dev/ttyS<n-1>
     long COMBaud = 4800;
+    std::string COMDevice;       // serial device of the last recording, "" none
 
     bool operator==(const oSettings&) const = default;
 };

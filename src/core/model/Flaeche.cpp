@@ -35,6 +35,7 @@ void CFlaeche::ApplyResetValues() {
 }
 
 void CFlaeche::Reset() {
+    measured_.valid = false;
     points.clear();
     count = singleCount = rangeSingles = rangeLinePoints = rangeCount = 0;
     areaCount = lineCount = rangeFirst = rangeLast = 0;
@@ -60,6 +61,7 @@ int CFlaeche::AddPoint(const oPunkt& record, int index) {
         else if (std::isfinite(zone) && std::fabs(zone) < 1000)
             meridian = MeridianOfZone(koorType, static_cast<int>(zone));
     }
+    measured_.valid = false;
     oPunkt p = record;
     if (p.mode == 0) p.epochs = 0;
 
@@ -89,6 +91,7 @@ int CFlaeche::AddPoint(const oPunkt& record, int index) {
 
 bool CFlaeche::RemovePoint(int index) {
     if (index < 0 || index >= count) return false;
+    measured_.valid = false;
     const bool single = points[static_cast<std::size_t>(index)].type == kTypeSingle;
     points.erase(points.begin() + index);
     --count;
@@ -120,6 +123,7 @@ int CFlaeche::RemovePoints(const std::vector<char>& remove) {
         ++kept;
     }
     if (removed == 0) return 0;
+    measured_.valid = false;
     points.resize(static_cast<std::size_t>(kept));
     for (oPunkt& p : points)
         if (p.ref >= 0) p.ref = p.ref < static_cast<int>(moved.size()) ? moved[static_cast<std::size_t>(p.ref)] : -1;
@@ -229,6 +233,7 @@ void CFlaeche::Copy(const CFlaeche& source) {
 }
 
 int CFlaeche::TransformAll(KoordSystem srcKind, int srcMeridian, KoordSystem dstKind, int dstMeridian) {
+    measured_.valid = false;
     CTrans from(0, srcMeridian);
     CTrans to(0, dstMeridian);
     int m = dstMeridian;

@@ -37,6 +37,15 @@ public:
     // Appends; with an area selected (and index -1) inserts before the last
     // point of the range instead. Returns the new count.
     int AddPoint(const oPunkt& p, int index = -1);
+    // AddPoint(p) followed by the figures of Recompute(1), for a recording
+    // that adds one point at a time to a large project: when the last
+    // Recompute(1) was over the whole project and the points have not
+    // changed since except through this call, only the new point is looked
+    // at (the result is the same, bit for bit); otherwise it is a full
+    // Recompute(1). Points changed in place must be followed by a Recompute
+    // before the next call, as they must before figures are shown anyway.
+    // Returns the index the point went to.
+    int AddPointMeasured(const oPunkt& p);
     bool RemovePoint(int index);
     // Removes every point whose entry in `remove` is non-zero, in one pass
     // (a loop of RemovePoint is quadratic on a million points). The counters
@@ -111,10 +120,32 @@ public:
     IProgress* progress = nullptr;
 
 private:
+    // What Recompute(1) found, kept for AddPointMeasured: the sums of the
+    // rings before the projection's correction, and the figures that a point
+    // outside every ring leaves as they are.
+    struct Measured {
+        bool valid = false;
+        int count = 0, rangeFirst = 0, rangeLast = 0, tolMode = 0;
+        KoordSystem koorType = kGaussKrueger;
+        double ringSum = 0, holeSum = 0;
+        double minY = 0;  // geographic sums are taken from the parallel of minY
+        double perimeter = 0;
+        int areaCount = 0, subtractionCount = 0, lineCount = 0;
+    };
+    // ComputeArea's sums of its last run.
+    struct AreaSums {
+        double ringSum = 0, holeSum = 0, minY = 0;
+    };
+
     void ApplyResetValues();
+    void FinishArea(const AreaSums& sums);
+    void ComputeTolerance();
     void Widen(const oPunkt& p);
     bool WholeProjectIsRange() const { return rangeFirst == 0 && (count == rangeLast + 1 || count == 0); }
     int TypeAt(int i) const { return points[static_cast<std::size_t>(i)].type; }
+
+    Measured measured_;
+    AreaSums areaSums_;
 };
 
 // Length of the straight segment between two points: in the plane for

@@ -112,7 +112,7 @@ double CFlaeche::ComputeArea() {
     if (minH == maxH) minH -= 0.5, maxH += 0.5;
 
     area = 0;
-    const double m = DistanceFromMeridian(minX, maxX);
+    areaSums_ = {0, 0, minY};
     const CTrans& wgs = Wgs84();
     const bool geographic = koorType == kGeographic;
     const double g0 = geographic ? wgs.MeridianArc(minY) : 0;
@@ -187,12 +187,19 @@ double CFlaeche::ComputeArea() {
     }
     if (holeOpen) closeHole();
 
-    area = total - (geographic ? subTotal : subTotal / 2);
+    areaSums_ = {total, subTotal, minY};
+    FinishArea(areaSums_);
+    return area;
+}
+
+void CFlaeche::FinishArea(const AreaSums& sums) {
+    const bool geographic = koorType == kGeographic;
+    area = sums.ringSum - (geographic ? sums.holeSum : sums.holeSum / 2);
+    const double m = DistanceFromMeridian(minX, maxX);
     if (koorType == kGaussKrueger)
         area *= 1 - (m / kWgs84A) * (m / kWgs84A);
     else if (koorType == kUtm)
         area /= kUtmScale * kUtmScale;
-    return area;
 }
 
 double SegmentLength(const oPunkt& a, const oPunkt& b, bool geographic) {
@@ -292,7 +299,14 @@ bool CFlaeche::Recompute(int level) {
         SetToleranceRule(tolMode);
         ComputePerimeter();
         ComputeLineLength();
+        measured_ = {true, count, rangeFirst, rangeLast, tolMode, koorType, areaSums_.ringSum, areaSums_.holeSum,
+                     areaSums_.minY, perimeter, areaCount, subtractionCount, lineCount};
     }
+    ComputeTolerance();
+    return inTolerance;
+}
+
+void CFlaeche::ComputeTolerance() {
     if (count > 2 && area > 0) {
         SetToleranceRule(tolMode);
         tolCode = ToleranceRuleOf(tolMode).code;
@@ -309,7 +323,51 @@ bool CFlaeche::Recompute(int level) {
         tolArea = tolPercent = 0;
         inTolerance = false;
     }
-    return inTolerance;
+}
+
+int CFlaeche::AddPointMeasured(const oPunkt& p) {
+    int at = selectedArea != 0 ? rangeLast : -1;
+    if (at < 0 || at > count) at = count;
+
+    // A point outside every ring, appended behind the whole project, changes
+    // no ring sum and no perimeter; the subtraction scan only looks at the
+    // pairs up to the last point, so a project ending in type-8 points is
+    // measured again in full.
+    const Measured before = measured_;
+    const bool holeAtEnd = (count >= 1 && TypeAt(count - 1) == kTypeSubtraction) ||
+                           (count >= 2 && TypeAt(count - 2) == kTypeSubtraction);
+    const bool appendOnly = before.valid && selectedArea == 0 && WholeProjectIsRange() && count >= 3 &&
+                            before.count == count && before.rangeFirst == rangeFirst &&
+                            before.rangeLast == rangeLast && before.koorType == koorType &&
+                            before.tolMode == tolMode && !IsRingType(p.type) && !holeAtEnd;
+    AddPoint(p);
+    if (!appendOnly) {
+        Recompute(1);
+        return at;
+    }
+
+    // What ComputeArea does besides its sums.
+    subtractionCount = before.subtractionCount;
+    areaCount = before.areaCount;
+    if (minY == maxY) minY -= 0.5, maxY += 0.5;
+    if (minX == maxX) minX -= 0.5, maxX += 0.5;
+    if (minH == maxH) minH -= 0.5, maxH += 0.5;
+    // Geographic sums hang on the southernmost parallel.
+    if (koorType == kGeographic && minY != before.minY) {
+        Recompute(1);
+        return at;
+    }
+    areaSums_ = {before.ringSum, before.holeSum, minY};
+    FinishArea(areaSums_);
+    SetToleranceRule(tolMode);
+    perimeter = before.perimeter;
+    lineCount = before.lineCount + (p.type == kTypeNewLine ? 1 : 0);
+    measured_ = before;
+    measured_.count = count;
+    measured_.rangeLast = rangeLast;
+    measured_.lineCount = lineCount;
+    ComputeTolerance();
+    return at;
 }
 
 bool CFlaeche::PointInRange(double x, double y, int first, int last) const {

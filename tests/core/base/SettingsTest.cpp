@@ -95,7 +95,8 @@ TEST_F(SettingsFile, DefaultFileHasTheExactLayout) {
         "OSMServer=6\r\n"
         "OSMOnline=0\r\n"
         "COMPort=-1\r\n"
-        "COMBaud=4800\r\n";
+        "COMBaud=4800\r\n"
+        "COMDevice=\r\n";
     EXPECT_EQ(ReadBytes(IniPath()), expected);
 }
 
@@ -128,6 +129,7 @@ TEST_F(SettingsFile, EveryKeyComesBackAsStored) {
     s.OSMServer = 2;
     s.COMPort = 3;
     s.COMBaud = 115200;
+    s.COMDevice = "/dev/serial/by-id/usb-u-blox_AG_GNSS_receiver-if00";
     const oPlacement p{12, 34, 800, 600, true};
     ASSERT_TRUE(StoreSettings(s, p));
     const std::string written = ReadBytes(IniPath());
@@ -196,6 +198,8 @@ TEST_F(SettingsFile, ReadsLinesByTheirKeyAndCorrectsImpossibleValues) {
         {"COMBaud=0\r\n", [](oSettings&) {}},
         {"COMBaud=-9600\r\n", [](oSettings&) {}},
         {"COMBaud=9600\r\nCOMPort=4\r\n", [](oSettings& s) { s.COMBaud = 9600, s.COMPort = 4; }},
+        {"COMPort=2\r\nCOMDevice=/dev/ttyUSB0\r\n",
+         [](oSettings& s) { s.COMPort = 2, s.COMDevice = "/dev/ttyUSB0"; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
