@@ -33,7 +33,7 @@ const oItem kFullMenu[] = {
     {"&Datei", "&Schließen\tAlt+C", "Alt+C", true},
     {"&Datei", "S&peichern\tStrg+S", "Ctrl+S", true},
     {"&Datei", "Speichern &unter...\tStrg+A", "Ctrl+A", true},
-    {"&Datei", "COM Port\tC", "C", false},
+    {"&Datei", "COM Port\tC", "C", true},
     {"&Datei/Import", "ASCII-Liste", "", true},
     {"&Datei/Import", "CSV Datei ' ; '", "", true},
     {"&Datei/Import", "WGS-Koordinaten *.llh, ..2pts.txt, Layer", "", true},

@@ -19,6 +19,10 @@ CChildFrame::CChildFrame(CMainFrame& main, CKuvoDoc* doc) : main_(main), doc_(do
         caption_ = caption;
         ShowCaption();
     });
+    connect(view_, &CKuvoView::DocumentModified, this, [this] {
+        modified_ = true;
+        ShowCaption();
+    });
     resize(kWidth, kHeight);
 }
 

@@ -43,7 +43,7 @@ const std::vector<oCommand>& CMainFrame::CommandTable() {
         {57602, "&Schließen\tAlt+C", "Alt+C", "Schließt das aktive Projekt\nSchließen", &F::OnFileClose},
         {57603, "S&peichern\tStrg+S", "Ctrl+S", "Speichert das aktive Projekt\nSpeichern", &F::OnFileSave},
         {57604, "Speichern &unter...\tStrg+A", "Ctrl+A", "Speichert das aktive Projekt unter einem neuen Namen\nSpeichern unter", &F::OnFileSaveAs},
-        {36093, "COM Port\tC", "C", "Punkte von einem GNSS-Empfänger aufzeichnen\nCOM Port", nullptr},
+        {36093, "COM Port\tC", "C", "Punkte von einem GNSS-Empfänger aufzeichnen\nCOM Port", &F::OnComPort},
         // Layer, Kartenhintergrund
         {36033, "kein", nullptr, "Hintergrund-Layer wählen\nLayer", &F::OnLayerFile},
         {36086, "OSM0", "1", "Kartenhintergrund 1\nOSM0", nullptr},

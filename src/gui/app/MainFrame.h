@@ -145,6 +145,7 @@ private:
     void OnZoomOut();
     void OnZoomFit();
     void OnSearch();
+    void OnComPort();
     void OnConfiguration();
     void OnPanLeft();
     void OnPanRight();

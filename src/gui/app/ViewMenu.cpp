@@ -118,6 +118,10 @@ void CMainFrame::OnSearch() {
     if (CKuvoView* v = ActiveView()) v->Search();
 }
 
+void CMainFrame::OnComPort() {
+    if (CKuvoView* v = ActiveView()) v->OpenComPort();
+}
+
 void CMainFrame::OnConfiguration() {
     if (CKuvoView* v = ActiveView()) v->Configure();
 }

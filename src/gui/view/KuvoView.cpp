@@ -18,6 +18,7 @@
 #include "measure/Statistics.h"
 #include "doc/AppState.h"
 #include "view/ColorToolTip.h"
+#include "dialogs/DlgComPort.h"
 
 namespace kuvo {
 
@@ -52,6 +53,8 @@ CKuvoView::~CKuvoView() {
 
 void CKuvoView::Detach() {
     StopTimers();
+    // The recording writes into the document: it ends with it.
+    delete comPortDialog_;
     if (doc_ && doc_->view == this) doc_->view = nullptr;
     doc_ = nullptr;
 }
@@ -155,6 +158,32 @@ void CKuvoView::FlashPoint(int index) {
     flash_ = index;
     update();
     flashTimer_.start(kFlashTime);
+}
+
+void CKuvoView::RecordedPoint(int index, bool averaged) {
+    if (!doc_ || index < 0 || index >= doc_->project.count) return;
+    if (averaged || index != doc_->project.count - 1 || buffer_.isNull() || dirty_)
+        Repaint();
+    else
+        DrawLiveSegment(false);
+    FlashPoint(index);
+    SetTitle(title_);
+    emit DocumentModified();
+}
+
+CDlgComPort* CKuvoView::ComPortDialog() const { return comPortDialog_.data(); }
+
+void CKuvoView::OpenComPort() {
+    if (!doc_) return;
+    if (comPortDialog_ && !comPortDialog_->Closed() && comPortDialog_->isVisible()) {
+        comPortDialog_->showNormal();
+        comPortDialog_->raise();
+        comPortDialog_->activateWindow();
+        return;
+    }
+    delete comPortDialog_;
+    comPortDialog_ = new CDlgComPort(*doc_, this, this);
+    comPortDialog_->show();
 }
 
 void CKuvoView::HighlightPoint(int index) {

@@ -1,9 +1,14 @@
 #pragma once
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 class QMenu;
+
+namespace kuvo {
+class CDlgComPort;
+}
 #include <string>
 
 #include "mapview/ViewCommands.h"
@@ -86,6 +91,14 @@ public:
     void EditPoint(int index);
     // "Konfiguration": the configuration dialog, its change undone in one step.
     void Configure();
+    // "COM Port": brings the recording dialog to the front, or opens a new
+    // one when there is none or it was closed.
+    void OpenComPort();
+    CDlgComPort* ComPortDialog() const;
+    // A recorded point was added at index: drawn without a full repaint when
+    // it continues the live line, flashed, the caption and the modified
+    // mark updated.
+    void RecordedPoint(int index, bool averaged);
     int LastMoveHit() const { return lastMoveHit_; }
 
     // The status-bar text of a mouse position in the client area.
@@ -101,6 +114,7 @@ public:
 
 signals:
     void CaptionChanged(const QString& caption);
+    void DocumentModified();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -136,6 +150,7 @@ private:
     int hoverIndexCount_ = 0;
     QString tipText_;
     QTimer refreshTimer_, fitTimer_;
+    QPointer<CDlgComPort> comPortDialog_;
     int flash_ = -1;
     QTimer flashTimer_;
 };
