@@ -33,6 +33,7 @@ public:
         // master hangs up its descriptor as unplugging a receiver would.
         ::close(slave);
         ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+        ::fcntl(master_, F_SETFD, FD_CLOEXEC);
     }
     ~CPty() { CloseMaster(); }
     CPty(const CPty&) = delete;
