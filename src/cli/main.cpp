@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CliUi.h"
+#include "Record.h"
 #ifdef KUVO_CLI_RENDER
 #include "Render.h"
 #endif
@@ -39,6 +40,18 @@ const char* const kUsage =
     "                                   write OUT (format from its extension); --option\n"
     "                                   answers a question the export asks in the program\n"
     "  kuvo-cli formats                 the formats that can be read and written\n"
+    "  kuvo-cli record DEVICE OUT.prj [--baud N] [--rate 1|5|10|30] [--seconds N]\n"
+    "                  [--min-solution alle|dgps|float|fix] [--max-hdop X] [--min-sats N]\n"
+    "                  [--system geo|gk|utm] [--meridian N]\n"
+    "                                   record a GNSS receiver on a serial device (GGA\n"
+    "                                   and GLL sentences, at most one position a second,\n"
+    "                                   every --rate-th) into OUT.prj, appended when it\n"
+    "                                   exists; the file is saved every 10 s and at the\n"
+    "                                   end, after --seconds or on SIGINT/SIGTERM; exit\n"
+    "                                   status 3 when the receiver goes away. Positions\n"
+    "                                   below the minimum solution, above --max-hdop or\n"
+    "                                   with fewer satellites are not recorded. A line\n"
+    "                                   per point on a terminal\n"
 #ifdef KUVO_CLI_RENDER
     "  kuvo-cli render FILE OUT.png [--size WxH] [--scale N] [--view-code N] [--labels]\n"
     "                                   the map as a window of that size shows it; --scale\n"
@@ -298,6 +311,7 @@ int main(int argc, char** argv) {
     if (command == "stats") return Stats(app, args);
     if (command == "convert") return Convert(app, args);
     if (command == "formats") return ListFormats();
+    if (command == "record") return RecordCommand(app, args, Usage);
 #ifdef KUVO_CLI_RENDER
     if (command == "render") return Render(app, args);
 #endif

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/Text.h"
+#include "geodesy/Trans.h"
 #include "gnss/NmeaSentence.h"
 
 namespace kuvo {
@@ -159,27 +160,39 @@ int RecordingRateOf(std::string_view text) {
 
 void CPositionAverage::Reset(int target) { *this = CPositionAverage{}, target_ = std::max(target, 0); }
 
+namespace {
+// Longitude differences across the date line.
+double LonDifference(double a, double b) {
+    double d = a - b;
+    if (d > 180) d -= 360;
+    if (d < -180) d += 360;
+    return d;
+}
+}  // namespace
+
 void CPositionAverage::Add(const oNmeaPosition& p, const oPunkt& record) {
-    double e = 0, n = 0, h = 0;
-    utm_.FromWgs84(kUtm, zone_, p.lat, p.lon, p.height, e, n, h);
-    zone_ = utm_.meridian;
     if (count_ == 0) {
-        e0_ = e, n0_ = n, h0_ = h;
+        lat0_ = p.lat, lon0_ = p.lon, h0_ = p.height;
+        static const CTrans wgs84(2);
+        const double kDeg = std::acos(-1.0) / 180;
+        const double phi = p.lat * kDeg;
+        northPerDegree_ = wgs84.MeridianRadius(phi) * kDeg;
+        // Never 0, not even at a pole.
+        eastPerDegree_ = std::max(wgs84.NormalRadius(phi) * std::cos(phi) * kDeg, 1e-6);
         minSats_ = record.sats;
         minSolution_ = record.solution;
         maxDop_ = record.dop;
     }
     ++count_;
-    // Welford's running mean and squares, about the first position: the
-    // millions of a UTM coordinate would eat the millimetres.
+    // Welford's running mean and squares, about the first position.
     auto add = [&](double value, double& mean, double& m2) {
         const double d = value - mean;
         mean += d / count_;
         m2 += d * (value - mean);
     };
-    add(e - e0_, meanE_, m2E_);
-    add(n - n0_, meanN_, m2N_);
-    add(h - h0_, meanH_, m2H_);
+    add(LonDifference(p.lon, lon0_) * eastPerDegree_, meanE_, m2E_);
+    add((p.lat - lat0_) * northPerDegree_, meanN_, m2N_);
+    add(p.height - h0_, meanH_, m2H_);
     minSats_ = std::min(minSats_, record.sats);
     minSolution_ = std::min(minSolution_, record.solution);
     maxDop_ = std::max(maxDop_, record.dop);
@@ -189,7 +202,11 @@ void CPositionAverage::Add(const oNmeaPosition& p, const oPunkt& record) {
 void CPositionAverage::Mean(double& lat, double& lon, double& height) const {
     lat = lon = height = 0;
     if (count_ == 0) return;
-    utm_.ToWgs84(kUtm, zone_, e0_ + meanE_, n0_ + meanN_, h0_ + meanH_, lat, lon, height);
+    lat = lat0_ + meanN_ / northPerDegree_;
+    lon = lon0_ + meanE_ / eastPerDegree_;
+    if (lon > 180) lon -= 360;
+    if (lon < -180) lon += 360;
+    height = h0_ + meanH_;
 }
 
 double CPositionAverage::HorizontalDeviation() const {

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "geodesy/Trans.h"
 #include "model/Punkt.h"
 
 namespace kuvo {
@@ -28,7 +27,8 @@ public:
     void Feed(std::string_view bytes, OnSentence&& onSentence) {
         for (const char c : bytes) {
             if (c == '\n' || c == '\r') {
-                if (!overlong_ && !line_.empty()) onSentence(SentenceOf(line_));
+                if (!overlong_)
+                    if (const std::string_view s = SentenceOf(line_); !s.empty()) onSentence(s);
                 line_.clear();
                 overlong_ = false;
             } else if (overlong_) {
@@ -126,10 +126,12 @@ inline constexpr int kAveragingCounts[] = {5, 10, 30, 60};
 
 // --- averaging ----------------------------------------------------------------
 
-// The mean of positions, taken in metres: every position is projected into
-// the UTM zone of the first one before it is added, so geographic and
-// projected projects average alike. Deviations are the sample standard
-// deviations (n - 1) in metres.
+// The mean of positions, taken in metres: every position is first turned
+// into metres east, north and up of the first one (the plane that touches
+// the ellipsoid there, exact for the few metres a receiver scatters) and
+// averaged there, so geographic and projected projects average alike and
+// the mean goes back to degrees without a projection's round-trip error.
+// Deviations are the sample standard deviations (n - 1) in metres.
 class CPositionAverage {
 public:
     void Reset(int target = 0);
@@ -149,10 +151,9 @@ public:
 
 private:
     int target_ = 0, count_ = 0;
-    mutable CTrans utm_{2};  // conversions change its working state only
-    int zone_ = kAutoMeridian;
-    double e0_ = 0, n0_ = 0, h0_ = 0;       // the first position, the origin of the sums
-    double meanE_ = 0, meanN_ = 0, meanH_ = 0;  // Welford: means and sums of squares
+    double lat0_ = 0, lon0_ = 0, h0_ = 0;         // the first position, the origin
+    double northPerDegree_ = 0, eastPerDegree_ = 0;  // metres of a degree there
+    double meanE_ = 0, meanN_ = 0, meanH_ = 0;    // Welford: means and sums of squares
     double m2E_ = 0, m2N_ = 0, m2H_ = 0;
     int minSats_ = 0, minSolution_ = 0;
     float maxDop_ = 0;

@@ -1,0 +1,49 @@
+#pragma once
+// NMEA sentences for tests, with their checksums computed here rather than
+// by the code under test.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace kuvo::test {
+
+// "$" + body + "*hh": the exclusive-or of the body's characters.
+inline std::string WithChecksum(std::string_view body) {
+    unsigned sum = 0;
+    for (const char c : body) sum ^= static_cast<unsigned char>(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X", sum);
+    return "$" + std::string(body) + tail;
+}
+
+// An angle as ddmm.mmmmmmmm (latitude) or dddmm.mmmmmmmm (longitude).
+inline std::string NmeaAngleText(double degrees, bool longitude) {
+    const double a = std::fabs(degrees);
+    const int d = static_cast<int>(a);
+    const double minutes = (a - d) * 60;
+    char text[40];
+    std::snprintf(text, sizeof text, longitude ? "%03d%011.8f" : "%02d%011.8f", d, minutes);
+    return text;
+}
+
+struct GgaFields {
+    std::string talker = "GP";
+    std::string time = "120000.00";
+    double lat = 52.5, lon = 13.4;
+    int quality = 1;
+    std::string sats = "08";
+    std::string hdop = "0.9";
+    double altitude = 40.0, geoid = 45.0;
+};
+
+inline std::string Gga(const GgaFields& g) {
+    char rest[160];
+    std::snprintf(rest, sizeof rest, ",%d,%s,%s,%.3f,M,%.3f,M,,", g.quality, g.sats.c_str(), g.hdop.c_str(),
+                  g.altitude, g.geoid);
+    return WithChecksum(g.talker + "GGA," + g.time + "," + NmeaAngleText(g.lat, false) + "," +
+                        (g.lat < 0 ? "S" : "N") + "," + NmeaAngleText(g.lon, true) + "," + (g.lon < 0 ? "W" : "E") +
+                        rest);
+}
+
+}  // namespace kuvo::test
