@@ -80,7 +80,8 @@ CDlgComPort::CDlgComPort(CKuvoDoc& doc, CKuvoView* view, QWidget* parent)
     for (const int n : kAveragingCounts) averageCount_->addItem(QString::number(n), n);
     average_ = new QPushButton(QStringLiteral("Punkt mitteln"), this);
     averageText_ = new QLabel(this);
-    averageText_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The running mean is a long line; it wraps rather than widen the window.
+    averageText_->setWordWrap(true);
 
     auto* port = new QFormLayout;
     port->addRow(QStringLiteral("Port:"), port_);
