@@ -157,6 +157,30 @@ TEST_F(RecordCli, SigtermSavesWhatWasRecorded) {
     EXPECT_NEAR(f.points[0].x, 3.5e6, 1e5);
 }
 
+// A power cut loses at most the last seconds: the file is rewritten while
+// the recording runs, and is a whole project whenever it is looked at.
+TEST_F(RecordCli, TheFileIsSavedWhileRecording) {
+    CPty receiver;
+    const std::string out = dir_ + "/laufend.prj";
+    Recorder cli({receiver.Path(), out}, ErrFile());
+    ASSERT_TRUE(Listening(cli, receiver));
+    int seen = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        Talk(receiver);
+        CFlaeche f;
+        oSettings display;
+        bool layerChanged = false;
+        if (std::filesystem::exists(out)) {
+            EXPECT_EQ(ReadProject(f, out, display, layerChanged), 1);
+            seen = f.count;
+        }
+        return seen >= 2;
+    }));
+    cli.Signal(SIGKILL);
+    cli.Wait();
+    EXPECT_GE(ReadBack(out).count, seen);
+}
+
 TEST_F(RecordCli, AnUnpluggedReceiverEndsWithStatus3AndTheFileSaved) {
     CPty receiver;
     const std::string out = dir_ + "/unplugged.prj";
@@ -246,6 +270,10 @@ TEST_F(RecordCli, ArgumentsItCannotUse) {
         {"record /dev/null " + out, 1, "/dev/null: keine serielle Schnittstelle"},
         {"record " + Quote(dir_ + "/ttyUSB9") + " " + out, 1, "Port nicht gefunden"},
     };
+    CPty receiver;
+    const CliResult unwritable = Cli("record " + Quote(receiver.Path()) + " " + Quote(dir_ + "/no/such/folder/x.prj"));
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_NE(unwritable.err.find("Kann Datei nicht schreiben !"), std::string::npos) << unwritable.err;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         const CliResult r = Cli(c.args);
