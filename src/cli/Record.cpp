@@ -197,15 +197,21 @@ int RecordCommand(oAppState& app, const std::vector<std::string>& args, int (*us
 
     CCliUi ui;
     CKuvoDoc doc(app, ui);
+    const bool newFile = !std::filesystem::exists(o.out);
     if (!PrepareProject(doc, ui, o)) return 1;
     const long baud = o.baud ? o.baud : IsSerialBaudRate(doc.settings.COMBaud) ? doc.settings.COMBaud : 4800;
 
     CRecording rec(doc);
     rec.SetGate(o.gate);
     if (!rec.Start(o.device, static_cast<int>(baud), o.rate)) return Fail(o.device + ": " + Cp1252ToUtf8(rec.Message()));
+    // A file that cannot be written should say so now, not after the first
+    // ten seconds in the field.
+    if (newFile && !Save(doc, ui, o.out)) return 1;
 
+    // A second Ctrl+C ends a save that hangs.
     struct sigaction action {};
     action.sa_handler = RequestStop;
+    action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);

@@ -8,13 +8,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "CliSupport.h"
-#include "gnss/SerialPort.h"
 #include "model/PointTypes.h"
 #include "support/NmeaText.h"
 #include "support/Pty.h"
@@ -75,6 +75,17 @@ public:
     }
     void Signal(int sig) { kill(pid_, sig); }
 
+    // Whether it has the device open; looked up in /proc, so that the look
+    // itself never competes for the device.
+    bool Holds(const std::string& device) const {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", ec)) {
+            std::error_code linkError;
+            if (std::filesystem::read_symlink(e.path(), linkError) == device) return true;
+        }
+        return false;
+    }
+
 private:
     CPty out_;
     pid_t pid_ = -1;
@@ -96,8 +107,8 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     // Waits until the program holds the port, so nothing is said before it listens.
-    static bool Listening(const CPty& receiver) {
-        return WaitFor([&] { return ProbeSerialPort(receiver.Path()) == PortState::kBusy; });
+    static bool Listening(const Recorder& cli, const CPty& receiver) {
+        return WaitFor([&] { return cli.Holds(receiver.Path()); });
     }
 
     int sent_ = 0;
@@ -108,7 +119,7 @@ TEST_F(RecordCli, RecordsForTheGivenSecondsIntoANewProject) {
     CPty receiver;
     const std::string out = dir_ + "/feld.prj";
     Recorder cli({receiver.Path(), out, "--seconds", "3", "--system", "geo", "--baud", "9600"}, ErrFile());
-    ASSERT_TRUE(Listening(receiver));
+    ASSERT_TRUE(Listening(cli, receiver));
     EXPECT_EQ(cli.Wait([&] { Talk(receiver); }), 0) << Err();
     const CFlaeche f = ReadBack(out);
     ASSERT_GE(f.count, 1);
@@ -131,7 +142,7 @@ TEST_F(RecordCli, SigtermSavesWhatWasRecorded) {
     CPty receiver;
     const std::string out = dir_ + "/sigterm.prj";
     Recorder cli({receiver.Path(), out, "--system", "gk"}, ErrFile());
-    ASSERT_TRUE(Listening(receiver));
+    ASSERT_TRUE(Listening(cli, receiver));
     ASSERT_TRUE(WaitFor([&] {
         Talk(receiver);
         return cli.Lines() >= 3;
@@ -146,11 +157,35 @@ TEST_F(RecordCli, SigtermSavesWhatWasRecorded) {
     EXPECT_NEAR(f.points[0].x, 3.5e6, 1e5);
 }
 
+// A power cut loses at most the last seconds: the file is rewritten while
+// the recording runs, and is a whole project whenever it is looked at.
+TEST_F(RecordCli, TheFileIsSavedWhileRecording) {
+    CPty receiver;
+    const std::string out = dir_ + "/laufend.prj";
+    Recorder cli({receiver.Path(), out}, ErrFile());
+    ASSERT_TRUE(Listening(cli, receiver));
+    int seen = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        Talk(receiver);
+        CFlaeche f;
+        oSettings display;
+        bool layerChanged = false;
+        if (std::filesystem::exists(out)) {
+            EXPECT_EQ(ReadProject(f, out, display, layerChanged), 1);
+            seen = f.count;
+        }
+        return seen >= 2;
+    }));
+    cli.Signal(SIGKILL);
+    cli.Wait();
+    EXPECT_GE(ReadBack(out).count, seen);
+}
+
 TEST_F(RecordCli, AnUnpluggedReceiverEndsWithStatus3AndTheFileSaved) {
     CPty receiver;
     const std::string out = dir_ + "/unplugged.prj";
     Recorder cli({receiver.Path(), out}, ErrFile());
-    ASSERT_TRUE(Listening(receiver));
+    ASSERT_TRUE(Listening(cli, receiver));
     ASSERT_TRUE(WaitFor([&] {
         Talk(receiver);
         return cli.Lines() >= 2;
@@ -171,7 +206,7 @@ TEST_F(RecordCli, AppendsANewLineToAnExistingProject) {
     const std::string out = WriteProjectFile(f, dir_ + "/alt.prj");
     CPty receiver;
     Recorder cli({receiver.Path(), out, "--rate", "5"}, ErrFile());
-    ASSERT_TRUE(Listening(receiver));
+    ASSERT_TRUE(Listening(cli, receiver));
     ASSERT_TRUE(WaitFor([&] {
         Talk(receiver);
         return cli.Lines() >= 1;
@@ -190,7 +225,7 @@ TEST_F(RecordCli, TheGateKeepsOutWhatIsNotGoodEnough) {
     CPty receiver;
     const std::string out = dir_ + "/gate.prj";
     Recorder cli({receiver.Path(), out, "--seconds", "3", "--min-solution", "fix"}, ErrFile());
-    ASSERT_TRUE(Listening(receiver));
+    ASSERT_TRUE(Listening(cli, receiver));
     quality_ = 2;
     EXPECT_EQ(cli.Wait([&] { Talk(receiver); }), 0) << Err();
     EXPECT_EQ(cli.Lines(), 0);
@@ -200,7 +235,11 @@ TEST_F(RecordCli, TheGateKeepsOutWhatIsNotGoodEnough) {
 TEST_F(RecordCli, ASecondProgramCannotTakeTheReceiver) {
     CPty receiver;
     Recorder first({receiver.Path(), dir_ + "/first.prj"}, dir_ + "/first-err.txt");
-    ASSERT_TRUE(Listening(receiver));
+    ASSERT_TRUE(Listening(first, receiver));
+    ASSERT_TRUE(WaitFor([&] {  // recording, so certainly holding the port
+        Talk(receiver);
+        return first.Lines() >= 1;
+    }));
     const CliResult second = Cli("record " + Quote(receiver.Path()) + " " + Quote(dir_ + "/second.prj"));
     EXPECT_EQ(second.status, 1);
     EXPECT_EQ(second.err, "kuvo-cli: " + receiver.Path() + ": Port belegt\n");
@@ -231,6 +270,10 @@ TEST_F(RecordCli, ArgumentsItCannotUse) {
         {"record /dev/null " + out, 1, "/dev/null: keine serielle Schnittstelle"},
         {"record " + Quote(dir_ + "/ttyUSB9") + " " + out, 1, "Port nicht gefunden"},
     };
+    CPty receiver;
+    const CliResult unwritable = Cli("record " + Quote(receiver.Path()) + " " + Quote(dir_ + "/no/such/folder/x.prj"));
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_NE(unwritable.err.find("Kann Datei nicht schreiben !"), std::string::npos) << unwritable.err;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         const CliResult r = Cli(c.args);

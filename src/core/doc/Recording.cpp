@@ -14,6 +14,9 @@ namespace {
 
 // A timer that fires a little early still takes its position.
 constexpr double kEarlyStep = 0.1;
+// Moving a million points to a larger block takes most of a second; done at
+// the start, with room for a day of positions, no tick has to.
+constexpr std::size_t kRoomAtLeast = 3600, kRoomAtStart = 86400;
 
 double SteadyNow() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -85,6 +88,10 @@ bool CRecording::Start(std::string_view portText, int baud, int rate, double now
 
 void CRecording::Begin(int rate, double now) {
     if (recording_) Stop();
+    std::vector<oPunkt>& points = doc_.project.points;
+    const oAppState& app = doc_.App();
+    if (!app.writing && !app.reloading && points.capacity() < points.size() + kRoomAtLeast)
+        points.reserve(points.size() + kRoomAtStart);
     recorder_.Start(rate);
     average_.Reset();
     recording_ = true;

@@ -72,6 +72,8 @@ public:
     // Bytes read in one poll at most; the rest waits for the next poll.
     static constexpr std::size_t kMaxReadPerPoll = 64 * 1024;
 
+    // The document must outlive the recording. Destroying the recording
+    // closes the port and drops positions still queued for a busy document.
     explicit CRecording(CKuvoDoc& doc);
     CRecording(const CRecording&) = delete;
     CRecording& operator=(const CRecording&) = delete;
@@ -84,7 +86,8 @@ public:
     bool Start(std::string_view portText, int baud, int rate);
     bool Start(std::string_view portText, int baud, int rate, double now);
     // Starts without a port; the bytes come through Feed (a replayed log,
-    // tests, benchmarks).
+    // tests, benchmarks). Both starts make room in the project for a day of
+    // positions, so that no tick moves a large project's points.
     void Begin(int rate, double now);
     // Closes the port. Points recorded stay; positions still queued are
     // appended by the next polls.
