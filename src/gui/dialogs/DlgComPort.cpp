@@ -158,7 +158,8 @@ void CDlgComPort::ApplyGate() {
 void CDlgComPort::OnStartStop() {
     if (recording_->IsRecording()) {
         recording_->Stop();
-        timer_.stop();
+        // Positions queued while the project was busy still go in.
+        if (!recording_->HasPending()) timer_.stop();
         ShowState();
         return;
     }
@@ -186,7 +187,7 @@ void CDlgComPort::Poll() {
     const oRecordingPoll r = recording_->Poll();
     for (const oAppendedPoint& a : r.appended)
         if (view_) view_->RecordedPoint(a.index, a.averaged);
-    if (r.stopped) timer_.stop();
+    if (!recording_->IsRecording() && !recording_->HasPending()) timer_.stop();
     ShowState();
 }
 
@@ -222,12 +223,10 @@ void CDlgComPort::StoreChoice() {
 void CDlgComPort::done(int result) {
     // Esc and the close box end the recording; the window stays until the
     // next "COM Port" command or until the map goes.
-    timer_.stop();
-    if (recording_->IsRecording()) {
-        recording_->Stop();
-        // Positions queued while the project was busy are not lost.
-        Poll();
-    }
+    if (recording_->IsRecording()) recording_->Stop();
+    // Positions queued while the project was busy still go in; the hidden
+    // window's timer runs until they have.
+    if (!recording_->HasPending()) timer_.stop();
     StoreChoice();
     closed_ = true;
     QDialog::done(result);
