@@ -118,5 +118,37 @@ TEST_F(ComPort, APortAnotherProgramHoldsIsMarkedAndCannotBeStarted) {
     EXPECT_FALSE(d->Recording());
 }
 
+TEST_F(ComPort, TheQualityGateOfTheDialogKeepsPoorPositionsOut) {
+    CDlgComPort* d = Start();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(d->Recording());
+    d->SolutionList()->setCurrentIndex(3);  // "fix"; the sentence has quality 1
+    for (int i = 0; i < 15; ++i) {
+        ASSERT_TRUE(pty.Write(kGga));
+        QTest::qWait(100);
+    }
+    EXPECT_EQ(doc->project.count, 3);
+    EXPECT_TRUE(d->LogEdit()->toPlainText().startsWith(QStringLiteral("$GPGGA,123519")));
+    EXPECT_FALSE(d->LogEdit()->toPlainText().contains(QStringLiteral("*47 *")));
+
+    d->SolutionList()->setCurrentIndex(0);  // "alle"
+    ASSERT_TRUE(RecordUntil(4));
+}
+
+TEST_F(ComPort, PunktMittelnAddsOneSinglePointAveragedOverTheChosenCount) {
+    CDlgComPort* d = Start();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(RecordUntil(4));  // the line has begun
+    d->AverageList()->setCurrentIndex(0);  // 5 positions
+    ASSERT_TRUE(d->AverageButton()->isEnabled());
+    d->AverageButton()->click();
+    ASSERT_TRUE(RecordUntil(5));
+    const oPunkt& p = doc->project.points[4];
+    EXPECT_EQ(p.type, doc->settings.defPkt);
+    EXPECT_EQ(p.mode, 5);
+    EXPECT_NEAR(p.x, doc->project.points[3].x, 0.01) << "the same position five times";
+    EXPECT_FALSE(d->AverageText()->text().isEmpty());
+}
+
 }  // namespace
 }  // namespace kuvo
