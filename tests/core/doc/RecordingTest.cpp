@@ -67,17 +67,13 @@ TEST_F(Recording, TheSentencesOfTheEdgeCases) {
     struct Case {
         std::string sentence;
         bool recorded;
-        const char* code;
-        double lat, lon, height;
-        int sats;
-        float dop;
-        int solution;
+        test::oExpectedRecord point;
     } cases[] = {
-        {kGga123519, true, "123519", 48.1173, 11.516666667, 592.3, 8, 0.9f, 0},
-        {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48", false, "", 0, 0, 0, 0, 0, 0},
-        {kGll225444, true, "225444", 49.274166667, -123.185333333, 0, 0, 0, 1},
-        {"$GNGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*59", true, "123519", 48.1173, 11.516666667,
-         592.3, 8, 0.9f, 0},
+        {kGga123519, true, {"123519", 48.1173, 11.516666667, 592.3, 8, 0.9f, 0}},
+        {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48", false, {"", 0, 0, 0, 0, 0, 0}},
+        {kGll225444, true, {"225444", 49.274166667, -123.185333333, 0, 0, 0, 1}},
+        {"$GNGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*59", true,
+         {"123519", 48.1173, 11.516666667, 592.3, 8, 0.9f, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sentence);
@@ -99,17 +95,8 @@ TEST_F(Recording, TheSentencesOfTheEdgeCases) {
         EXPECT_EQ(r.appended[0].index, 0);
         EXPECT_FALSE(r.appended[0].averaged);
         const oPunkt& p = doc->project.points[0];
-        EXPECT_EQ(p.code.str(), c.code);
-        EXPECT_NEAR(p.y, c.lat, 1e-9);
-        EXPECT_NEAR(p.x, c.lon, 1e-9);
-        EXPECT_NEAR(p.height, c.height, 1e-4);
-        EXPECT_EQ(p.sats, c.sats);
-        EXPECT_FLOAT_EQ(p.dop, c.dop);
-        EXPECT_EQ(p.solution, c.solution);
-        EXPECT_EQ(p.mode, 1);
-        EXPECT_EQ(p.epochs, 1);
+        test::ExpectLinePointOf(p, c.point, 1e-4);
         EXPECT_EQ(p.type, kTypeNewLine);
-        EXPECT_TRUE(p.name.empty());
         EXPECT_EQ(rec.LogText(), c.sentence + " *\r\n");
         EXPECT_EQ(rec.CounterText(), "1 Punkte");
         EXPECT_EQ(doc->project.meridian, 0);

@@ -114,41 +114,27 @@ TEST(NmeaSentences, RecordableAreChecksummedGgaAndGllOfAnyTalker) {
 TEST(NmeaSentences, PositionRecordsHoldWhatTheSentenceSays) {
     struct Case {
         std::string sentence;
-        const char* code;
-        double lat, lon, height;
-        int sats;
-        float dop;
-        int solution;
+        test::oExpectedRecord point;
     } cases[] = {
-        {kGga123519, "123519", 48.1173, 11.516666667, 592.3, 8, 0.9f, 0},
-        {kGll225444, "225444", 49.274166667, -123.185333333, 0, 0, 0, 1},
+        {kGga123519, {"123519", 48.1173, 11.516666667, 592.3, 8, 0.9f, 0}},
+        {kGll225444, {"225444", 49.274166667, -123.185333333, 0, 0, 0, 1}},
         {Gga({.time = "235959.95", .lat = -33.5, .lon = -70.25, .quality = 4, .sats = "12", .hdop = "0.6",
               .altitude = 500, .geoid = 30}),
-         "235959", -33.5, -70.25, 530, 12, 0.6f, 2},
-        {Gga({.quality = 5}), "120000", 52.5, 13.4, 85, 8, 0.9f, 1},
-        {Gga({.quality = 2}), "120000", 52.5, 13.4, 85, 8, 0.9f, 0},
-        {Gga({.sats = "", .hdop = ""}), "120000", 52.5, 13.4, 85, 0, 0, 0},
-        {WithChecksum("GPGGA,1234,4807.038,N,01131.000,E,1,08,0.9,,M,,M,,0000"), "1234", 48.1173, 11.516666667, 0, 8,
-         0.9f, 0},
+         {"235959", -33.5, -70.25, 530, 12, 0.6f, 2}},
+        {Gga({.quality = 5}), {"120000", 52.5, 13.4, 85, 8, 0.9f, 1}},
+        {Gga({.quality = 2}), {"120000", 52.5, 13.4, 85, 8, 0.9f, 0}},
+        {Gga({.sats = "", .hdop = ""}), {"120000", 52.5, 13.4, 85, 0, 0, 0}},
+        {WithChecksum("GPGGA,1234,4807.038,N,01131.000,E,1,08,0.9,,M,,M,,0000"),
+         {"1234", 48.1173, 11.516666667, 0, 8, 0.9f, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sentence);
         oNmeaPosition p;
         ASSERT_TRUE(ParseNmeaPosition(c.sentence, p));
         const oPunkt r = NmeaPositionRecord(p, 19);
-        EXPECT_EQ(r.code.str(), c.code);
-        EXPECT_NEAR(r.y, c.lat, 1e-9);
-        EXPECT_NEAR(r.x, c.lon, 1e-9);
-        EXPECT_NEAR(r.height, c.height, 1e-3);
-        EXPECT_EQ(r.sats, c.sats);
-        EXPECT_FLOAT_EQ(r.dop, c.dop);
-        EXPECT_EQ(r.solution, c.solution);
-        EXPECT_EQ(r.mode, 1);
-        EXPECT_EQ(r.epochs, 1);
-        EXPECT_EQ(r.time, 0);
+        test::ExpectLinePointOf(r, c.point, 1e-3);
         EXPECT_EQ(r.ref, -1);
         EXPECT_EQ(r.type, 19);
-        EXPECT_TRUE(r.name.empty());
     }
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 // NMEA sentences for tests, with their checksums computed here rather than
 // by the code under test.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "model/Punkt.h"
 
 namespace kuvo::test {
 
@@ -44,6 +48,31 @@ inline std::string Gga(const GgaFields& g) {
     return WithChecksum(g.talker + "GGA," + g.time + "," + NmeaAngleText(g.lat, false) + "," +
                         (g.lat < 0 ? "S" : "N") + "," + NmeaAngleText(g.lon, true) + "," + (g.lon < 0 ? "W" : "E") +
                         rest);
+}
+
+// What a line point recorded from one GGA or GLL sentence holds.
+struct oExpectedRecord {
+    const char* code;
+    double lat, lon, height;
+    int sats;
+    float dop;
+    int solution;
+};
+
+// The point's fields against what the sentence says; a recorded line point
+// always has mode 1, one epoch, no name and no time.
+inline void ExpectLinePointOf(const oPunkt& p, const oExpectedRecord& e, double heightTolerance) {
+    EXPECT_EQ(p.code.str(), e.code);
+    EXPECT_NEAR(p.y, e.lat, 1e-9);
+    EXPECT_NEAR(p.x, e.lon, 1e-9);
+    EXPECT_NEAR(p.height, e.height, heightTolerance);
+    EXPECT_EQ(p.sats, e.sats);
+    EXPECT_FLOAT_EQ(p.dop, e.dop);
+    EXPECT_EQ(p.solution, e.solution);
+    EXPECT_EQ(p.mode, 1);
+    EXPECT_EQ(p.epochs, 1);
+    EXPECT_TRUE(p.name.empty());
+    EXPECT_EQ(p.time, 0);
 }
 
 }  // namespace kuvo::test
