@@ -131,7 +131,7 @@ const Key kKeys[] = {
     {"Layer=", [](Target& t, Value v) { t.s.Layer = v; }},
     {"OSMPath=", [](Target& t, Value v) { t.s.OSMPath = v; }},
     {"OSMServer=",
-     [](Target& t, Value v) { t.s.OSMServer = IndexOr(v, 0, INT_MAX, kDefaults.OSMServer); }},
+     [](Target& t, Value v) { t.s.OSMServer = IndexOr(v, -1, INT_MAX, kDefaults.OSMServer); }},
     {"OSMOnline=", [](Target& t, Value v) { t.s.OSMOnline = Flag(v); }},
     {"COMPort=", [](Target& t, Value v) { t.s.COMPort = Int(v); }},
     {"COMBaud=",
@@ -275,10 +275,23 @@ std::string SettingsFolder() {
 
 std::string SettingsFilePath() { return SettingsFolder() + "kuvo.ini"; }
 
+std::string DefaultTileCacheFolder() {
+    std::string folder;
+    if (const char* dir = Env("KUVO_CONFIG_DIR"))
+        folder = WithoutTrailingSlashes(dir) + "/tiles";
+    else if (const char* xdg = Env("XDG_CACHE_HOME"); xdg && xdg[0] == '/')  // never relative
+        folder = WithoutTrailingSlashes(xdg) + "/Kuvo/tiles";
+    else
+        folder = WithoutTrailingSlashes(HomeFolder()) + "/.cache/Kuvo/tiles";
+    if (folder.back() != '/') folder += '/';
+    CreateFolder(folder);
+    return folder;
+}
+
 oSettings DefaultSettings() {
     oSettings s;
     s.Editor = DefaultEditor();
-    s.OSMPath = SettingsFolder() + "OSM/";
+    s.OSMPath = DefaultTileCacheFolder();
     return s;
 }
 

@@ -51,7 +51,7 @@ struct oSettings {
     std::string Editor;          // see DefaultSettings()
     double DiffFaktor = 1000.0;  // magnification of difference vectors
     std::string OSMPath;         // tile cache folder, see DefaultSettings()
-    int OSMServer = 6;           // selected tile server
+    int OSMServer = 6;           // selected tile server, -1 none
     bool OSMOnline = false;      // fetch every tile instead of using the cache
     int COMPort = -1;            // serial port number, -1 none; COMn is /dev/ttyS<n-1>
     long COMBaud = 4800;
@@ -76,8 +76,14 @@ struct oPlacement {
 std::string SettingsFolder();
 std::string SettingsFilePath();
 
+// The tile cache: "$KUVO_CONFIG_DIR/tiles/" when that variable is set (it
+// keeps everything of the program in one folder), else
+// "$XDG_CACHE_HOME/Kuvo/tiles/", else "~/.cache/Kuvo/tiles/". Created when
+// missing. Always ends with '/'.
+std::string DefaultTileCacheFolder();
+
 // The defaults, including those taken from the environment: Editor is
-// $VISUAL, else $EDITOR, else "xdg-open"; OSMPath is SettingsFolder() + "OSM/".
+// $VISUAL, else $EDITOR, else "xdg-open"; OSMPath is DefaultTileCacheFolder().
 oSettings DefaultSettings();
 
 // Sets the defaults, then reads the settings file over them. Numbers outside

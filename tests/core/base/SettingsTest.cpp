@@ -91,7 +91,7 @@ TEST_F(SettingsFile, DefaultFileHasTheExactLayout) {
         "Refresh=0\r\n"
         "RefreshZeit=5\r\n"
         "Editor=vi\r\n"
-        "OSMPath=" + Folder() + "OSM/\r\n"
+        "OSMPath=" + Folder() + "tiles/\r\n"
         "OSMServer=6\r\n"
         "OSMOnline=0\r\n"
         "COMPort=-1\r\n"
@@ -186,7 +186,9 @@ TEST_F(SettingsFile, ReadsLinesByTheirKeyAndCorrectsImpossibleValues) {
          [](oSettings& s) { s.HeightText = 3, s.HeightSymbol = 100; }},
         {"LineBright=0\r\n", [](oSettings& s) { s.LineBright = 1; }},
         {"LineBright=99\r\n", [](oSettings& s) { s.LineBright = 10; }},
-        {"OSMServer=-1\r\n", [](oSettings&) {}},
+        // -1 is "keine", which the menu stores; anything below is not a server
+        {"OSMServer=-1\r\n", [](oSettings& s) { s.OSMServer = -1; }},
+        {"OSMServer=-2\r\n", [](oSettings&) {}},
         {"OSMServer=0\r\n", [](oSettings& s) { s.OSMServer = 0; }},
         {"DiffFaktor=0\r\n", [](oSettings&) {}},
         {"DiffFaktor=-5\r\n", [](oSettings&) {}},
@@ -231,7 +233,7 @@ TEST_F(SettingsFile, MissingFileLeavesTheDefaults) {
     EXPECT_FALSE(ReadSettings(s, &p));
     EXPECT_EQ(s, DefaultSettings());
     EXPECT_EQ(p, oPlacement{});
-    EXPECT_EQ(s.OSMPath, Folder() + "OSM/");
+    EXPECT_EQ(s.OSMPath, Folder() + "tiles/");
     EXPECT_TRUE(IsFolder(s.OSMPath));
 }
 
@@ -271,6 +273,29 @@ TEST(SettingsFolder, FollowsTheConfigurationVariables) {
         EXPECT_EQ(SettingsFolder(), c.expected);
         EXPECT_TRUE(IsFolder(c.expected));
         EXPECT_EQ(SettingsFilePath(), c.expected + "kuvo.ini");
+    }
+}
+
+TEST(SettingsFolder, TileCacheFollowsTheCacheVariables) {
+    TempDir dir;
+    struct Case {
+        std::optional<std::string> kuvo, xdg, home;
+        std::string expected;
+    };
+    const std::string d = dir.Path();
+    const std::vector<Case> cases = {
+        {d + "/cfg", d + "/xdg", d + "/home", d + "/cfg/tiles/"},
+        {std::string(), d + "/xdg//", d + "/home", d + "/xdg/Kuvo/tiles/"},
+        {std::nullopt, std::string("relative"), d + "/home", d + "/home/.cache/Kuvo/tiles/"},
+        {std::nullopt, std::nullopt, d + "/home2", d + "/home2/.cache/Kuvo/tiles/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        ScopedEnv kuvo("KUVO_CONFIG_DIR", c.kuvo), xdg("XDG_CACHE_HOME", c.xdg),
+            home("HOME", c.home);
+        EXPECT_EQ(DefaultTileCacheFolder(), c.expected);
+        EXPECT_TRUE(IsFolder(c.expected));
+        EXPECT_EQ(DefaultSettings().OSMPath, c.expected);
     }
 }
 
