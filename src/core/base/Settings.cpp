@@ -284,7 +284,6 @@ std::string DefaultTileCacheFolder() {
     else
         folder = WithoutTrailingSlashes(HomeFolder()) + "/.cache/Kuvo/tiles";
     if (folder.back() != '/') folder += '/';
-    CreateFolder(folder);
     return folder;
 }
 

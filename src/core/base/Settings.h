@@ -78,8 +78,8 @@ std::string SettingsFilePath();
 
 // The tile cache: "$KUVO_CONFIG_DIR/tiles/" when that variable is set (it
 // keeps everything of the program in one folder), else
-// "$XDG_CACHE_HOME/Kuvo/tiles/", else "~/.cache/Kuvo/tiles/". Created when
-// missing. Always ends with '/'.
+// "$XDG_CACHE_HOME/Kuvo/tiles/", else "~/.cache/Kuvo/tiles/". Always ends
+// with '/'. ReadSettings creates the folder OSMPath names.
 std::string DefaultTileCacheFolder();
 
 // The defaults, including those taken from the environment: Editor is

@@ -294,7 +294,6 @@ TEST(SettingsFolder, TileCacheFollowsTheCacheVariables) {
         ScopedEnv kuvo("KUVO_CONFIG_DIR", c.kuvo), xdg("XDG_CACHE_HOME", c.xdg),
             home("HOME", c.home);
         EXPECT_EQ(DefaultTileCacheFolder(), c.expected);
-        EXPECT_TRUE(IsFolder(c.expected));
         EXPECT_EQ(DefaultSettings().OSMPath, c.expected);
     }
 }
