@@ -409,6 +409,35 @@ TEST_F(WebMap, TheAddressCarriesThePositionAndTheEscapedLabel) {
     EXPECT_TRUE(catcher.urls[4].endsWith(QStringLiteral("%20(Mausposition") + tail)) << catcher.urls[4].toStdString();
 }
 
+TEST_F(WebMap, TheTileMenuChoosesTheServerOfAGeographicMap) {
+    QAction* osm = frame.Action(36081);  // the seventh row: "OpenCycleMap"
+    QAction* none = frame.Action(36064);
+    QAction* offline = frame.Action(36065);
+    ASSERT_TRUE(osm && none && offline);
+    EXPECT_TRUE(osm->text().startsWith(QStringLiteral("OpenCycleMap")));
+    EXPECT_TRUE(osm->isEnabled());
+    EXPECT_TRUE(osm->isChecked()) << "server 6 is the default";
+    EXPECT_TRUE(offline->isChecked()) << "the cache is used";
+
+    frame.Action(36079)->trigger();  // "MapQuest", row 4
+    EXPECT_EQ(doc->settings.OSMServer, 4);
+    EXPECT_EQ(frame.App().settings.OSMServer, 4) << "stored";
+    EXPECT_TRUE(frame.Action(36079)->isChecked());
+    EXPECT_FALSE(osm->isChecked());
+
+    none->trigger();
+    EXPECT_EQ(doc->settings.OSMServer, -1);
+    EXPECT_TRUE(none->isChecked());
+
+    offline->trigger();
+    EXPECT_TRUE(doc->settings.OSMOnline);
+    EXPECT_FALSE(offline->isChecked());
+}
+
+TEST_F(ContextMenu, TheTileMenuIsOffForAProjectedMap) {
+    for (int id : {36086, 36081, 36064, 36065}) EXPECT_FALSE(frame.Action(id)->isEnabled()) << id;
+}
+
 }  // namespace
 }  // namespace kuvo
 

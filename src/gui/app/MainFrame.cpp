@@ -85,6 +85,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     oAppState& app = app_;
     app.settings.ShowSymbols = true;
     ReadSettings(app.settings, &app.placement, &app.fixedStartScale);
+    tileServers_ = LoadServerTable(SettingsFolder(), ToPath(QCoreApplication::applicationDirPath()));
 
     ui_ = std::make_unique<CKuvoUi>(*this);
     recent_ = std::make_unique<CRecentFiles>(FromPath(SettingsFolder()) + QStringLiteral("recent.ini"));
@@ -101,6 +102,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     });
 
     CreateActions();
+    ShowTileServerNames();
     BuildMenus(ReducedMenu(), reducedMenus_);
     BuildMenus(FullMenu(), fullMenus_);
     CreateToolBar();

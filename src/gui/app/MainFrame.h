@@ -15,6 +15,7 @@ class QMenu;
 class QToolBar;
 
 #include "doc/AppState.h"
+#include "mapview/TileServers.h"
 
 namespace kuvo {
 
@@ -54,6 +55,7 @@ public:
     CKuvoUi& Ui() { return *ui_; }
     // What the main window keeps for all documents; each document gets it.
     oAppState& App() { return app_; }
+    const oServerTable& TileServers() const { return tileServers_; }
 
     // The message pane; an empty text brings back "Bereit".
     void ShowStatusText(const QString& text);
@@ -181,9 +183,30 @@ private:
     bool CodingUsable() const {
         return CodingAllowed(Bit);
     }
+    // "Kartenhintergrund": server i of the table, "keine" (-1), "auch offline Karten".
+    void TileServerCommand(int index);
+    bool TileServerState(int index) const;
+    bool TileServerAllowed(int index) const;
+    void OnTileOnline();
+    bool TileCacheUsed() const;
+    bool TileMenuAllowed() const;
+    template <int I>
+    void OnTileServer() {
+        TileServerCommand(I);
+    }
+    template <int I>
+    bool TileServerOn() const {
+        return TileServerState(I);
+    }
+    template <int I>
+    bool TileServerUsable() const {
+        return TileServerAllowed(I);
+    }
+    void ShowTileServerNames();
     bool StatusBarShown() const;
 
     oAppState app_;
+    oServerTable tileServers_;
     std::unique_ptr<CKuvoUi> ui_;  // before the documents, which hold it
     std::unique_ptr<CRecentFiles> recent_;
     std::vector<oOpenDoc> docs_;

@@ -126,4 +126,49 @@ void CMainFrame::OnConfiguration() {
     if (CKuvoView* v = ActiveView()) v->Configure();
 }
 
+// --- Kartenhintergrund ---------------------------------------------------------------
+
+bool CMainFrame::TileMenuAllowed() const {
+    // Tiles lie in geographic coordinates; a projected map cannot show them.
+    const CKuvoDoc* doc = ActiveDocument();
+    return doc && doc->project.koorType == kGeographic;
+}
+
+bool CMainFrame::TileServerAllowed(int index) const {
+    return TileMenuAllowed() && index < static_cast<int>(tileServers_.rows.size());
+}
+
+bool CMainFrame::TileServerState(int index) const {
+    const CKuvoDoc* doc = ActiveDocument();
+    if (!doc) return false;
+    const int selected = SelectServer(tileServers_, doc->settings.OSMServer).serverIndex;
+    return selected == index;
+}
+
+void CMainFrame::TileServerCommand(int index) {
+    CKuvoDoc* doc = ActiveDocument();
+    if (!doc || (index >= 0 && !TileServerAllowed(index))) return;
+    doc->settings.OSMServer = index;
+    StoreAppSettings(app_, doc->settings);
+    if (CKuvoView* v = ActiveView()) v->Repaint();
+}
+
+bool CMainFrame::TileCacheUsed() const {
+    const CKuvoDoc* doc = ActiveDocument();
+    return doc && !doc->settings.OSMOnline;
+}
+
+void CMainFrame::OnTileOnline() {
+    CKuvoDoc* doc = ActiveDocument();
+    if (!doc) return;
+    doc->settings.OSMOnline = !doc->settings.OSMOnline;
+    StoreAppSettings(app_, doc->settings);
+}
+
+void CMainFrame::ShowTileServerNames() {
+    static const int ids[] = {36086, 36076, 36077, 36078, 36079, 36080, 36081, 36082, 36083};
+    for (int i = 0; i < 9; ++i)
+        if (QAction* a = Action(ids[i])) a->setText(FromCp(ServerMenuText(tileServers_, i)));
+}
+
 }  // namespace kuvo
