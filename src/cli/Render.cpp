@@ -1,15 +1,26 @@
 #include "Render.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <chrono>
 #include <memory>
+#include <string>
 
 #include "mapview/ViewCommands.h"
 #include "mapview/ViewTransform.h"
 #include "doc/KuvoDoc.h"
 #include "view/MapRenderer.h"
+#include "view/TileLayer.h"
+#include "base/Settings.h"
+#include "mapview/TileServers.h"
 
 namespace kuvo {
+
+namespace {
+// Long enough for a slow server, short enough that a dead one ends the run.
+constexpr std::chrono::milliseconds kTileWait{30000};
+}  // namespace
 
 std::string RenderToPng(CKuvoDoc& doc, const std::string& outPath, const oRenderOptions& options) {
     // Fonts need a GUI application; the offscreen platform needs no display.
@@ -43,6 +54,21 @@ std::string RenderToPng(CKuvoDoc& doc, const std::string& outPath, const oRender
     image.setDotsPerMeterX(3780);
     image.setDotsPerMeterY(3780);
     CMapRenderer renderer;
+    std::unique_ptr<CTileLayer> tiles;
+    if (options.server >= 0) {
+        const oServerTable table =
+            LoadServerTable(SettingsFolder(), QCoreApplication::applicationDirPath().toLocal8Bit().toStdString());
+        renderer.tileServer = SelectServer(table, options.server);
+        if (renderer.tileServer.serverIndex < 0)
+            return "the tile server table has no row " + std::to_string(options.server);
+        if (doc.project.koorType != kGeographic) return "tiles lie under geographic maps only (convert with --system geo)";
+        st.OSMServer = options.server;
+        st.OSMOnline = options.online;
+        tiles = std::make_unique<CTileLayer>();
+        renderer.tiles = tiles.get();
+        // A picture is drawn once: it waits for its tiles, bounded.
+        renderer.tileWait = kTileWait;
+    }
     if (!renderer.Paint(image, doc)) return "the picture is too small for a map";
     if (index > 0) {
         // As in the window: the first paint centres the project, the scale

@@ -12,6 +12,8 @@ struct oRenderOptions {
     double scale = 0;   // 1 : n from the scale table; 0 automatic
     int viewCode = -1;  // -1: as the settings have it
     bool labels = false;
+    int server = -1;      // row of the tile server table, -1: no tiles
+    bool online = false;  // fetch every tile instead of using the cache
 };
 
 // Paints the document as a window of that size shows it and writes a PNG.

@@ -54,9 +54,13 @@ const char* const kUsage =
     "                                   per point on a terminal\n"
 #ifdef KUVO_CLI_RENDER
     "  kuvo-cli render FILE OUT.png [--size WxH] [--scale N] [--view-code N] [--labels]\n"
+    "                  [--server INDEX [--online]]\n"
     "                                   the map as a window of that size shows it; --scale\n"
     "                                   takes a denominator of the scale table (automatic\n"
-    "                                   without), --view-code the colour coding bits\n"
+    "                                   without), --view-code the colour coding bits;\n"
+    "                                   --server draws the tiles of that row of the tile\n"
+    "                                   server table under a geographic map (through the\n"
+    "                                   tile cache; --online fetches every tile)\n"
 #endif
     "  kuvo-cli --help | --version\n";
 
@@ -259,6 +263,13 @@ int Render(oAppState& app, const std::vector<std::string>& args) {
             options.viewCode = static_cast<int>(v);
         } else if (a == "--labels") {
             options.labels = true;
+        } else if (a == "--server" && i + 1 < args.size()) {
+            char* end = nullptr;
+            const long v = std::strtol(args[++i].c_str(), &end, 10);
+            if (*end != '\0' || v < 0 || v > 99) return Fail("--server takes a row of the tile server table, not '" + args[i] + "'");
+            options.server = static_cast<int>(v);
+        } else if (a == "--online") {
+            options.online = true;
         } else if (a.rfind("--", 0) == 0) {
             return Usage();
         } else {

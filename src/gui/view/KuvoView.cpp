@@ -19,6 +19,7 @@
 #include "doc/AppState.h"
 #include "view/ColorToolTip.h"
 #include "dialogs/DlgComPort.h"
+#include "view/TileLayer.h"
 
 namespace kuvo {
 
@@ -39,6 +40,12 @@ CKuvoView::CKuvoView(CKuvoDoc* doc, QWidget* parent) : QWidget(parent), doc_(doc
     fitTimer_.setTimerType(Qt::CoarseTimer);
     connect(&refreshTimer_, &QTimer::timeout, this, &CKuvoView::OnRefreshTimer);
     connect(&fitTimer_, &QTimer::timeout, this, &CKuvoView::OnFitTimer);
+    tiles_ = new CTileLayer(this);
+    renderer_.tiles = tiles_;
+    // Tiles come in after the paint that asked for them.
+    connect(tiles_, &CTileLayer::TilesArrived, this, [this] {
+        if (doc_) Repaint();
+    });
     flashTimer_.setSingleShot(true);
     connect(&flashTimer_, &QTimer::timeout, this, [this] {
         flash_ = -1;
@@ -102,7 +109,10 @@ void CKuvoView::Render() {
         toolTip_ = new C_ColorToolTip();
         toolTip_->Create(200, 20, this);
     }
-    if (CMainFrame* main = MainFrameOf(this)) main->RebuildScaleMenu();
+    if (CMainFrame* main = MainFrameOf(this)) {
+        main->RebuildScaleMenu();
+        renderer_.tileServer = SelectServer(main->TileServers(), doc_->settings.OSMServer);
+    }
 
     const QSize size = this->size();
     if (buffer_.size() != size) {
@@ -506,6 +516,8 @@ void CKuvoView::ChooseScale(int index) {
 void CKuvoView::CancelDrawing() {
     // Only a running paint can be stopped; the next one starts afresh.
     if (renderer_.painting) renderer_.abortPaint = true;
+    // Tiles under way are given up until the map moves.
+    if (tiles_->Cancel()) Repaint();
 }
 
 // --- timers ------------------------------------------------------------------------------

@@ -19,6 +19,7 @@ class CDlgComPort;
 namespace kuvo {
 
 class C_ColorToolTip;
+class CTileLayer;
 
 
 // The map of one project in its child window. Paints through CMapRenderer
@@ -72,6 +73,7 @@ public:
     const QImage& BackBuffer() const { return buffer_; }
     QString Caption() const { return caption_; }
     CMapRenderer& Renderer() { return renderer_; }
+    CTileLayer* Tiles() const { return tiles_; }
     int FlashedPoint() const { return flash_; }
 
     // The point dialog's hooks: draw a point highlighted and make it the
@@ -151,6 +153,7 @@ private:
     QString tipText_;
     QTimer refreshTimer_, fitTimer_;
     QPointer<CDlgComPort> comPortDialog_;
+    CTileLayer* tiles_ = nullptr;
     int flash_ = -1;
     QTimer flashTimer_;
 };

@@ -1,4 +1,5 @@
 #include "view/MapRenderer.h"
+#include "view/TileLayer.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -174,6 +175,10 @@ void CMapRenderer::DrawMap(QPainter& p, QImage& image, CKuvoDoc& doc) {
         p.setBrush(Brush(kWhite));
         p.drawEllipse(QRect(QPoint(l, t), QPoint(r, b)));
         p.setBrush(Qt::NoBrush);
+    }
+    if (tiles && tileServer.serverIndex >= 0 && tf.Geographic() && !tf.WorldScale()) {
+        tiles->Draw(p, tf, tileServer, TileCacheFolder(st), st.OSMOnline, Pen(kBlack, 2), tileWait);
+        tiles->DrawAttribution(p, tf, tileServer);
     }
     if (st.LayerShown && st.LayerOrder == 0) DrawLayer(p, doc, 8);
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 // The drawing of a project's map: content, frame, grid, legend. Paints into a
 // QImage, so the window, the batch renderer and the tests share one code path
 // and the pixel under a text can be read back.
@@ -14,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "mapview/TileServers.h"
 #include "mapview/ViewTransform.h"
 
 class QPainter;
@@ -22,6 +24,8 @@ namespace kuvo {
 
 class CKuvoDoc;
 struct oPunkt;
+
+class CTileLayer;
 
 class CMapRenderer {
 public:
@@ -46,6 +50,12 @@ public:
     int PointAt(const CKuvoDoc& doc, int px, int py, int radius) const;
 
     CViewTransform tf;
+    // The web map tiles under a geographic map: the layer that holds them
+    // (none: no background), the server chosen, and how long a paint waits
+    // for its tiles (0 on screen, where they come in later).
+    CTileLayer* tiles = nullptr;
+    oTileServer tileServer;
+    std::chrono::milliseconds tileWait{0};
     bool painting = false;
     bool abortPaint = false;
     int currentPoint = -1;
