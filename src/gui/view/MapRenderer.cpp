@@ -144,8 +144,9 @@ std::string CMapRenderer::Caption(const CKuvoDoc& doc, const std::string& title)
     // The project's own zone: an import fixes it by its first point, while
     // the settings may still hold the zone of another window.
     const int meridian = doc.project.meridian != kAutoMeridian ? doc.project.meridian : doc.settings.ZentralMeridian;
-    return UpdateTitle(title, doc.project.count, doc.project.koorType, meridian, std::string(),
-                       tf.scaleDenominator);
+    const bool tilesShown = tiles && tileServer.serverIndex >= 0 && doc.project.koorType == kGeographic;
+    return UpdateTitle(title, doc.project.count, doc.project.koorType, meridian,
+                       tilesShown ? tileServer.serverName : std::string(), tf.scaleDenominator);
 }
 
 void CMapRenderer::DrawMap(QPainter& p, QImage& image, CKuvoDoc& doc) {
