@@ -191,10 +191,12 @@ struct CTileFetcher::Impl {
             for (Job& job : fresh) Intake(std::move(job));
             DropCancelled();
             StartTransfers();
-            Publish();
             int active = 0;
             curl_multi_perform(multi, &active);
             CollectFinished();
+            // Finished transfers free places for waiting ones; a transfer
+            // just added makes the poll below return at once.
+            StartTransfers();
             Publish();
             curl_multi_poll(multi, nullptr, 0, kIdlePollMs, nullptr);
         }
