@@ -1,0 +1,161 @@
+// Tiles under a geographic map in the program: drawn as they come in,
+// crossed boxes for what cannot be had, nothing cached that is not an
+// image, and a window that may close while tiles are under way.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QAction>
+#include <QTest>
+#include <atomic>
+#include <string>
+
+#include "../core/support/TileHttpServer.h"
+#include "GuiTestSupport.h"
+#include "app/ChildFrame.h"
+#include "app/MainFrame.h"
+#include "doc/KuvoDoc.h"
+#include "model/ProjectFile.h"
+#include "view/KuvoView.h"
+#include "view/TileLayer.h"
+
+namespace kuvo {
+namespace {
+
+using test::CTileHttpServer;
+
+std::string PngTile(QColor colour) {
+    QImage image(256, 256, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+// A geographic project near 52.33 N 9.18 E, its window, and a tile server
+// on the loopback that the settings folder's OSM.csv names.
+class TileMap : public ::testing::Test {
+protected:
+    void Start(CTileHttpServer::Handler handler) {
+        server_ = std::make_unique<CTileHttpServer>(std::move(handler));
+        QFile csv(config.Path(QStringLiteral("OSM.csv")));
+        ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+        csv.write(QByteArray::fromStdString("Test;TST;" + server_->Url("/%z/%x/%y.png") + ";png;0;19\n"));
+        csv.close();
+        QFile ini(config.Path(QStringLiteral("kuvo.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[KuvoView]\nOSMServer=0\n");
+        ini.close();
+
+        CFlaeche f;
+        f.koorType = kGeographic;
+        f.meridian = 0;
+        for (const auto& [lon, lat] : {std::pair{9.175, 52.333}, {9.177, 52.333}, {9.177, 52.334}}) {
+            oPunkt p;
+            p.x = lon;
+            p.y = lat;
+            p.type = kTypeSingle;
+            f.AddPoint(p);
+        }
+        f.Recompute(2);
+        const QString path = config.Path(QStringLiteral("Geo.prj"));
+        ASSERT_EQ(WriteProject(f, ToPath(path), kProjectVersion, oSettings{}), 1);
+        frame = std::make_unique<CMainFrame>();
+        frame->resize(1000, 700);
+        frame->show();
+        doc = frame->OpenDocumentFile(path);
+        ASSERT_NE(doc, nullptr);
+        view = frame->ChildFrames().at(0)->View();
+    }
+    // Paints until the tiles asked for have come in (or a generous limit).
+    CTileLayer::oDrawResult PaintUntilSettled() {
+        for (int i = 0; i < 300; ++i) {
+            view->grab();
+            QTest::qWait(20);
+            if (!Waiting()) break;
+        }
+        view->grab();
+        return last_;
+    }
+    bool Waiting() {
+        // What a paint of the view's frame would find now.
+        QImage probe(view->size(), QImage::Format_RGB32);
+        QPainter p(&probe);
+        last_ = view->Tiles()->Draw(p, view->Renderer().tf, view->Renderer().tileServer,
+                                    TileCacheFolder(doc->settings), false, QPen());
+        return last_.waiting > 0;
+    }
+    QStringList CacheFiles() const {
+        return QDir(FromPath(TileCacheFolder(doc->settings))).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    }
+
+    test::CTempConfig config;
+    std::unique_ptr<CTileHttpServer> server_;
+    std::unique_ptr<CMainFrame> frame;
+    CKuvoDoc* doc = nullptr;
+    CKuvoView* view = nullptr;
+    CTileLayer::oDrawResult last_;
+};
+
+TEST_F(TileMap, TilesComeInAfterThePaintAndAreDrawnUnderThePoints) {
+    const std::string tile = PngTile(QColor(10, 200, 10));
+    Start([&tile](const std::string&) { return CTileHttpServer::oResponse{.body = tile}; });
+    const CTileLayer::oDrawResult r = PaintUntilSettled();
+    EXPECT_GT(r.drawn, 0);
+    EXPECT_EQ(r.crossed, 0);
+    EXPECT_TRUE(view->Tiles()->AnyDecoded());
+    EXPECT_EQ(CacheFiles().size(), r.drawn) << "each tile went into the cache";
+    EXPECT_TRUE(view->Caption().contains(QStringLiteral("Test"))) << view->Caption().toStdString();
+    // The map shows the tiles' green where no point is.
+    const QImage& shown = view->BackBuffer();
+    const oRect& fr = view->Renderer().tf.frameRect;
+    EXPECT_EQ(shown.pixelColor(fr.left + 5, fr.top + 5).green(), 200);
+
+    // A new window over the same cache makes no request.
+    const int requests = server_->Requests();
+    frame->Action(ID_WINDOW_NEW)->trigger();
+    CKuvoView* second = frame->ChildFrames().back()->View();
+    second->grab();
+    QTest::qWait(300);
+    second->grab();
+    EXPECT_EQ(server_->Requests(), requests);
+}
+
+TEST_F(TileMap, WhatIsNoImageIsACrossedBoxAndNeverCached) {
+    Start([](const std::string&) {
+        return CTileHttpServer::oResponse{.contentType = "text/html", .body = "<html>blocked</html>"};
+    });
+    const CTileLayer::oDrawResult r = PaintUntilSettled();
+    EXPECT_EQ(r.drawn, 0);
+    EXPECT_GT(r.crossed, 0);
+    EXPECT_TRUE(CacheFiles().isEmpty());
+    EXPECT_FALSE(view->Tiles()->AnyDecoded()) << "no attribution without a tile";
+}
+
+TEST_F(TileMap, EscGivesUpTheTilesUnderWayAndTheWindowMayCloseMeanwhile) {
+    Start([](const std::string&) {
+        return CTileHttpServer::oResponse{.mode = CTileHttpServer::Mode::kStall};
+    });
+    view->grab();
+    ASSERT_TRUE(Waiting());
+    frame->Action(ID_CANCEL_DRAWING)->trigger();  // Esc
+    EXPECT_FALSE(Waiting());
+    EXPECT_EQ(last_.drawn, 0);
+
+    // Moving the map asks again; closing the window with the tiles under
+    // way must not call into the view that is gone.
+    view->ZoomOut(false);
+    view->grab();
+    ASSERT_TRUE(Waiting());
+    frame->ChildFrames().at(0)->close();
+    doc = nullptr;
+    QTest::qWait(200);
+    frame.reset();
+}
+
+}  // namespace
+}  // namespace kuvo
