@@ -78,6 +78,8 @@ protected:
             QTest::qWait(20);
             if (!Waiting()) break;
         }
+        // The view paints again shortly after the last tile came in.
+        QTest::qWait(300);
         view->grab();
         return last_;
     }

@@ -27,6 +27,7 @@ namespace {
 
 constexpr int kFitInterval = 3'600'000;  // ms
 constexpr int kFlashTime = 700;          // ms
+constexpr int kTileRepaintDelay = 100;   // ms
 
 CMainFrame* MainFrameOf(const QWidget* w) { return qobject_cast<CMainFrame*>(w->window()); }
 
@@ -42,9 +43,15 @@ CKuvoView::CKuvoView(CKuvoDoc* doc, QWidget* parent) : QWidget(parent), doc_(doc
     connect(&fitTimer_, &QTimer::timeout, this, &CKuvoView::OnFitTimer);
     tiles_ = new CTileLayer(this);
     renderer_.tiles = tiles_;
-    // Tiles come in after the paint that asked for them.
-    connect(tiles_, &CTileLayer::TilesArrived, this, [this] {
+    // Tiles come in after the paint that asked for them, often several in
+    // a row: one repaint for those of a tenth of a second.
+    tileRepaint_.setSingleShot(true);
+    tileRepaint_.setInterval(kTileRepaintDelay);
+    connect(&tileRepaint_, &QTimer::timeout, this, [this] {
         if (doc_) Repaint();
+    });
+    connect(tiles_, &CTileLayer::TilesArrived, this, [this] {
+        if (!tileRepaint_.isActive()) tileRepaint_.start();
     });
     flashTimer_.setSingleShot(true);
     connect(&flashTimer_, &QTimer::timeout, this, [this] {

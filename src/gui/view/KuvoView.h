@@ -154,6 +154,7 @@ private:
     QTimer refreshTimer_, fitTimer_;
     QPointer<CDlgComPort> comPortDialog_;
     CTileLayer* tiles_ = nullptr;
+    QTimer tileRepaint_;
     int flash_ = -1;
     QTimer flashTimer_;
 };
