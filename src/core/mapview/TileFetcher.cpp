@@ -91,7 +91,7 @@ bool ReadCacheFile(const std::string& path, std::size_t max, std::string& bytes,
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     exists = true;
-    struct stat st;
+    struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
               static_cast<std::uint64_t>(st.st_size) <= max;
     if (ok) {
@@ -288,6 +288,11 @@ struct CTileFetcher::Impl {
             // Error pages are not read at all.
             curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &t->status);
             if (t->status != 200) return Abort(*t, TileOutcome::kHttpError);
+            // An announced size is allocated once instead of by doubling.
+            curl_off_t length = -1;
+            curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            if (length > 0 && static_cast<std::uint64_t>(length) <= t->owner->options.maxBodyBytes)
+                t->body.reserve(static_cast<std::size_t>(length));
         }
         if (n > t->owner->options.maxBodyBytes - t->body.size()) return Abort(*t, TileOutcome::kTooLarge);
         t->body.append(data, n);

@@ -68,8 +68,8 @@ struct oFetchOptions {
     std::chrono::milliseconds stallTimeout{5000};
     std::chrono::milliseconds totalTimeout{15000};
     std::size_t maxBodyBytes = 2 * 1024 * 1024;
-    int maxTransfers = 8;  // at a time, over all hosts
-    int maxPerHost = 4;
+    int maxTransfers = 12;  // at a time, over all hosts
+    int maxPerHost = 6;  // as browsers do over HTTP/1.1
     std::string userAgent;  // "" : "Kuvo/<version>"
     // Further check of a body on the worker thread before it counts as a
     // tile (for example a trial decode); a cached file failing it is

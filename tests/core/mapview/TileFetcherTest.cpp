@@ -130,12 +130,14 @@ TEST_F(TileFetch, OnlyCompleteImagesWithStatus200ReachTheCache) {
         EXPECT_EQ(r.key, c.name);
         EXPECT_STREQ(TileOutcomeName(r.outcome), TileOutcomeName(c.outcome));
         const bool ok = c.outcome == TileOutcome::kOk;
-        EXPECT_EQ(r.bytes, ok ? c.response.body : "");
+        // Sizes, not contents: a failure must not print megabytes.
+        EXPECT_EQ(r.bytes.size(), ok ? c.response.body.size() : 0u);
+        EXPECT_TRUE(!ok || r.bytes == c.response.body);
         EXPECT_EQ(r.cacheWritten, ok);
         EXPECT_FALSE(r.fromCache);
         EXPECT_EQ(Exists(Cache() + c.name), ok);
         if (ok) {
-            EXPECT_EQ(ReadBytes(Cache() + c.name), c.response.body);
+            EXPECT_TRUE(ReadBytes(Cache() + c.name) == c.response.body);
         }
     }
     // The bodies above the limit were never held whole.
