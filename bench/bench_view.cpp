@@ -2,13 +2,20 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <chrono>
 #include <cmath>
 
 #include "generators.h"
 #include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 #include "view/MapRenderer.h"
+#include "view/TileLayer.h"
+#include "mapview/TileServers.h"
 
 namespace {
 
@@ -76,6 +83,70 @@ void BM_DrawLiveSegment(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(map.DrawLiveSegment(image, doc, false));
 }
 BENCHMARK(BM_DrawLiveSegment)->Unit(benchmark::kMicrosecond);
+
+// A full-HD repaint of a geographic map over tiles already decoded in
+// memory: the cost of every paint once the tiles have come in.
+void BM_RepaintOverDecodedTiles(benchmark::State& state) {
+    CSilentUi ui;
+    kuvo::oAppState app;
+    CKuvoDoc doc(app, ui);
+    doc.project.koorType = kGeographic;
+    doc.project.meridian = 0;
+    for (int i = 0; i < 2000; ++i) {
+        oPunkt p;
+        p.x = 13.40 + 0.00001 * i;
+        p.y = 52.10 + 0.000005 * i;
+        p.type = i == 0 ? kTypeNewLine : kTypeLine;
+        doc.project.AddPoint(p);
+    }
+    doc.project.Recompute(2);
+    doc.settings = oSettings{};
+
+    // Every tile of the view in the disk cache, as a real 256 x 256 PNG.
+    const QString folder = QDir::temp().filePath(QStringLiteral("kuvo-bench-tiles"));
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const std::string cache = folder.toStdString() + "/";
+    oTileServer server;
+    server.serverName = "Bench";
+    server.shortName = "B";
+    server.urlTemplate = "http://127.0.0.1:9/%z/%x/%y.png";  // never asked: everything is cached
+    server.extension = "png";
+    server.maxZoom = 19;
+    server.serverIndex = 0;
+    QImage tile(256, 256, QImage::Format_RGB32);
+    tile.fill(QColor(200, 230, 200));
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        tile.save(&b, "PNG");
+    }
+
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    CMapRenderer map;
+    map.Paint(image, doc);  // lays out the window
+    for (const oGridTile& t : MakeTileGrid(server, map.tf).tiles) {
+        QFile f(QString::fromStdString(MakeCacheName(cache, server, t.z, t.x, t.y)));
+        if (f.open(QIODevice::WriteOnly)) f.write(png);
+    }
+    doc.settings.OSMPath = cache;
+    CTileLayer tiles;
+    map.tiles = &tiles;
+    map.tileServer = server;
+    map.tileWait = std::chrono::milliseconds(10000);
+    map.Paint(image, doc);  // reads and decodes them once
+    map.tileWait = std::chrono::milliseconds(0);
+    for (auto _ : state) {
+        map.Paint(image, doc);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["tiles"] = static_cast<double>(MakeTileGrid(server, map.tf).tiles.size());
+    QDir(folder).removeRecursively();
+}
+BENCHMARK(BM_RepaintOverDecodedTiles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
