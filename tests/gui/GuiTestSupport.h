@@ -19,6 +19,7 @@
 #include "model/Flaeche.h"
 #include "model/PointTypes.h"
 #include "model/ProjectFile.h"
+#include "mapview/TileServers.h"
 
 namespace kuvo::test {
 
@@ -28,6 +29,15 @@ class CTempConfig {
 public:
     CTempConfig() : old_(qgetenv("KUVO_CONFIG_DIR")) {
         qputenv("KUVO_CONFIG_DIR", QFile::encodeName(dir_.path()));
+        // The tile servers keep their names, but every tile is asked of a
+        // closed port on this machine: a geographic map in a test never
+        // reaches the internet.
+        QFile csv(Path(QStringLiteral("OSM.csv")));
+        if (csv.open(QIODevice::WriteOnly))
+            for (const oTileServer& s : BuiltInServerTable().rows)
+                csv.write(QByteArray::fromStdString(s.serverName + ";" + s.shortName +
+                                                    ";http://127.0.0.1:9/%z/%x/%y.png;" + s.extension + ";" +
+                                                    std::to_string(s.minZoom) + ";" + std::to_string(s.maxZoom) + "\n"));
     }
     ~CTempConfig() { qputenv("KUVO_CONFIG_DIR", old_); }
     CTempConfig(const CTempConfig&) = delete;
