@@ -12,6 +12,7 @@
 #include "doc/KuvoDoc.h"
 #include "view/MapRenderer.h"
 #include "view/TileLayer.h"
+#include "app/GuiText.h"
 #include "base/Settings.h"
 #include "mapview/TileServers.h"
 
@@ -57,7 +58,7 @@ std::string RenderToPng(CKuvoDoc& doc, const std::string& outPath, const oRender
     std::unique_ptr<CTileLayer> tiles;
     if (options.server >= 0) {
         const oServerTable table =
-            LoadServerTable(SettingsFolder(), QCoreApplication::applicationDirPath().toLocal8Bit().toStdString());
+            LoadServerTable(SettingsFolder(), ToPath(QCoreApplication::applicationDirPath()));
         renderer.tileServer = SelectServer(table, options.server);
         if (renderer.tileServer.serverIndex < 0)
             return "the tile server table has no row " + std::to_string(options.server);

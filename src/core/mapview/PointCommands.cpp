@@ -120,21 +120,21 @@ void CentreAtScale(CViewTransform& view, CFlaeche& project, oSettings& settings,
     if (current <= 0) current = view.scaleDenominator > 0 ? view.scaleDenominator : view.CurrentScale();
     const double wanted = ScaleEntry(newIndex);
     const double f = current > 0 && wanted > 0 ? wanted / current : 1.0;
-    const double hx = (view.winMaxX - view.winMinX) / 2 * f, hy = (view.winMaxY - view.winMinY) / 2 * f;
-    view.winMinX = project.minX = cx - hx;
-    view.winMaxX = project.maxX = cx + hx;
-    view.winMinY = project.minY = cy - hy;
-    view.winMaxY = project.maxY = cy + hy;
+    CentreWindow(view, project, cx, cy, f);
     view.shiftX = view.shiftY = 0;
     settings.Masstab = newIndex;
 }
 
-void CentreOn(CViewTransform& view, CFlaeche& project, double x, double y) {
-    const double hx = (view.winMaxX - view.winMinX) / 2, hy = (view.winMaxY - view.winMinY) / 2;
+void CentreWindow(CViewTransform& view, CFlaeche& project, double x, double y, double factor) {
+    const double hx = (view.winMaxX - view.winMinX) / 2 * factor, hy = (view.winMaxY - view.winMinY) / 2 * factor;
     view.winMinX = project.minX = x - hx;
     view.winMaxX = project.maxX = x + hx;
     view.winMinY = project.minY = y - hy;
     view.winMaxY = project.maxY = y + hy;
+}
+
+void CentreOn(CViewTransform& view, CFlaeche& project, double x, double y) {
+    CentreWindow(view, project, x, y);
     view.shiftX = view.shiftY = 0;
 }
 

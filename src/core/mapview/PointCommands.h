@@ -70,6 +70,9 @@ bool CopyPointToOtherProject(CKuvoDoc& doc, int index);
 // and repaints.
 void CentreAtScale(CViewTransform& view, CFlaeche& project, oSettings& settings, int newIndex, double cx,
                    double cy);
+// Centres the window on (x, y) with its sides times factor and copies it
+// into the project extent; pending shifts stay.
+void CentreWindow(CViewTransform& view, CFlaeche& project, double x, double y, double factor = 1.0);
 // Keeps the window's size and centres it on (x, y), likewise into the
 // project extent, the shifts cleared.
 void CentreOn(CViewTransform& view, CFlaeche& project, double x, double y);

@@ -576,11 +576,7 @@ void CKuvoView::Follow() {
         if (px >= fr.left + mx && px <= fr.right - mx && py >= fr.top + my && py <= fr.bottom - my) continue;
         if (!tf.WindowSet()) continue;
         // Keeps the window's size, centred on the point.
-        const double hx = (tf.winMaxX - tf.winMinX) / 2, hy = (tf.winMaxY - tf.winMinY) / 2;
-        tf.winMinX = f.minX = pt.x - hx;
-        tf.winMaxX = f.maxX = pt.x + hx;
-        tf.winMinY = f.minY = pt.y - hy;
-        tf.winMaxY = f.maxY = pt.y + hy;
+        CentreWindow(tf, f, pt.x, pt.y);
         Repaint();
     }
     if (!found) followName.clear();

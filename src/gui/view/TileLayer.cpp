@@ -118,14 +118,18 @@ CTileLayer::oDrawResult CTileLayer::Draw(QPainter& p, const CViewTransform& view
         fetcher_.NewGeneration();
     }
 
+    // The tiles' names, once: the requests and the drawing both need them.
+    std::vector<oTileRequest> wanted(grid.tiles.size());
     std::vector<std::string> asked;
     std::vector<oTileRequest> requests;
-    for (const oGridTile& t : grid.tiles) {
+    for (std::size_t i = 0; i < grid.tiles.size(); ++i) {
+        const oGridTile& t = grid.tiles[i];
         if (t.kind != TileKind::kFetch) continue;
-        oTileRequest r = TileRequest(server, cacheFolder, t.z, t.x, t.y, online);
+        wanted[i] = TileRequest(server, cacheFolder, t.z, t.x, t.y, online);
+        const oTileRequest& r = wanted[i];
         if (images_.contains(QString::fromStdString(r.key)) || failed_.count(r.key)) continue;
         asked.push_back(r.key);
-        if (pending_.insert(r.key).second) requests.push_back(std::move(r));
+        if (pending_.insert(r.key).second) requests.push_back(r);
     }
     for (oTileRequest& r : requests) fetcher_.Request(std::move(r));
     if (wait.count() > 0 && !asked.empty()) {
@@ -137,10 +141,11 @@ CTileLayer::oDrawResult CTileLayer::Draw(QPainter& p, const CViewTransform& view
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.setPen(crossPen);
     p.setBrush(Qt::NoBrush);
-    for (const oGridTile& t : grid.tiles) {
+    for (std::size_t i = 0; i < grid.tiles.size(); ++i) {
+        const oGridTile& t = grid.tiles[i];
         const QRect rect(t.rect.left, t.rect.top, t.rect.Width(), t.rect.Height());
         if (t.kind == TileKind::kFetch) {
-            const std::string name = TileRequest(server, cacheFolder, t.z, t.x, t.y, online).key;
+            const std::string& name = wanted[i].key;
             if (const QImage* image = images_.object(QString::fromStdString(name))) {
                 p.drawImage(rect, *image);
                 ++result.drawn;
