@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libpugixml-dev nlohmann-json3-dev libpng-dev libjpeg-dev
   fonts-liberation
-  proj-bin xvfb xauth faketime
+  proj-bin xvfb xauth faketime poppler-utils
   gpsbabel gdal-bin python3-ezdxf
 )
 

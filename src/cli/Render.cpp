@@ -1,9 +1,11 @@
 #include "Render.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -11,7 +13,10 @@
 #include "mapview/ViewTransform.h"
 #include "doc/KuvoDoc.h"
 #include "view/MapRenderer.h"
+#include "view/PrintPages.h"
 #include "view/TileLayer.h"
+#include "base/AtomicFile.h"
+#include "base/DateTime.h"
 #include "app/GuiText.h"
 #include "base/Settings.h"
 #include "mapview/TileServers.h"
@@ -21,20 +26,22 @@ namespace kuvo {
 namespace {
 // Long enough for a slow server, short enough that a dead one ends the run.
 constexpr std::chrono::milliseconds kTileWait{30000};
-}  // namespace
 
-std::string RenderToPng(CKuvoDoc& doc, const std::string& outPath, const oRenderOptions& options) {
-    // Fonts need a GUI application; the offscreen platform needs no display.
-    std::unique_ptr<QGuiApplication> app;
-    if (!QGuiApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "kuvo-cli";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    }
+// Fonts need a GUI application; the offscreen platform needs no display.
+std::unique_ptr<QGuiApplication> EnsureGuiApplication() {
+    if (QGuiApplication::instance()) return nullptr;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "kuvo-cli";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+// The scale, coding and label options into the settings; index becomes the
+// scale table's entry (0 automatic). An error text, empty when all is well.
+std::string ApplyMapOptions(CKuvoDoc& doc, const oRenderOptions& options, int& index) {
     oSettings& st = doc.settings;
-    int index = 0;
+    index = 0;
     if (options.scale > 0) {
         index = -1;
         for (int i = 1; i < kScaleEndIndex; ++i)
@@ -49,6 +56,16 @@ std::string RenderToPng(CKuvoDoc& doc, const std::string& outPath, const oRender
         ClearDisabledCoding(st, doc.project);
     }
     if (options.labels) st.Besch = st.Punkte = true;
+    return std::string();
+}
+
+}  // namespace
+
+std::string RenderToPng(CKuvoDoc& doc, const std::string& outPath, const oRenderOptions& options) {
+    const auto app = EnsureGuiApplication();
+    oSettings& st = doc.settings;
+    int index = 0;
+    if (std::string error = ApplyMapOptions(doc, options, index); !error.empty()) return error;
 
     QImage image(options.width, options.height, QImage::Format_RGB32);
     // The resolution of an ordinary screen.
@@ -77,8 +94,41 @@ std::string RenderToPng(CKuvoDoc& doc, const std::string& outPath, const oRender
         st.Masstab = index;
         if (!renderer.Paint(image, doc)) return "the picture is too small for a map";
     }
-    if (!image.save(QString::fromLocal8Bit(outPath.c_str()), "PNG")) return "cannot write " + outPath;
+    // Written whole or not at all, as every file the program writes.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) return "cannot encode the picture";
+    AtomicFile out(outPath);
+    out.Write(png.constData(), static_cast<std::size_t>(png.size()));
+    if (!out.Commit()) return "cannot write " + outPath + ": " + std::strerror(out.Error());
     return std::string();
+}
+
+std::string PrintToPdf(CKuvoDoc& doc, const std::string& outPath, const oRenderOptions& options) {
+    const auto app = EnsureGuiApplication();
+    int index = 0;
+    if (std::string error = ApplyMapOptions(doc, options, index); !error.empty()) return error;
+    CMapRenderer renderer;
+    return WritePdfPage(outPath, doc.project.titel, [&](QPainter& p, const QRect& page, int dpi) {
+        if (index > 0) {
+            // The window the page shows: fitted to the project first, then
+            // the fixed scale about the same centre, as on the screen.
+            CViewTransform& tf = renderer.tf;
+            tf.ComputeLayout({0, 0, page.width(), page.height()}, dpi, kScreenLetterHeight, true);
+            if (!tf.PrepareWindow(doc.project, doc.settings, false)) return false;
+            doc.settings.Masstab = index;
+        }
+        return renderer.PaintPage(p, page, dpi, kScreenLetterHeight, doc);
+    });
+}
+
+std::string ProtocolToPdf(CKuvoDoc& doc, const std::string& outPath) {
+    const auto app = EnsureGuiApplication();
+    CMapRenderer renderer;
+    return WritePdfPage(outPath, "Messprotokoll " + doc.project.titel, [&](QPainter& p, const QRect& page, int dpi) {
+        return PaintProtocolPage(p, page, dpi, doc, renderer, NowJulian());
+    });
 }
 
 }  // namespace kuvo

@@ -1,5 +1,6 @@
 #pragma once
-// "kuvo-cli render": the map of a project as a picture, without a display.
+// "kuvo-cli render", "print" and "protocol": the map of a project as a
+// picture or a printed page, and the measurement protocol, without a display.
 #include <string>
 #include <vector>
 
@@ -19,5 +20,12 @@ struct oRenderOptions {
 // Paints the document as a window of that size shows it and writes a PNG.
 // Returns an error text, empty on success.
 std::string RenderToPng(CKuvoDoc& doc, const std::string& outPath, const oRenderOptions& options);
+
+// The printed page of the map (A4 landscape, as "Drucken" prints it) as a
+// PDF file. Uses scale and viewCode of the options.
+std::string PrintToPdf(CKuvoDoc& doc, const std::string& outPath, const oRenderOptions& options);
+
+// The measurement protocol as a one-page PDF file.
+std::string ProtocolToPdf(CKuvoDoc& doc, const std::string& outPath);
 
 }  // namespace kuvo

@@ -61,6 +61,13 @@ const char* const kUsage =
     "                                   --server draws the tiles of that row of the tile\n"
     "                                   server table under a geographic map (through the\n"
     "                                   tile cache; --online fetches every tile)\n"
+    "  kuvo-cli print FILE OUT.pdf [--scale N] [--view-code N]\n"
+    "                                   the map as \"Drucken\" prints it: one A4 landscape\n"
+    "                                   page; at a fixed --scale 1 mm on paper is N mm\n"
+    "                                   on the ground\n"
+    "  kuvo-cli protocol FILE OUT.pdf   the measurement protocol (Messprotokoll): the\n"
+    "                                   map at a scale that fits, the areas, the result\n"
+    "                                   against the target area and the receiver quality\n"
 #endif
     "  kuvo-cli --help | --version\n";
 
@@ -239,12 +246,13 @@ int Convert(oAppState& app, const std::vector<std::string>& args) {
 }
 
 #ifdef KUVO_CLI_RENDER
-int Render(oAppState& app, const std::vector<std::string>& args) {
-    std::vector<std::string> files;
-    oRenderOptions options;
+// The options of the map verbs; a picture also takes its size, labels and
+// tiles. Returns the exit status on an error, -1 when the options are good.
+int ParseMapOptions(const std::vector<std::string>& args, bool picture, std::vector<std::string>& files,
+                    oRenderOptions& options) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--size" && i + 1 < args.size()) {
+        if (picture && a == "--size" && i + 1 < args.size()) {
             const std::string& v = args[++i];
             int w = 0, h = 0;
             char rest = 0;
@@ -261,14 +269,14 @@ int Render(oAppState& app, const std::vector<std::string>& args) {
             const long v = std::strtol(args[++i].c_str(), &end, 0);
             if (*end != '\0' || v < 0 || v > 255) return Fail("--view-code takes 0 to 255, not '" + args[i] + "'");
             options.viewCode = static_cast<int>(v);
-        } else if (a == "--labels") {
+        } else if (picture && a == "--labels") {
             options.labels = true;
-        } else if (a == "--server" && i + 1 < args.size()) {
+        } else if (picture && a == "--server" && i + 1 < args.size()) {
             char* end = nullptr;
             const long v = std::strtol(args[++i].c_str(), &end, 10);
             if (*end != '\0' || v < 0 || v > 99) return Fail("--server takes a row of the tile server table, not '" + args[i] + "'");
             options.server = static_cast<int>(v);
-        } else if (a == "--online") {
+        } else if (picture && a == "--online") {
             options.online = true;
         } else if (a.rfind("--", 0) == 0) {
             return Usage();
@@ -276,11 +284,28 @@ int Render(oAppState& app, const std::vector<std::string>& args) {
             files.push_back(a);
         }
     }
-    if (files.size() != 2) return Usage();
+    return files.size() == 2 ? -1 : Usage();
+}
+
+// render, print and protocol: open FILE, write the second file.
+int MapCommand(oAppState& app, const std::vector<std::string>& args, const std::string& command) {
+    std::vector<std::string> files;
+    oRenderOptions options;
+    if (command == "protocol") {
+        for (const std::string& a : args) {
+            if (a.rfind("--", 0) == 0) return Usage();
+            files.push_back(a);
+        }
+        if (files.size() != 2) return Usage();
+    } else if (const int status = ParseMapOptions(args, command == "render", files, options); status >= 0) {
+        return status;
+    }
     CCliUi ui;
     CKuvoDoc doc(app, ui);
     if (!Open(doc, ui, files[0])) return 1;
-    const std::string error = RenderToPng(doc, files[1], options);
+    const std::string error = command == "render"  ? RenderToPng(doc, files[1], options)
+                              : command == "print" ? PrintToPdf(doc, files[1], options)
+                                                   : ProtocolToPdf(doc, files[1]);
     return error.empty() ? 0 : Fail(error);
 }
 #endif
@@ -324,7 +349,7 @@ int main(int argc, char** argv) {
     if (command == "formats") return ListFormats();
     if (command == "record") return RecordCommand(app, args, Usage);
 #ifdef KUVO_CLI_RENDER
-    if (command == "render") return Render(app, args);
+    if (command == "render" || command == "print" || command == "protocol") return MapCommand(app, args, command);
 #endif
     return Usage();
 }

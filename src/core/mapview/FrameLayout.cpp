@@ -171,4 +171,29 @@ std::string FooterTitle(const std::string& titel, int count) {
     return text;
 }
 
+void GroundExtent(const CFlaeche& f, double& w, double& h) {
+    w = h = 0;
+    if (f.count <= 0 || !(f.maxX >= f.minX) || !(f.maxY >= f.minY)) return;
+    w = f.maxX - f.minX;
+    h = f.maxY - f.minY;
+    if (f.koorType == kGeographic) {
+        const double lat = (f.minY + f.maxY) / 2 * std::numbers::pi / 180;
+        // The map's sphere, as the view measures its scale.
+        const double metresPerDegree = std::numbers::pi / 180 * kWgs84A;
+        h *= metresPerDegree;
+        w *= metresPerDegree * std::cos(lat);
+    }
+    if (!std::isfinite(w) || !std::isfinite(h)) w = h = 0;
+}
+
+int FittingScaleIndex(double widthMetres, double heightMetres, double boxWidthMm, double boxHeightMm) {
+    const double w = std::isfinite(widthMetres) ? std::max(widthMetres, 0.0) : 0.0;
+    const double h = std::isfinite(heightMetres) ? std::max(heightMetres, 0.0) : 0.0;
+    for (int i = 1; i < kWorldScaleIndex; ++i) {
+        const double n = ScaleEntry(i);
+        if (w * 1000 / n <= 0.9 * boxWidthMm && h * 1000 / n <= 0.9 * boxHeightMm) return i;
+    }
+    return kWorldScaleIndex - 1;
+}
+
 }  // namespace kuvo

@@ -53,6 +53,14 @@ int ScaleBarRow(const CViewTransform& view, bool legendShown);
 // length of the magnified vectors, " / 250 mm".
 std::string ScaleBarText(double metres, int viewCode, double diffFaktor);
 
+// The project's extent on the ground in metres (geographic: at its middle
+// latitude); 0 for an empty project.
+void GroundExtent(const CFlaeche& project, double& widthMetres, double& heightMetres);
+// The index of the largest scale of the table (the smallest denominator) at
+// which a ground extent of width x height metres fits a box of that many
+// millimetres with a tenth to spare; the last fixed scale when nothing fits.
+int FittingScaleIndex(double widthMetres, double heightMetres, double boxWidthMm, double boxHeightMm);
+
 // "1 : 25.000".
 std::string ScaleText(double denominator);
 // The project title with every "%ANZ%" replaced by the number of points.

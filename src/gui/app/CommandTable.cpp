@@ -58,9 +58,12 @@ const std::vector<oCommand>& CMainFrame::CommandTable() {
         {36064, "keine                               \t0", "0", "Ohne Kartenhintergrund\nkeine", &F::OnTileServer<-1>, Need::Document, &F::TileServerOn<-1>, false, &F::TileMenuAllowed},
         {36065, "auch offline Karten", nullptr, "Karten bei jedem Zeichnen vom Server holen\nauch offline Karten", &F::OnTileOnline, Need::Document, &F::TileCacheUsed, false, &F::TileMenuAllowed},
         // Drucken; the menu names Strg+P, the accelerator table Ctrl+D: both print.
-        {57607, "&Drucken...\tStrg+P", "Ctrl+D; Ctrl+P", "Druckt die Karte\nDrucken", nullptr},
-        {57609, "Sei&tenansicht", nullptr, "Zeigt die Druckseite\nSeitenansicht", nullptr},
-        {57606, "Drucker&einrichtung...", nullptr, "Wählt den Drucker und seine Einstellungen\nDruckereinrichtung", nullptr, any},
+        {57607, "&Drucken...\tStrg+P", "Ctrl+D; Ctrl+P", "Druckt die Karte\nDrucken", &F::OnFilePrint},
+        {57608, nullptr, nullptr, "Druckt die Karte ohne Rückfrage\nDrucken", &F::OnFilePrintDirect},
+        {57609, "Sei&tenansicht", nullptr, "Zeigt die Druckseite\nSeitenansicht", &F::OnFilePrintPreview},
+        {57606, "Drucker&einrichtung...", nullptr, "Wählt den Drucker und seine Einstellungen\nDruckereinrichtung", &F::OnFilePrintSetup, any},
+        {36200, "&Messprotokoll...", nullptr, "Zeigt das Messprotokoll des Projekts zum Drucken\nMessprotokoll", &F::OnProtocolPreview},
+        {36201, "Messprotokoll als &PDF...", nullptr, "Speichert das Messprotokoll als PDF-Datei\nMessprotokoll als PDF", &F::OnProtocolPdf},
         {57616, "Letzte Datei", nullptr, "Öffnet eine zuletzt benutzte Datei\nLetzte Datei", nullptr, any},
         {57665, "&Beenden\tAlt+X", "Alt+X", "Beendet Kuvo\nBeenden", &F::OnAppExit, any},
         // Bearbeiten
@@ -161,7 +164,7 @@ const std::vector<oMenuItem>& CMainFrame::FullMenu() {
         Cmd(36083), Cmd(36064), Sep(), Cmd(36065),
         End(),
         Sep(),
-        Popup("Drucken"), Cmd(57607), Cmd(57609), Cmd(57606), End(),
+        Popup("Drucken"), Cmd(57607), Cmd(57609), Cmd(57606), Sep(), Cmd(36200), Cmd(36201), End(),
         Sep(), Recent(), Sep(), Cmd(57665),
         End(),
 

@@ -29,6 +29,7 @@ bool CKuvoApp::InitInstance(const QStringList& arguments) {
     for (qsizetype i = 1; i < arguments.size(); ++i)
         if (!arguments[i].startsWith(QLatin1Char('-'))) frame_->OpenDocumentFile(arguments[i]);
     frame_->show();
+    frame_->SetUpPrinter();
     return true;
 }
 

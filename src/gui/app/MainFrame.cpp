@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPrinter>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>

@@ -12,6 +12,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QPrinter;
 class QToolBar;
 
 #include "doc/AppState.h"
@@ -68,6 +69,15 @@ public:
     // Asked by a child window before it closes, told after.
     bool CanCloseFrame(CChildFrame* frame);
     void FrameClosed(CChildFrame* frame);
+
+    // The application's printer: A4, at the printer's resolution. Made on
+    // first use; SetUpPrinter (at start) turns it to landscape when the main
+    // window is wider than high, otherwise to portrait.
+    QPrinter& Printer();
+    void SetUpPrinter();
+    // The measurement protocol of the active document as a PDF file; false
+    // (the user told why) when it could not be written.
+    bool WriteProtocolPdf(const QString& path);
 
     static const std::vector<oCommand>& CommandTable();
     static const std::vector<oMenuItem>& FullMenu();
@@ -142,6 +152,14 @@ private:
     void OnCancelDrawing();
     bool ToolBarShown() const;
 
+    // Printing (PrintCommands.cpp).
+    void OnFilePrint();
+    void OnFilePrintDirect();
+    void OnFilePrintPreview();
+    void OnFilePrintSetup();
+    void OnProtocolPreview();
+    void OnProtocolPdf();
+
     // View menu (ViewMenu.cpp).
     void OnZoomIn();
     void OnZoomOut();
@@ -207,6 +225,7 @@ private:
 
     oAppState app_;
     oServerTable tileServers_;
+    std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<CKuvoUi> ui_;  // before the documents, which hold it
     std::unique_ptr<CRecentFiles> recent_;
     std::vector<oOpenDoc> docs_;

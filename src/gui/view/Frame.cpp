@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/GuiText.h"
+#include "base/Version.h"
 #include "geodesy/CoordText.h"
 #include "geodesy/Trans.h"
 #include "geodesy/Zones.h"
@@ -349,6 +350,20 @@ void CMapRenderer::DrawLegend(QPainter& p, CKuvoDoc& doc, double gx, int t) {
         p.fillRect(QRect(x, ty, w, fm.height()), Qt::white);
         p.drawText(x, ty + fm.ascent(), title);
     }
+}
+
+}  // namespace kuvo
+
+namespace kuvo {
+
+void CMapRenderer::DrawCredit(QPainter& p) {
+    const oRect& pr = tf.pageRect;
+    const QString text = QStringLiteral("Kuvo %1, GNSS-Fl\u00e4chenmessung").arg(QString::fromStdString(VersionText()));
+    p.setFont(frameFont_);
+    const QFontMetrics fm(frameFont_);
+    p.setPen(Pen(kBlack, 1));
+    const int w = fm.horizontalAdvance(text);
+    p.drawText(pr.right - w, pr.bottom - 2 * fm.height() + fm.ascent(), text);
 }
 
 }  // namespace kuvo

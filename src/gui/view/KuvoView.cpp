@@ -4,8 +4,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPrinter>
 #include <QWheelEvent>
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "app/GuiText.h"
@@ -19,7 +21,9 @@
 #include "doc/AppState.h"
 #include "view/ColorToolTip.h"
 #include "dialogs/DlgComPort.h"
+#include "view/PrintPages.h"
 #include "view/TileLayer.h"
+#include "base/DateTime.h"
 
 namespace kuvo {
 
@@ -136,6 +140,46 @@ void CKuvoView::Render() {
         caption_ = caption;
         emit CaptionChanged(caption_);
     }
+}
+
+// --- printing --------------------------------------------------------------------
+
+namespace {
+// A printed page is drawn once: it waits for its tiles, bounded, so a dead
+// server cannot hold the job for long.
+constexpr std::chrono::milliseconds kPrintTileWait{15000};
+
+// The drawing rectangle of the printer's page, from the painter's origin.
+QRect PageRectOf(QPrinter& printer) {
+    return QRect(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+}
+}  // namespace
+
+bool CKuvoView::Print(QPrinter& printer) {
+    if (!doc_) return false;
+    QPainter p;
+    if (!p.begin(&printer)) return false;
+    const int screenDpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+    renderer_.tileWait = kPrintTileWait;
+    const bool ok = renderer_.PaintPage(p, PageRectOf(printer), printer.logicalDpiX(),
+                                        std::max(1, kScreenLetterHeight * screenDpi / 96), *doc_);
+    renderer_.tileWait = std::chrono::milliseconds(0);
+    p.end();
+    // The screen is drawn again at its own resolution.
+    dirty_ = true;
+    update();
+    return ok;
+}
+
+bool CKuvoView::PrintProtocol(QPrinter& printer) {
+    if (!doc_) return false;
+    QPainter p;
+    if (!p.begin(&printer)) return false;
+    const bool ok = PaintProtocolPage(p, PageRectOf(printer), printer.logicalDpiX(), *doc_, renderer_, NowJulian());
+    p.end();
+    dirty_ = true;
+    update();
+    return ok;
 }
 
 void CKuvoView::paintEvent(QPaintEvent* event) {

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QMenu;
+class QPrinter;
 
 namespace kuvo {
 class CDlgComPort;
@@ -63,6 +64,13 @@ public:
     void ToggleAutoRefresh();
     void CancelDrawing();
     bool DrawLiveSegment(bool reset);
+
+    // One print job or preview page of the map on printer (its painter is
+    // begun and ended here); the window repaints with its own layout
+    // afterwards. False when nothing could be drawn.
+    bool Print(QPrinter& printer);
+    // The measurement protocol on printer.
+    bool PrintProtocol(QPrinter& printer);
 
     // Timer state of the automatic refresh.
     bool RefreshTimerRunning() const { return refreshTimer_.isActive(); }

@@ -98,7 +98,7 @@ void CMapRenderer::MakeFonts(int heightText) {
     vframeFont_ = frameFont_;
     scaleFont_ = MapFont(h.scaleText, 100);
     scaleBarFont_ = MapFont(h.scaleBar, 200);
-    lengthFontHeight_ = std::clamp(heightText * 3 / 2, 1, 500);
+    lengthFontHeight_ = std::clamp(heightText * 3 / 2, 1, 500) * printFactor;
     lengthFont_ = MapFont(lengthFontHeight_, 500);
 }
 
@@ -109,9 +109,7 @@ bool CMapRenderer::Visible(int px, int py, int margin) const {
 
 void CMapRenderer::ResetLiveMarker() { liveMarker = QPoint(-1, -1); }
 
-bool CMapRenderer::Paint(QImage& image, CKuvoDoc& doc) {
-    ResetLiveMarker();
-    if (painting) return false;
+void CMapRenderer::PrepareDocument(CKuvoDoc& doc) {
     oSettings& st = doc.settings;
     if (doc.pendingConversion) {
         doc.pendingConversion = false;
@@ -120,6 +118,12 @@ bool CMapRenderer::Paint(QImage& image, CKuvoDoc& doc) {
     }
     // Without a comparison set the difference codings are off.
     ClearDisabledCoding(st, doc.project);
+}
+
+bool CMapRenderer::Paint(QImage& image, CKuvoDoc& doc) {
+    ResetLiveMarker();
+    if (painting) return false;
+    PrepareDocument(doc);
 
     image.fill(Qt::white);
     const int dpi = image.logicalDpiX() > 0 ? image.logicalDpiX() : 96;
@@ -127,17 +131,78 @@ bool CMapRenderer::Paint(QImage& image, CKuvoDoc& doc) {
     const int letterHeight = std::max(1, 16 * dpi / 96);
     tf.ComputeLayout({0, 0, image.width(), image.height()}, dpi, letterHeight, false);
     if (tf.FrameWidth() <= 0 || tf.FrameHeight() <= 0) return false;
-
-    painting = true;
-    MakeFonts(st.HeightText);
-    {
-        QPainter p(&image);
-        DrawMap(p, image, doc);
-    }
-    painting = false;
-    abortPaint = false;
+    QPainter p(&image);
+    PaintLaidOut(p, &image, doc);
     ++paints;
     return true;
+}
+
+bool CMapRenderer::PaintPage(QPainter& p, const QRect& page, int dpi, int letterHeight, CKuvoDoc& doc) {
+    ResetLiveMarker();
+    if (painting) return false;
+    PrepareDocument(doc);
+    const CViewTransform screen = tf;
+    tf.printMargin = 0;
+    tf.ComputeLayout({0, 0, page.width(), page.height()}, dpi, std::max(letterHeight, 1), true);
+    bool ok = tf.FrameWidth() > 0 && tf.FrameHeight() > 0;
+    if (ok) {
+        p.save();
+        p.translate(page.topLeft());
+        PaintLaidOut(p, nullptr, doc);
+        p.restore();
+    }
+    // Back to the window's layout: the mouse and the next paint work with it.
+    tf = screen;
+    printFactor = 1;
+    MakeFonts(doc.settings.HeightText);
+    ResetLiveMarker();
+    return ok;
+}
+
+void CMapRenderer::PaintLaidOut(QPainter& p, const QImage* pixels, CKuvoDoc& doc) {
+    painting = true;
+    printFactor = tf.printing ? 5 : 1;
+    MakeFonts(doc.settings.HeightText);
+    DrawMap(p, pixels, doc);
+    painting = false;
+    abortPaint = false;
+}
+
+void CMapRenderer::DrawOutline(QPainter& p, CKuvoDoc& doc, const CViewTransform& view) {
+    if (painting) return;
+    const CViewTransform screen = tf;
+    oSettings& st = doc.settings;
+    const oSettings shown = st;
+    // The areas filled and outlined, the lines in their plain colour, no
+    // segment lengths: the sheet's table holds the figures.
+    st.Fill = st.Area = st.Linie = true;
+    st.Laengen = false;
+    st.ViewCode = 0;
+    // A pale fill keeps the outlines and the numbers on it readable.
+    const std::uint32_t c = st.ColFlaeche;
+    auto pale = [](std::uint32_t v) { return 255 - (255 - v) * 2 / 5; };
+    if (!st.FlVario && c != kColourPerArea)
+        st.ColFlaeche = Rgb(pale(c & 0xFF), pale((c >> 8) & 0xFF), pale((c >> 16) & 0xFF));
+    tf = view;
+    printFactor = 5;
+    painting = true;
+    MakeFonts(st.HeightText);
+    p.save();
+    const oRect& fr = tf.frameRect;
+    p.setClipRect(QRect(fr.left + 1, fr.top + 1, fr.Width() - 1, fr.Height() - 1));
+    DrawFilledAreas(p, doc);
+    p.setBrush(Qt::NoBrush);
+    // A hairline at printer resolution hardly shows beside the fill.
+    p.setPen(Pen(kBlack, std::max(1, tf.dpi / 150)));
+    DrawAreaOutlines(p, doc);
+    DrawLines(p, doc);
+    p.restore();
+    painting = false;
+    abortPaint = false;
+    st = shown;
+    tf = screen;
+    printFactor = 1;
+    MakeFonts(st.HeightText);
 }
 
 std::string CMapRenderer::Caption(const CKuvoDoc& doc, const std::string& title) const {
@@ -149,7 +214,7 @@ std::string CMapRenderer::Caption(const CKuvoDoc& doc, const std::string& title)
                        tilesShown ? tileServer.serverName : std::string(), tf.scaleDenominator);
 }
 
-void CMapRenderer::DrawMap(QPainter& p, QImage& image, CKuvoDoc& doc) {
+void CMapRenderer::DrawMap(QPainter& p, const QImage* pixels, CKuvoDoc& doc) {
     oSettings& st = doc.settings;
     areaCounter = hatchCounter = 0;
     if (!tf.PrepareWindow(doc.project, st, doc.App().fixedStartScale)) return;
@@ -159,7 +224,7 @@ void CMapRenderer::DrawMap(QPainter& p, QImage& image, CKuvoDoc& doc) {
     int s2 = s1;
     if (tf.PixelsToMm(s1) > 0.9) s1 = tf.MmToPixels(1.4);
     if (tf.PixelsToMm(s2) > 0.4) s2 = tf.MmToPixels(0.4);
-    symbolSize = std::clamp(st.HeightSymbol, 0, 1000);
+    symbolSize = std::clamp(st.HeightSymbol, 0, 1000) * printFactor;
     dotRadius = s1;
 
     DrawFrame(p, doc, false);
@@ -181,7 +246,7 @@ void CMapRenderer::DrawMap(QPainter& p, QImage& image, CKuvoDoc& doc) {
         tiles->Draw(p, tf, tileServer, TileCacheFolder(st), st.OSMOnline, Pen(kBlack, 2), tileWait);
         tiles->DrawAttribution(p, tf, tileServer);
     }
-    if (st.LayerShown && st.LayerOrder == 0) DrawLayer(p, doc, 8);
+    if (st.LayerShown && st.LayerOrder == 0) DrawLayer(p, doc, 8 * printFactor);
 
     p.setPen(Pen(kBlack, 1));
     if (st.Area && !st.Fill) DrawAreaOutlines(p, doc);
@@ -191,17 +256,21 @@ void CMapRenderer::DrawMap(QPainter& p, QImage& image, CKuvoDoc& doc) {
     p.setBrush(Brush(kBlack));
     const int vc = st.ViewCode;
     int r = (vc & kLegendCodingBits) ? s2 * 4 : (vc & kCodeDifferenceBits) ? s2 * 2 : s2;
-    if (st.HeightSymbol < 2 * r) r = std::max(st.HeightSymbol, 0) / 2;
+    if (st.HeightSymbol < 2 * r)
+        r = std::max(st.HeightSymbol, 0) / 2 * (tf.printing ? 8 : 1);
+    else if (tf.printing)
+        r = static_cast<int>(r * 0.78);
     codedRadius = r;
 
-    if (st.Punkte) DrawPointSymbols(p, image, doc);
+    if (st.Punkte) DrawPointSymbols(p, pixels, doc);
     if (vc != 0) DrawCodedPoints(p, doc);
     if (doc.showEllipses) DrawEllipses(p, doc);
-    if (st.LayerShown && st.LayerOrder == 1) DrawLayer(p, doc, 8);
+    if (st.LayerShown && st.LayerOrder == 1) DrawLayer(p, doc, 8 * printFactor);
     if (st.Besch) DrawLabels(p, doc);
 
     p.setClipping(false);
     DrawFrame(p, doc, true);
+    if (tf.printing) DrawCredit(p);
 }
 
 void CMapRenderer::DrawAreaOutlines(QPainter& p, CKuvoDoc& doc) {
@@ -294,7 +363,7 @@ void CMapRenderer::DrawLines(QPainter& p, CKuvoDoc& doc) {
     const CFlaeche& f = doc.project;
     const oSettings& st = doc.settings;
     const int vc = st.ViewCode;
-    const int width = std::clamp(st.LineBright, 1, 100);
+    const int width = std::clamp(st.LineBright, 1, 100) * printFactor;
     const oRect& fr = tf.frameRect;
     const QRect frame(fr.left - width, fr.top - width, fr.Width() + 2 * width, fr.Height() + 2 * width);
 
@@ -364,7 +433,7 @@ void CMapRenderer::DrawLines(QPainter& p, CKuvoDoc& doc) {
     for (const auto& [a, b] : segments) DrawSegmentLength(p, doc, a, b);
 }
 
-void CMapRenderer::DrawPointSymbols(QPainter& p, QImage& image, CKuvoDoc& doc) {
+void CMapRenderer::DrawPointSymbols(QPainter& p, const QImage* pixels, CKuvoDoc& doc) {
     const CFlaeche& f = doc.project;
     const int vc = doc.settings.ViewCode;
     const int s = symbolSize;
@@ -385,7 +454,7 @@ void CMapRenderer::DrawPointSymbols(QPainter& p, QImage& image, CKuvoDoc& doc) {
         if (!tf.WorldToScreen(pt.x, pt.y, px, py)) continue;
         const bool wide = type == kTypeCircle || type == kTypeCircleEmpty || type == kTypeText;
         if (!wide && !Visible(px, py, s + dotRadius + 2)) continue;
-        DrawSymbol(p, image, px, py, type, s, dotRadius, pt, geographic);
+        DrawSymbol(p, pixels, px, py, type, s, dotRadius, pt, geographic);
     }
 }
 
@@ -396,6 +465,8 @@ void CMapRenderer::DrawCodedPoints(QPainter& p, CKuvoDoc& doc) {
     const int r = codedRadius;
     const double factor = st.DiffFaktor > 0 && std::isfinite(st.DiffFaktor) ? st.DiffFaktor : 1.0;
     const double toDegrees = f.koorType == 0 ? 1.0 / (kDeg * kEarthRadius) : 1.0;
+    // Paper shows every vector; the screen only those ending near the window.
+    const bool printing = tf.printing;
     for (int i = 0; i < f.count && !abortPaint; ++i) {
         const oPunkt& pt = f.points[static_cast<std::size_t>(i)];
         if (IsLineType(pt.type)) continue;
@@ -436,23 +507,24 @@ void CMapRenderer::DrawCodedPoints(QPainter& p, CKuvoDoc& doc) {
             if (vc & kCodeDiff) {
                 int ex, ey;
                 tf.WorldToScreen(pt.x + factor * dx, pt.y + factor * dy, ex, ey);
-                if (ex >= -999 && ex <= 2999 && ey >= -799 && ey <= 1999) {
-                    p.setPen(Pen(Rgb(255, 0, 0), 2));
+                if (printing || (ex >= -999 && ex <= 2999 && ey >= -799 && ey <= 1999)) {
+                    p.setPen(Pen(Rgb(255, 0, 0), printing ? 10 : 2));
                     p.drawLine(px, py, ex, ey);
                 }
             }
             if (vc & kCodeHeightDiff) {
                 const int ey = tf.WorldToScreenY(pt.y + factor * dh);
-                if (ey >= -799 && ey <= 1999) {
-                    p.setPen(Pen(dh >= 0 ? Rgb(0, 0, 255) : Rgb(255, 0, 0), 3));
+                if (printing || (ey >= -799 && ey <= 1999)) {
+                    p.setPen(Pen(dh >= 0 ? Rgb(0, 0, 255) : Rgb(255, 0, 0), printing ? 10 : 3));
                     p.drawLine(px, py, px, ey);
-                    const int a = 6, ay = dh >= 0 ? ey + a : ey - a;
+                    const int a = printing ? 20 : 6, ay = dh >= 0 ? ey + a : ey - a;
                     p.drawLine(px, ey, px - a, ay);
                     p.drawLine(px, ey, px + a, ay);
                 }
                 if (!(vc & kCodeDiff)) {
-                    p.setPen(Pen(kBlack, 1));
-                    p.drawLine(px - 5, py, px + 5, py);
+                    const int tick = printing ? 15 : 5;
+                    p.setPen(Pen(kBlack, printing ? 5 : 1));
+                    p.drawLine(px - tick, py, px + tick, py);
                 }
             }
             p.setPen(Pen(colour, 2));
@@ -491,7 +563,7 @@ void CMapRenderer::DrawEllipses(QPainter& p, CKuvoDoc& doc) {
 
 void CMapRenderer::DrawLayer(QPainter& p, CKuvoDoc& doc, int size) {
     if (!doc.layer) return;
-    p.setPen(Pen(doc.settings.ColLayer, 1));
+    p.setPen(Pen(tf.printing ? kBlack : doc.settings.ColLayer, 1));
     p.setBrush(Qt::NoBrush);
     int kind = 0;
     bool fresh = true;

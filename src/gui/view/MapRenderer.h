@@ -37,6 +37,18 @@ public:
     // already running (the request is dropped) or the window has no area.
     bool Paint(QImage& image, CKuvoDoc& doc);
 
+    // One printed page (print job, preview or PDF): the same paint laid out
+    // on A4 landscape in the device's pixels, page being the drawing
+    // rectangle and dpi the device's. letterHeight is the height of "A" on
+    // the screen, which sets the size of the texts as on the window. The
+    // window's transform is restored afterwards, so the screen layout is
+    // intact when the job ends.
+    bool PaintPage(QPainter& p, const QRect& page, int dpi, int letterHeight, CKuvoDoc& doc);
+
+    // The areas, holes and lines of the project, without frame or points,
+    // through view (the caller's window and frame) at printing sizes.
+    void DrawOutline(QPainter& p, CKuvoDoc& doc, const CViewTransform& view);
+
     // The segment from the previous to the last point of a recording, drawn
     // straight into the image. reset only forgets the marker. Returns whether
     // the last point is a line point.
@@ -67,17 +79,21 @@ public:
     // Symbol sizes of the current paint: s symbol size, s1 single point
     // radius, r coded circle radius.
     int symbolSize = 16, dotRadius = 3, codedRadius = 3;
+    // Symbols, pens and the lengths' font are this many times wider on paper.
+    int printFactor = 1;
 
 private:
     // Colours are 0x00BBGGRR; pens and brushes are made once per colour.
     const QPen& Pen(std::uint32_t colour, int width);
     const QBrush& Brush(std::uint32_t colour);
 
-    void DrawMap(QPainter& p, QImage& image, CKuvoDoc& doc);
+    void PrepareDocument(CKuvoDoc& doc);
+    void PaintLaidOut(QPainter& p, const QImage* pixels, CKuvoDoc& doc);
+    void DrawMap(QPainter& p, const QImage* pixels, CKuvoDoc& doc);
     void DrawAreaOutlines(QPainter& p, CKuvoDoc& doc);
     void DrawFilledAreas(QPainter& p, CKuvoDoc& doc);
     void DrawLines(QPainter& p, CKuvoDoc& doc);
-    void DrawPointSymbols(QPainter& p, QImage& image, CKuvoDoc& doc);
+    void DrawPointSymbols(QPainter& p, const QImage* pixels, CKuvoDoc& doc);
     void DrawCodedPoints(QPainter& p, CKuvoDoc& doc);
     void DrawEllipses(QPainter& p, CKuvoDoc& doc);
     void DrawLayer(QPainter& p, CKuvoDoc& doc, int size);
@@ -86,7 +102,7 @@ private:
     void DrawSegmentLength(QPainter& p, const CKuvoDoc& doc, int i, int j);
 
     // Symbols.cpp
-    void DrawSymbol(QPainter& p, QImage& image, int px, int py, int type, int s, int dot, const oPunkt& point,
+    void DrawSymbol(QPainter& p, const QImage* pixels, int px, int py, int type, int s, int dot, const oPunkt& point,
                     bool geographic);
     void DrawPictogram(QPainter& p, int px, int py, int type, int s);
     void DrawIcon(QPainter& p, int px, int py, int type, int size);
@@ -94,6 +110,7 @@ private:
     // Frame.cpp
     void DrawFrame(QPainter& p, CKuvoDoc& doc, bool secondPass);
     void DrawLegend(QPainter& p, CKuvoDoc& doc, double gx, int t);
+    void DrawCredit(QPainter& p);
     void TraceParallel(QPainter& p, double lat, double fromLon, double toLon, double step);
     void TraceMeridian(QPainter& p, double lon, double step);
     void DrawPolarCirclesProjected(QPainter& p, const CKuvoDoc& doc);

@@ -37,7 +37,7 @@ Qt::BrushStyle HatchStyle(int n) {
 
 }  // namespace
 
-void CMapRenderer::DrawSymbol(QPainter& p, QImage& image, int px, int py, int type, int s, int dot,
+void CMapRenderer::DrawSymbol(QPainter& p, const QImage* pixels, int px, int py, int type, int s, int dot,
                               const oPunkt& point, bool geographic) {
     const QPen& thin = Pen(kBlack, 1);
     auto singlePoint = [&] {
@@ -80,7 +80,7 @@ void CMapRenderer::DrawSymbol(QPainter& p, QImage& image, int px, int py, int ty
         if (!(metres > 0) || !std::isfinite(metres)) metres = 0;
         const double world = geographic ? metres / (kWgs84A * kPi / 180.0) : metres;
         const int r = std::clamp(std::abs(py - tf.WorldToScreenY(tf.ScreenToWorldY(py) + world)), 0, 100000);
-        p.setPen(Pen(kGrey, 1));
+        p.setPen(Pen(kGrey, tf.printing ? 5 : 1));
         if (type == kTypeCircle)
             p.setBrush(QBrush(ToQColor(AreaColour(Rgb(225, 225, 55), areaCounter, false)), HatchStyle(hatchCounter)));
         else
@@ -92,13 +92,32 @@ void CMapRenderer::DrawSymbol(QPainter& p, QImage& image, int px, int py, int ty
     } else if (type == kTypeText) {
         QString text = FromCp(point.name.str());
         text.replace(QLatin1Char('_'), QLatin1Char(' '));
+        // Paper has no pixels to read back: the text is black there.
         const bool onWhite =
-            !image.valid(px, py) || (image.pixel(px, py) & 0xFFFFFF) == 0xFFFFFF;
+            !pixels || !pixels->valid(px, py) || (pixels->pixel(px, py) & 0xFFFFFF) == 0xFFFFFF;
         p.setFont(labelFont_);
         p.setPen(Pen(onWhite ? kBlack : kWhite, 1));
         const QFontMetrics fm(labelFont_);
         const int w = fm.horizontalAdvance(text);
         p.drawText(px - w / 2, py - fm.height() / 2 + fm.ascent(), text);
+    } else if ((type == 25 || (type >= 29 && type <= 32)) && tf.printing) {
+        // Icons are screen pictures; paper gets shapes of the same size.
+        p.setPen(thin);
+        if (type == 25 || type == 31) {
+            const double radius = static_cast<int>((s / 2) * 0.85);
+            QPoint c[12];
+            Dodecagon(c, px, py, radius, radius);
+            if (type == 25)
+                p.setBrush(Qt::NoBrush);
+            else
+                p.setBrush(Brush(kShapeFills[1]));
+            p.drawPolygon(c, 12);
+        } else {
+            const int t = static_cast<int>(s * 0.433012);
+            const QPoint c[3] = {{px, py - s / 2}, {px + t, py + s / 4}, {px - t, py + s / 4}};
+            p.setBrush(Brush(type == 29 ? kShapeFills[0] : kShapeFills[1]));
+            p.drawPolygon(c, 3);
+        }
     } else if (type == 25 || (type >= 29 && type <= 32)) {
         DrawIcon(p, px, py, type, s);
     } else if (type >= 20 && type <= 28) {
