@@ -4,7 +4,9 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <initializer_list>
+#include <string>
 
 #include "GuiTestSupport.h"
 #include "mapview/Colours.h"
@@ -489,6 +491,78 @@ TEST_F(Map, TheFooterTitleNeverCoversTheScaleOrTheScaleBar) {
                 }
         EXPECT_GT(changed, 0) << "the title is drawn";
     }
+}
+
+
+// --- the printed page -------------------------------------------------------------
+
+// A4 at 300 dpi.
+constexpr int kA4Long = 3508, kA4Short = 2480;
+constexpr double kPagePixelsPerMm = 300 / 25.4;
+
+// Width and height in millimetres of what shows in colour c.
+QSizeF ExtentMm(const QImage& page, QRgb c) {
+    QRect box;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if ((page.pixel(x, y) & 0xFFFFFF) == c) box |= QRect(x, y, 1, 1);
+    return {box.width() / kPagePixelsPerMm, box.height() / kPagePixelsPerMm};
+}
+
+TEST_F(Map, APrintedPageHoldsAFixedScaleOnALandscapeAndOnAPortraitSheet) {
+    doc.settings.FlVario = false;
+    Add({{0, 0, kTypeNewArea}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}});
+    struct Case {
+        int w, h;
+        int scaleIndex;
+        double mm;
+    } cases[] = {{kA4Long, kA4Short, 10, 100}, {kA4Short, kA4Long, 10, 100}, {kA4Long, kA4Short, 12, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " at 1:" +
+                     std::to_string(static_cast<int>(ScaleEntry(c.scaleIndex))));
+        doc.settings.Masstab = 0;
+        map.tf = CViewTransform{};
+        Paint();  // the window first shows the field, as before every print
+        doc.settings.Masstab = c.scaleIndex;
+        QImage page(c.w, c.h, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter p(&page);
+        ASSERT_TRUE(map.PaintPage(p, page.rect(), 300, 16, doc));
+        p.end();
+        const QSizeF field = ExtentMm(page, Q(doc.settings.ColFlaeche));
+        EXPECT_NEAR(field.width(), c.mm, 0.5);
+        EXPECT_NEAR(field.height(), c.mm, 0.5);
+    }
+}
+
+TEST_F(Map, APrintedPageHasItsCreditAndTheWindowKeepsItsLayout) {
+    Add({{0, 0, kTypeSingle, "A"}, {10, 0, kTypeSingle, "B"}});
+    Paint();
+    const CViewTransform screen = map.tf;
+    const int paints = map.paints;
+    QImage page(kA4Long, kA4Short, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter p(&page);
+    ASSERT_TRUE(map.PaintPage(p, page.rect(), 300, 16, doc));
+    p.end();
+    // The credit line at the bottom right of the sheet, the scale bar and
+    // the scale at the bottom left and right of the frame.
+    const int bottom = static_cast<int>(205 * kPagePixelsPerMm);
+    auto darkIn = [&page](const QRect& r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += qGray(page.pixel(x, y)) < 100;
+        return n;
+    };
+    EXPECT_GT(darkIn(QRect(QPoint(kA4Long - 600, bottom - 60), QPoint(kA4Long - 1, kA4Short - 1))), 50) << "credit";
+    EXPECT_EQ(darkIn(QRect(QPoint(0, bottom - 60), QPoint(100, kA4Short - 1))), 0);
+    // The window's transform, scale and paint count are as they were.
+    EXPECT_EQ(map.tf.frameRect, screen.frameRect);
+    EXPECT_EQ(map.tf.dpi, screen.dpi);
+    EXPECT_FALSE(map.tf.printing);
+    EXPECT_EQ(map.tf.winMinX, screen.winMinX);
+    EXPECT_EQ(map.tf.scaleDenominator, screen.scaleDenominator);
+    EXPECT_EQ(map.paints, paints);
 }
 
 }  // namespace

@@ -8,8 +8,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QAction>
+#include <QPrinter>
 #include <QTest>
 #include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "../core/support/TileHttpServer.h"
@@ -157,6 +161,40 @@ TEST_F(TileMap, EscGivesUpTheTilesUnderWayAndTheWindowMayCloseMeanwhile) {
     doc = nullptr;
     QTest::qWait(200);
     frame.reset();
+}
+
+// The tile size thresholds grow with the device's resolution: a page at
+// 600 dpi takes the tiles of the zoom the screen takes at the same scale,
+// not tiles two zoom levels finer that would print as a blur of detail.
+TEST_F(TileMap, APrintedPageTakesTheTilesOfItsScaleNotOfItsPixels) {
+    const std::string tile = PngTile(QColor(10, 200, 10));
+    std::mutex mutex;
+    std::set<int> zooms;
+    Start([&](const std::string& path) {
+        std::lock_guard lock(mutex);
+        zooms.insert(std::atoi(path.c_str() + 1));
+        return CTileHttpServer::oResponse{.body = tile};
+    });
+    // A small window: the sheet shows more ground, so it needs tiles of its own.
+    frame->resize(420, 320);
+    view->ChooseScale(13);  // 1:5000
+    PaintUntilSettled();
+    std::set<int> screen;
+    {
+        std::lock_guard lock(mutex);
+        screen.swap(zooms);
+    }
+    ASSERT_EQ(screen.size(), 1u);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(600);
+    printer.setOutputFileName(config.Path(QStringLiteral("tiles.pdf")));
+    const int before = server_->Requests();
+    ASSERT_TRUE(view->Print(printer));
+    EXPECT_GT(server_->Requests(), before) << "the sheet waited for the tiles it lacked";
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(zooms, screen);
 }
 
 }  // namespace
