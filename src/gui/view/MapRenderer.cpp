@@ -181,7 +181,7 @@ void CMapRenderer::DrawOutline(QPainter& p, CKuvoDoc& doc, const CViewTransform&
     // A pale fill keeps the outlines and the numbers on it readable.
     const std::uint32_t c = st.ColFlaeche;
     auto pale = [](std::uint32_t v) { return 255 - (255 - v) * 2 / 5; };
-    if (!st.FlVario && c != kColourPerArea)
+    if (c != kColourPerArea)
         st.ColFlaeche = Rgb(pale(c & 0xFF), pale((c >> 8) & 0xFF), pale((c >> 16) & 0xFF));
     tf = view;
     printFactor = 5;
