@@ -342,6 +342,7 @@ int main(int argc, char** argv) {
     // A batch run reads the user's settings but never rewrites them.
     oAppState app;
     app.persistSettings = false;
+    app.keepUndo = false;
     ReadSettings(app.settings);
     if (command == "info") return Info(app, args);
     if (command == "stats") return Stats(app, args);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
+#include <cstring>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -97,14 +99,53 @@ struct ViewSource {
 };
 }  // namespace
 
-std::string CLineReader::Next() {
+std::string CLineReader::Next() { return std::string(NextView()); }
+
+namespace {
+// True when the bytes hold one below 32 other than a tab; eight at a time,
+// as almost every line of a file has none.
+bool HasControlByte(const char* p, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        // High bit of each byte below 0x20 (bytes of 0x80 and up never count).
+        const std::uint64_t low = (w - 0x2020202020202020ULL) & ~w & 0x8080808080808080ULL;
+        if (low != 0) break;
+    }
+    for (; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        if (c <= 31 && c != '\t') return true;
+    }
+    return false;
+}
+}  // namespace
+
+std::string_view CLineReader::NextView() {
     const std::size_t start = pos_;
+    // A line of at most 1000 bytes ending at a line feed can hit neither cut
+    // of ReadLine; without other control bytes than CRs at its end it is the
+    // bytes themselves.
+    if (!midLine_ && start < bytes_.size()) {
+        const std::size_t rest = std::min<std::size_t>(bytes_.size() - start, 1001);
+        const void* lf = std::memchr(bytes_.data() + start, '\n', rest);
+        const bool whole = lf || start + rest == bytes_.size();
+        const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - bytes_.data()) : bytes_.size();
+        std::size_t stop = end;
+        while (stop > start && bytes_[stop - 1] == '\r') --stop;
+        if (whole && end - start <= 1000 && !HasControlByte(bytes_.data() + start, stop - start)) {
+            pos_ = lf ? end + 1 : end;
+            ++line_;
+            if (stop == start) return lf ? std::string_view(" ") : std::string_view();
+            return bytes_.substr(start, stop - start);
+        }
+    }
     ViewSource src{bytes_, pos_};
-    std::string line = ReadLineFrom(src);
+    scratch_ = ReadLineFrom(src);
     if (!midLine_ && pos_ > start) ++line_;
     // A piece that did not end at a line feed continues the same line.
     midLine_ = pos_ > start && bytes_[pos_ - 1] != '\n' && pos_ < bytes_.size();
-    return line;
+    return scratch_;
 }
 
 std::string ReadLine(std::istream& in) {
@@ -123,13 +164,15 @@ int FieldCount(std::string_view text, char separator) {
     return count;
 }
 
-std::string GetField(std::string_view text, char separator, int n) {
-    std::string result;
+std::string GetField(std::string_view text, char separator, int n) { return std::string(FieldView(text, separator, n)); }
+
+std::string_view FieldView(std::string_view text, char separator, int n) {
+    std::string_view result;
     if (n < 0) return result;
     int i = 0;
     ForEachField(text, separator, [&](std::string_view field) {
         if (i++ < n) return true;
-        result.assign(field);
+        result = field;
         return false;
     });
     return result;

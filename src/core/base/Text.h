@@ -36,6 +36,10 @@ public:
     explicit CLineReader(std::string_view bytes) : bytes_(bytes) {}
     // The next line exactly as ReadLine gives it; "" at the end.
     std::string Next();
+    // The same line as a view, valid until the next call: into the bytes
+    // themselves when the line holds no control byte but its line end,
+    // otherwise into a buffer of the reader's.
+    std::string_view NextView();
     // 1-based number of the line Next returned last (a line cut at
     // kMaxLineLength counts once).
     std::size_t LineNumber() const { return line_; }
@@ -48,6 +52,7 @@ private:
     std::size_t pos_ = 0;
     std::size_t line_ = 0;
     bool midLine_ = false;  // the previous piece was cut inside a line
+    std::string scratch_;
 };
 
 // Fields are the pieces between separators. With ' ' as separator, blanks
@@ -57,6 +62,8 @@ private:
 int FieldCount(std::string_view text, char separator);
 // Field n counted from 0; "" when n is not below FieldCount.
 std::string GetField(std::string_view text, char separator, int n);
+// The same field as a view into `text`.
+std::string_view FieldView(std::string_view text, char separator, int n);
 
 // 1 for "JAN" ... 12 for "DEZ" (German, any letter case), 0 otherwise.
 int MonthNumber(std::string_view text);

@@ -36,6 +36,9 @@ struct oAppState {
     int pointDialogForm = 0;
     // The batch program must not rewrite the user's settings file.
     bool persistSettings = true;
+    // An undo copy of a project costs as much memory as the project; the batch
+    // program never undoes.
+    bool keepUndo = true;
 };
 
 // Writes the settings file (when persisting) and makes the record the

@@ -68,7 +68,9 @@ void CKuvoDoc::Repaint() {
     if (view) view->Repaint();
 }
 
-void CKuvoDoc::TakeUndoSnapshot() { undo.Copy(project); }
+void CKuvoDoc::TakeUndoSnapshot() {
+    if (app.keepUndo) undo.Copy(project);
+}
 
 void CKuvoDoc::ProjectLayer(KoordSystem kind) {
     if (!layer) return;

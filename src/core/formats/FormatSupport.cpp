@@ -66,6 +66,13 @@ std::string LocalDateText(std::time_t t) {
 
 std::string TodayText() { return LocalDateText(std::time(nullptr)); }
 
+void CReadProgress::Check(int count) {
+    const auto now = std::chrono::steady_clock::now();
+    if (last_ != std::chrono::steady_clock::time_point{} && now - last_ < std::chrono::milliseconds(100)) return;
+    last_ = now;
+    options_.Progress(StrF("%d Punkte gelesen", count));
+}
+
 CToProject::CToProject(CFlaeche& project, int meridian) : project_(project), trans_(0, meridian), meridian_(meridian) {}
 
 void CToProject::Convert(double lat, double lon, double h, double& x, double& y, double& hOut) {

@@ -2,6 +2,7 @@
 // What the readers and writers of every exchange format share: the
 // conversion of positions between WGS84 and the project's system, export
 // names and dates.
+#include <chrono>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -25,6 +26,22 @@ bool RootClosed(std::string_view text, std::string_view localName);
 // Dates as the readers store them: "%02d.%02d.%04d" (day, month, year).
 std::string TodayText();
 std::string LocalDateText(std::time_t t);  // "" when the time cannot be shown
+
+// A reader's "%d Punkte gelesen": once early, so the user sees the read has
+// begun, then about every 100 ms whatever the speed of the file.
+class CReadProgress {
+public:
+    explicit CReadProgress(const oReadOptions& options) : options_(options) {}
+    void Added(int count) {
+        // The clock is read for a batch of points only: cheap, yet often enough.
+        if (options_.progress && count % 64 == 0) Check(count);
+    }
+
+private:
+    void Check(int count);
+    const oReadOptions& options_;
+    std::chrono::steady_clock::time_point last_{};
+};
 
 // Converts WGS84 positions into the project's system for a whole file: one
 // transformation, so an automatic meridian is fixed by the first point and

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -26,7 +27,6 @@ const char* const kOverlayNamespace = "http://www.topografix.com/GPX/gpx_overlay
 
 // "<gpx" may come after a declaration, style sheets and comments.
 constexpr int kHeaderLines = 10;
-constexpr int kProgressEvery = 50;
 constexpr std::size_t kDescLength = 79;
 
 // Cache kinds in the order they are tested; the first word found decides.
@@ -96,8 +96,13 @@ struct oGpxElement {
 // The reader's state for one file.
 class CGpxReader {
 public:
-    CGpxReader(CFlaeche& into, const oReadOptions& options, CLineReader& lines)
-        : into_(into), options_(options), lines_(lines), toProject_(into, options.meridian) {}
+    CGpxReader(CFlaeche& into, const oReadOptions& options, CLineReader& lines, std::size_t fileSize)
+        : into_(into),
+          options_(options),
+          lines_(lines),
+          toProject_(into, options.meridian),
+          progress_(options),
+          fileSize_(fileSize) {}
 
     // Reads from the line holding "<gpx" to the end of the file; false when
     // the file ends inside an element.
@@ -113,13 +118,16 @@ private:
     const oReadOptions& options_;
     CLineReader& lines_;
     CToProject toProject_;
+    CReadProgress progress_;
+    std::size_t fileSize_;
+    bool reserved_ = false;
     std::string text_;
     bool newLine_ = true;  // the first track point starts a line of its own
     int added_ = 0;
 };
 
 bool CGpxReader::ReadMore() {
-    const std::string line = lines_.Next();
+    const std::string_view line = lines_.NextView();
     if (line.empty()) return false;
     text_ += line;
     return true;
@@ -135,7 +143,7 @@ bool CGpxReader::Run(std::string text) {
         const std::string_view before = std::string_view(text_).substr(pos, start == kNotFound ? kNotFound : start - pos);
         if (before.find("<trk>") != kNotFound) newLine_ = true;
         if (start == kNotFound) {
-            text_ = lines_.Next();
+            text_.assign(lines_.NextView());  // keeps the buffer: no allocation per line
             if (text_.empty()) return true;
             pos = 0;
             continue;
@@ -163,6 +171,13 @@ bool CGpxReader::Run(std::string text) {
         // Without its end tag, so that a <name> lacking its own ends there.
         const std::string_view element = all.substr(start, end - start - (end > close + 1 ? endTag.size() : 0));
         const std::string_view startTag = all.substr(start, close + 1 - start);
+        if (!reserved_) {
+            // Room for a file of elements like the first, so a million points
+            // are not copied again and again while the vector grows.
+            reserved_ = true;
+            const std::size_t estimate = fileSize_ / (end - start + 1);
+            into_.points.reserve(into_.points.size() + estimate + estimate / 8);
+        }
         if (isWaypoint)
             Waypoint(element, startTag);
         else
@@ -244,13 +259,16 @@ void CGpxReader::Add(oGpxElement& e) {
     toProject_.Convert(e.lat, e.lon, p.height, x, y, h);
     p.x = x, p.y = y;  // the height stays as the file gives it
     p.sats = 0, p.dop = 0, p.solution = 0, p.mode = 1, p.epochs = 1, p.ref = -1;
-    if (p.code.empty()) p.code = StrF("%d", added_ + 1);
+    if (p.code.empty()) {
+        char number[16];
+        p.code = std::string_view(number, static_cast<std::size_t>(std::to_chars(number, number + sizeof number, added_ + 1).ptr - number));
+    }
     if (p.type == kTypeGcEvent && !e.date.empty()) p.name = e.date + ", " + p.name.str();
     const std::string_view name = p.name.view();
     const bool parking = name.find("Parking") != std::string_view::npos || name.find("Parkplatz") != std::string_view::npos;
     if (parking && !(p.type >= 19 && p.type <= 32)) return;
     into_.AddPoint(p);
-    if (++added_ % kProgressEvery == 0) options_.Progress(StrF("%d Punkte gelesen", added_));
+    progress_.Added(++added_);
 }
 
 // The declaration, style sheets or comments first, then "<gpx" within the
@@ -323,14 +341,14 @@ double ParseGpxTime(std::string_view text, bool fraction) {
     if (const std::size_t tag = text.find('<'); tag != kNotFound) text = text.substr(0, tag);
     text = text.substr(0, 32);
     // Fields rather than columns: older exports wrote a blank after the "T".
-    const long long year = LeadingInt(GetField(text, '-', 0));
-    const long long month = LeadingInt(GetField(text, '-', 1));
-    const long long day = LeadingInt(GetField(text, '-', 2));
+    const long long year = LeadingInt(FieldView(text, '-', 0));
+    const long long month = LeadingInt(FieldView(text, '-', 1));
+    const long long day = LeadingInt(FieldView(text, '-', 2));
     if (FieldCount(text, '-') < 3 || month < 1 || month > 12 || day < 1 || day > 31 || year < -4712 || year > 100000)
         return 0;
-    const long long hour = std::clamp<long long>(LeadingInt(GetField(text, 'T', 1)), 0, 24);
-    const long long minute = std::clamp<long long>(LeadingInt(GetField(text, ':', 1)), 0, 59);
-    double second = std::clamp(LeadingDouble(GetField(text, ':', 2)), 0.0, 61.0);
+    const long long hour = std::clamp<long long>(LeadingInt(FieldView(text, 'T', 1)), 0, 24);
+    const long long minute = std::clamp<long long>(LeadingInt(FieldView(text, ':', 1)), 0, 59);
+    double second = std::clamp(LeadingDouble(FieldView(text, ':', 2)), 0.0, 61.0);
     if (!fraction) second = std::trunc(second);
     return ToJulian(static_cast<int>(day), static_cast<int>(month), static_cast<int>(year),
                     HoursOf(static_cast<int>(hour), static_cast<int>(minute), second));
@@ -347,7 +365,7 @@ oReadResult ReadGpx(std::string_view bytes, const oReadOptions& options, CFlaech
     if (!start) return {kReadWrongKind, kNoGpx, lines.LineNumber()};
     if (into.count == 0) into.titel = options.fileStem;
     const int before = into.count;
-    CGpxReader reader(into, options, lines);
+    CGpxReader reader(into, options, lines, bytes.size());
     const bool whole = reader.Run(std::move(*start));
     into.Recompute(1);
     // A cut file keeps its points, but the user must know that some are missing.

@@ -164,7 +164,7 @@ private:
     // The next line; false at the end of the file.
     bool Next(std::string& line) {
         if (eof_) return false;
-        line = lines_.Next();
+        line.assign(lines_.NextView());  // keeps the buffer: no allocation per line
         if (line.empty()) {
             eof_ = true;
             return false;
@@ -430,6 +430,25 @@ oReadResult ReadKml(std::string_view bytes, const oReadOptions& options, CFlaech
 
 namespace {
 
+// Gathers pugixml's many small pieces into blocks of 1 MB for the sink.
+class CBufferedXmlWriter : public pugi::xml_writer {
+public:
+    explicit CBufferedXmlWriter(IByteSink& sink) : sink_(sink) { buffer_.reserve(kBlock); }
+    void write(const void* data, std::size_t size) override {
+        buffer_.append(static_cast<const char*>(data), size);
+        if (buffer_.size() >= kBlock) Flush();
+    }
+    void Flush() {
+        if (!buffer_.empty()) sink_.Write(buffer_);
+        buffer_.clear();
+    }
+
+private:
+    static constexpr std::size_t kBlock = 1 << 20;
+    IByteSink& sink_;
+    std::string buffer_;
+};
+
 void AddText(pugi::xml_node parent, const char* name, const std::string& cp1252) {
     parent.append_child(name).text().set(Cp1252ToUtf8(cp1252).c_str());
 }
@@ -585,10 +604,12 @@ oWriteResult WriteKml(const CFlaeche& f, const ExportOptions& options, IByteSink
         });
     }
 
-    std::ostringstream out;
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+    // Straight into the sink through one buffer: a copy of the whole text
+    // would cost as much memory again as the file.
+    CBufferedXmlWriter out(sink);
+    sink.Write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
     xml.save(out, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-    sink.Write(out.str());
+    out.Flush();
     return {};
 }
 

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kTypeLast = 33;  // "Kreis rot"
 constexpr int kMaxGapSeconds = 60;
-constexpr int kProgressEvery = 50;
 
 // Only GPS talker sentences are read; "$GNGGA" and the like are skipped.
 // Any two-letter talker: multi-constellation receivers send $GNGGA, $GLGGA, ...
@@ -41,6 +40,8 @@ public:
 
     // True when the line gave a point; it is then in `point`.
     bool Read(std::string_view line, oPunkt& point) {
+        // Most lines of a log are other sentences; they need no splitting.
+        if (line.size() < 6 || (line.substr(3, 3) != "GGA" && line.substr(3, 3) != "GLL")) return false;
         fields_.Split(line);
         const std::string_view head = fields_[0];
         if (IsSentence(head, "GGA")) return Gga(point);
@@ -119,12 +120,21 @@ oReadResult ReadNmeaLog(std::string_view bytes, const oReadOptions& options, CFl
     CNmeaReader reader(project, date, options.meridian);
     oPunkt point, last;
     int added = 0;
+    CReadProgress progress(options);
+    std::size_t firstPointEnd = 0;
     CLineReader lines(bytes);
-    for (std::string line = lines.Next(); !line.empty(); line = lines.Next()) {
+    for (std::string_view line = lines.NextView(); !line.empty(); line = lines.NextView()) {
         if (!reader.Read(line, point)) continue;
         project.AddPoint(point);
         last = point;
-        if (++added % kProgressEvery == 0) options.Progress(StrF("%d Punkte gelesen", added));
+        ++added;
+        if (added == 1) firstPointEnd = lines.Offset();
+        if (added == 2 && lines.Offset() > firstPointEnd) {
+            // The bytes between two positions tell how many the file holds.
+            const std::size_t estimate = bytes.size() / (lines.Offset() - firstPointEnd);
+            project.points.reserve(project.points.size() + estimate + estimate / 8);
+        }
+        progress.Added(added);
     }
     if (added > 0) {
         last.name = "Last";

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 #include <cstdio>
 
 #include "geodesy/Trans.h"
@@ -232,25 +234,70 @@ void CFlaeche::Copy(const CFlaeche& source) {
     SelectArea(0);
 }
 
-int CFlaeche::TransformAll(KoordSystem srcKind, int srcMeridian, KoordSystem dstKind, int dstMeridian) {
-    measured_.valid = false;
-    CTrans from(0, srcMeridian);
-    CTrans to(0, dstMeridian);
-    int m = dstMeridian;
-    for (oPunkt& p : points) {
-        double lat = p.y, lon = p.x, h = p.height;
-        if (srcKind != kGeographic) from.ToWgs84(srcKind, srcMeridian, p.x, p.y, p.height, lat, lon, h);
+namespace {
+
+// Converts the points in order through the two transformations; `m` is the
+// target meridian, fixed by the first point that can fix it.
+void TransformRange(oPunkt* first, oPunkt* last, CTrans& from, CTrans& to, KoordSystem srcKind, int srcMeridian,
+                    KoordSystem dstKind, int& m) {
+    for (oPunkt* p = first; p != last; ++p) {
+        double lat = p->y, lon = p->x, h = p->height;
+        if (srcKind != kGeographic) from.ToWgs84(srcKind, srcMeridian, p->x, p->y, p->height, lat, lon, h);
         double x = lon, y = lat, hOut = h;
         if (dstKind != kGeographic) {
             to.FromWgs84(dstKind, m, lat, lon, h, x, y, hOut);
             m = to.meridian;
         }
-        p.x = x;
-        p.y = y;
+        p->x = x;
+        p->y = y;
         // The datum shift would turn the "no height" marker into a plausible
         // height of about -9950 m; unknown stays unknown.
-        if (p.HasHeight()) p.height = static_cast<float>(hOut);
+        if (p->HasHeight()) p->height = static_cast<float>(hOut);
     }
+}
+
+// Below this a thread costs more than it saves.
+constexpr std::size_t kPointsPerThread = 32768;
+
+}  // namespace
+
+int CFlaeche::TransformAll(KoordSystem srcKind, int srcMeridian, KoordSystem dstKind, int dstMeridian, int threads) {
+    measured_.valid = false;
+    CTrans from(0, srcMeridian);
+    CTrans to(0, dstMeridian);
+    int m = dstMeridian;
+    oPunkt* p = points.data();
+    oPunkt* const end = p + points.size();
+    // One at a time until the target meridian is fixed: from then on each
+    // point's result depends on that point alone, and chunks may run apart.
+    while (p != end && dstKind != kGeographic && m == kAutoMeridian) {
+        TransformRange(p, p + 1, from, to, srcKind, srcMeridian, dstKind, m);
+        ++p;
+    }
+    const std::size_t rest = static_cast<std::size_t>(end - p);
+    const std::size_t chunks =
+        threads > 0 ? std::min<std::size_t>(static_cast<std::size_t>(threads), std::max<std::size_t>(rest, 1))
+                    : std::clamp<std::size_t>(rest / kPointsPerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
+    if (chunks <= 1) {
+        TransformRange(p, end, from, to, srcKind, srcMeridian, dstKind, m);
+        return m;
+    }
+    // Each chunk has its own copies of the transformations, which already
+    // hold the fixed meridian; the calling thread does the first chunk.
+    std::vector<std::thread> workers;
+    workers.reserve(chunks - 1);
+    const std::size_t size = (rest + chunks - 1) / chunks;
+    for (std::size_t c = 1; c < chunks; ++c) {
+        oPunkt* const a = p + std::min(rest, c * size);
+        oPunkt* const b = p + std::min(rest, (c + 1) * size);
+        workers.emplace_back([=] {
+            CTrans f = from, t = to;
+            int mc = m;
+            TransformRange(a, b, f, t, srcKind, srcMeridian, dstKind, mc);
+        });
+    }
+    TransformRange(p, p + std::min(rest, size), from, to, srcKind, srcMeridian, dstKind, m);
+    for (std::thread& w : workers) w.join();
     return m;
 }
 

@@ -68,7 +68,9 @@ public:
     // Converts every point through WGS84; kind 0 on either side skips that
     // step. Returns the target meridian actually used (an automatic target
     // meridian is fixed by the first point). The caller sets koorType/meridian.
-    int TransformAll(KoordSystem srcKind, int srcMeridian, KoordSystem dstKind, int dstMeridian);
+    // Large projects are converted in chunks on all cores (`threads` 0) or on
+    // as many threads as given; every count gives the same bits.
+    int TransformAll(KoordSystem srcKind, int srcMeridian, KoordSystem dstKind, int dstMeridian, int threads = 0);
 
     // Computations over the current range.
     int ComputeExtent(int kindMask);

@@ -521,7 +521,8 @@ TEST_F(GpxFile, ReadingReportsProgressAndNamesAnEmptyProject) {
     const std::string path = Write("Feldrand.Nord.gpx", Gpx(body + "</trkseg></trk>\n"));
     ASSERT_EQ(ReadGpxFile(*doc, path, kAutoMeridian), 1);
     EXPECT_EQ(doc->project.count, 120);
-    EXPECT_EQ(ui_.statuses, (std::vector<std::string>{"50 Punkte gelesen", "100 Punkte gelesen"}));
+    // The first report comes early, the next only after 100 ms.
+    EXPECT_EQ(ui_.statuses, (std::vector<std::string>{"64 Punkte gelesen"}));
     EXPECT_EQ(doc->project.titel, "Feldrand.Nord");
     EXPECT_EQ(doc->title, "Feldrand.Nord");
     EXPECT_EQ(doc->project.datum, FileDateText(path));

@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/DateTime.h"
@@ -352,25 +354,41 @@ TEST_F(NmeaLog, AFileThatCannotBeOpenedIsNotReportedByTheAppendingReader) {
     EXPECT_TRUE(ui_.messages.empty());  // opening and reloading report it themselves
 }
 
-TEST_F(NmeaLog, ShowsProgressEveryFiftyPointsAndHoldsReloadsBackMeanwhile) {
+TEST_F(NmeaLog, ShowsProgressByTimeAndHoldsReloadsBackMeanwhile) {
     struct PumpUi : ScriptedUi {
         int pumps = 0, pumpsWhileBusy = 0;
+        std::chrono::milliseconds busy{0};  // what each status costs the window
         const oAppState* app = nullptr;
         void ProcessPendingEvents() override {
             ++pumps;
             if (app->writing) ++pumpsWhileBusy;
+            std::this_thread::sleep_for(busy);
         }
-    } ui;
-    ui.app = &app_;
-    std::vector<std::string> lines;
-    for (int i = 0; i < 120; ++i) lines.push_back(Gga(StrF("1200%02d", i % 60)));
-    CKuvoDoc doc(app_, ui);
-    doc.project.Reset();
-    ASSERT_EQ(ImportNmeaLog(doc, WriteLog("many.nme", lines)), 1);
-    EXPECT_EQ(ui.statuses, (std::vector<std::string>{"50 Punkte gelesen", "100 Punkte gelesen"}));
-    EXPECT_EQ(ui.pumps, 2);
-    EXPECT_EQ(ui.pumpsWhileBusy, 2);
-    EXPECT_FALSE(app_.writing);
+    };
+    // A quick read reports once, early; one whose reports take 100 ms each
+    // reports at every look at the clock (every 64 points).
+    const struct {
+        int points;
+        int busyMs;
+        std::vector<std::string> statuses;
+    } cases[] = {
+        {120, 0, {"64 Punkte gelesen"}},
+        {200, 100, {"64 Punkte gelesen", "128 Punkte gelesen", "192 Punkte gelesen"}},
+    };
+    for (const auto& c : cases) {
+        PumpUi ui;
+        ui.app = &app_;
+        ui.busy = std::chrono::milliseconds(c.busyMs);
+        std::vector<std::string> lines;
+        for (int i = 0; i < c.points; ++i) lines.push_back(Gga(StrF("1200%02d", i % 60)));
+        CKuvoDoc doc(app_, ui);
+        doc.project.Reset();
+        ASSERT_EQ(ImportNmeaLog(doc, WriteLog("many.nme", lines)), 1);
+        EXPECT_EQ(ui.statuses, c.statuses) << c.points;
+        EXPECT_EQ(ui.pumps, static_cast<int>(c.statuses.size()));
+        EXPECT_EQ(ui.pumpsWhileBusy, ui.pumps);
+        EXPECT_FALSE(app_.writing);
+    }
 }
 
 TEST_F(NmeaLog, EndlessLinesAndFieldsFinish) {

@@ -1,0 +1,76 @@
+#!/bin/sh
+# The speed and memory table for a million points, whole process: kuvo-cli
+# against gpsbabel on the same input where gpsbabel does the same kind of
+# work. Median of RUNS runs each; peak memory from /usr/bin/time.
+#
+#   bench/speed_table.sh [BUILD] [POINTS] [RUNS]
+#
+# BUILD is a Release build with KUVO_BUILD_BENCH=ON (default build-rel); it
+# holds src/cli/kuvo-cli and bench/speed_inputs, which writes the inputs.
+set -eu
+
+build=${1:-build-rel}
+points=${2:-1000000}
+runs=${3:-3}
+cli=$build/src/cli/kuvo-cli
+gen=$build/bench/speed_inputs
+[ -x "$cli" ] || { echo "no kuvo-cli at $cli" >&2; exit 1; }
+[ -x "$gen" ] || { echo "no speed_inputs at $gen (configure with -DKUVO_BUILD_BENCH=ON)" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "/usr/bin/time is needed for the peak memory" >&2; exit 1; }
+babel=$(command -v gpsbabel || true)
+
+work=$(mktemp -d /tmp/kuvo-speed-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+# The batch program reads settings; keep the user's out of it.
+export KUVO_CONFIG_DIR="$work/config"
+
+"$gen" gpx-track "$points" > "$work/track.gpx"
+"$gen" gpx-waypoints "$points" > "$work/waypoints.gpx"
+"$gen" nmea "$points" > "$work/log.nmea"
+"$cli" convert "$work/track.gpx" "$work/track.prj"
+
+# Median seconds and largest peak MB of a command run $runs times.
+measure() {
+    i=0
+    : > "$work/times"
+    while [ "$i" -lt "$runs" ]; do
+        /usr/bin/time -f "%e %M" -o "$work/one" "$@" > /dev/null 2> "$work/err" || {
+            echo "failed: $*" >&2
+            cat "$work/err" >&2
+            exit 1
+        }
+        cat "$work/one" >> "$work/times"
+        i=$((i + 1))
+    done
+    sort -n "$work/times" | awk '{ t[NR] = $1; if ($2 > m) m = $2 } END { printf "%.2f %.0f", t[int((NR + 1) / 2)], m / 1024 }'
+}
+
+row() {
+    title=$1
+    shift
+    kuvo=$(measure "$@")
+    peer="- -"
+    if [ -n "$peercmd" ] && [ -n "$babel" ]; then
+        # shellcheck disable=SC2086
+        peer=$(measure $peercmd)
+    fi
+    echo "$title $kuvo $peer" | awk '{
+        n = NF; kt = $(n - 3); km = $(n - 2); pt = $(n - 1); pm = $n
+        title = $1; for (i = 2; i <= n - 4; i++) title = title " " $i
+        ratio = pt == "-" ? "-" : sprintf("%.1f", pt / kt)
+        printf "%-34s %7.2f s %6d MB   %8s s %6s MB   %6s\n", title, kt, km, pt, pm, ratio
+    }'
+}
+
+printf "%d points, median of %d runs, whole process\n" "$points" "$runs"
+printf "%-34s %9s %9s   %10s %9s   %6s\n" "work" "kuvo" "peak" "gpsbabel" "peak" "ratio"
+peercmd="$babel -i gpx -f $work/track.gpx -o gpx -F /dev/null"
+row "GPX track -> prj (gpsbabel gpx)" "$cli" convert "$work/track.gpx" "$work/out.prj"
+peercmd="$babel -i nmea -f $work/log.nmea -o gpx -F /dev/null"
+row "NMEA GGA+RMC -> prj (gpsbabel gpx)" "$cli" convert "$work/log.nmea" "$work/out.prj"
+peercmd="$babel -i gpx -f $work/waypoints.gpx -o kml -F /dev/null"
+row "GPX waypoints -> KML" "$cli" convert "$work/waypoints.gpx" "$work/out.kml"
+peercmd=""
+row "info --json of the prj" "$cli" info --json "$work/track.prj"
+row "prj -> prj" "$cli" convert "$work/track.prj" "$work/out.prj"
+row "prj -> prj --system gk" "$cli" convert "$work/track.prj" "$work/out.prj" --system gk
