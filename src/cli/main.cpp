@@ -99,7 +99,7 @@ bool Open(CKuvoDoc& doc, CCliUi& ui, const std::string& path) {
     if (!r.message.empty()) std::fprintf(stderr, "kuvo-cli: %s: %s\n", where.c_str(), MessageLine(r.message).c_str());
     if (!doc.openWarning.empty()) std::fprintf(stderr, "kuvo-cli: %s: %s\n", path.c_str(), Cp1252ToUtf8(doc.openWarning).c_str());
     doc.project.SelectArea(0);
-    doc.project.Recompute(2);
+    doc.project.RefreshFigures();
     return true;
 }
 
@@ -126,7 +126,7 @@ int Info(oAppState& app, const std::vector<std::string>& args) {
     if (!Open(doc, ui, path)) return 1;
     CFlaeche& f = doc.project;
     if (json) {
-        const double lineLength = f.ComputeLineLength();
+        const double lineLength = f.FiguresCurrent() ? f.MeasuredLineLength() : f.ComputeLineLength();
         nlohmann::ordered_json j;
         j["points"] = f.count;
         j["areas"] = f.areaCount;

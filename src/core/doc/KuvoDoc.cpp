@@ -107,7 +107,7 @@ bool CKuvoDoc::OnOpenDocument(const std::string& path) {
             settings.ZentralMeridian = project.meridian;
             pendingConversion = true;
             ApplyCoordinateSystem(project.koorType, project.meridian, settings.HeightText, settings.HeightSymbol,
-                                  settings.LineBright);
+                                  settings.LineBright, true);
             title = project.titel;
         }
     }
@@ -137,9 +137,7 @@ bool CKuvoDoc::OnOpenDocument(const std::string& path) {
     pathName = path;
     fileTime = 0;
     if (title.empty()) title = project.titel;
-    project.ComputePerimeter();
-    project.ComputeArea();
-    project.ComputeExtent(kMaskUsual);
+    project.ComputePerimeterAreaExtent();
     project.Recompute(0);
     TakeUndoSnapshot();
     if (ext != "prj") settings.ViewCode &= ~kDifferenceBits;
@@ -454,7 +452,8 @@ bool CKuvoDoc::AddProjectFile(const std::string& path) {
     return true;
 }
 
-void CKuvoDoc::ApplyCoordinateSystem(KoordSystem k, int m, int heightText, int heightSymbol, int lineBright) {
+void CKuvoDoc::ApplyCoordinateSystem(KoordSystem k, int m, int heightText, int heightSymbol, int lineBright,
+                                     bool freshlyRead) {
     settings.HeightText = heightText;
     settings.HeightSymbol = heightSymbol;
     settings.LineBright = lineBright;
@@ -464,8 +463,12 @@ void CKuvoDoc::ApplyCoordinateSystem(KoordSystem k, int m, int heightText, int h
         // conversion but stays automatic in the project.
         project.TransformAll(k, m, project.koorType, project.meridian);
         ProjectLayer(project.koorType);
+        project.Recompute(2);
+    } else if (freshlyRead) {
+        project.RefreshFigures();
+    } else {
+        project.Recompute(2);
     }
-    project.Recompute(2);
     settings.KoordSystem = project.koorType;
     settings.ZentralMeridian = project.meridian;
     StoreAppSettings(app, settings);

@@ -56,8 +56,10 @@ public:
     void DeleteSubtractionAreas();
     bool AddProjectFile();  // asks for the file
     bool AddProjectFile(const std::string& path);
+    // freshlyRead: the project was just read and measured by the reader;
+    // without a conversion its figures need no second pass.
     void ApplyCoordinateSystem(KoordSystem previousKind, int previousMeridian, int heightText, int heightSymbol,
-                               int lineBright);
+                               int lineBright, bool freshlyRead = false);
     void TakeUndoSnapshot();
     // "Layer": asks for the background layer file. Chosen, it is loaded,
     // projected into the project's system and shown; cancelled, the setting

@@ -82,6 +82,21 @@ public:
     double ComputeLineLength();
     void SetToleranceRule(int mode);
     bool Recompute(int level);
+    // Whether the figures of the last Recompute(2) still hold: the range, the
+    // rule and the system are the same and no point was added, removed or
+    // converted through this class since. Points changed in place are not
+    // seen; code that changes them recomputes in full.
+    bool FiguresCurrent() const;
+    // The state Recompute(2) leaves; while the figures are current without
+    // the passes over the points (a million geographic points take a
+    // quarter of a second).
+    bool RefreshFigures();
+    // ComputePerimeter, ComputeArea and ComputeExtent(kMaskUsual), in this
+    // order; the first two only repeat current figures over the extent they
+    // were measured with, and are then skipped.
+    void ComputePerimeterAreaExtent();
+    // ComputeLineLength's result of the last Recompute, while FiguresCurrent().
+    double MeasuredLineLength() const { return measured_.lineLength; }
     bool PointInRange(double x, double y, int first, int last) const;
     int FindArea(double x, double y);
 
@@ -133,6 +148,9 @@ private:
         double minY = 0;  // geographic sums are taken from the parallel of minY
         double perimeter = 0;
         int areaCount = 0, subtractionCount = 0, lineCount = 0;
+        int level = 0;          // of the Recompute that measured; 2 with the extent
+        double lineLength = 0;  // what ComputeLineLength returned then
+        double minX = 0, maxX = 0;  // the extent the sums were finished over (minY above)
     };
     // ComputeArea's sums of its last run.
     struct AreaSums {
@@ -140,6 +158,9 @@ private:
     };
 
     void ApplyResetValues();
+    // A flat extent gets a metre (or degree) of height, as ComputeArea needs.
+    void WidenDegenerateExtent();
+    bool ExtentAsMeasured() const;
     void FinishArea(const AreaSums& sums);
     void ComputeTolerance();
     void Widen(const oPunkt& p);

@@ -97,6 +97,12 @@ int CFlaeche::ComputeExtent(int kindMask) {
     return e.count;
 }
 
+void CFlaeche::WidenDegenerateExtent() {
+    if (minY == maxY) minY -= 0.5, maxY += 0.5;
+    if (minX == maxX) minX -= 0.5, maxX += 0.5;
+    if (minH == maxH) minH -= 0.5, maxH += 0.5;
+}
+
 double CFlaeche::ComputeArea() {
     subtractionCount = 0;
     // A one-point project is the whole project, not one area: masking by it
@@ -107,9 +113,7 @@ double CFlaeche::ComputeArea() {
         else if (rangeLast == 0)
             areaCount = 1;
     }
-    if (minY == maxY) minY -= 0.5, maxY += 0.5;
-    if (minX == maxX) minX -= 0.5, maxX += 0.5;
-    if (minH == maxH) minH -= 0.5, maxH += 0.5;
+    WidenDegenerateExtent();
 
     area = 0;
     areaSums_ = {0, 0, minY};
@@ -298,10 +302,51 @@ bool CFlaeche::Recompute(int level) {
         ComputeArea();
         SetToleranceRule(tolMode);
         ComputePerimeter();
-        ComputeLineLength();
-        measured_ = {true, count, rangeFirst, rangeLast, tolMode, koorType, areaSums_.ringSum, areaSums_.holeSum,
-                     areaSums_.minY, perimeter, areaCount, subtractionCount, lineCount};
+        const double lines = ComputeLineLength();
+        measured_ = {true,           count,     rangeFirst,       rangeLast, tolMode, koorType, areaSums_.ringSum,
+                     areaSums_.holeSum, areaSums_.minY, perimeter, areaCount, subtractionCount, lineCount,
+                     level >= 2 ? 2 : 1, lines,     minX,      maxX};
     }
+    ComputeTolerance();
+    return inTolerance;
+}
+
+bool CFlaeche::FiguresCurrent() const {
+    return measured_.valid && measured_.level >= 2 && measured_.count == count &&
+           measured_.rangeFirst == rangeFirst && measured_.rangeLast == rangeLast && measured_.tolMode == tolMode &&
+           measured_.koorType == koorType;
+}
+
+bool CFlaeche::ExtentAsMeasured() const {
+    // The geographic sums hang on minY, the Gauss-Krüger corrections on the
+    // middle of minX and maxX.
+    return minY == measured_.minY && minX == measured_.minX && maxX == measured_.maxX;
+}
+
+void CFlaeche::ComputePerimeterAreaExtent() {
+    if (!FiguresCurrent() || !ExtentAsMeasured()) {
+        ComputePerimeter();
+        ComputeArea();
+    }
+    ComputeExtent(kMaskUsual);
+}
+
+bool CFlaeche::RefreshFigures() {
+    if (!FiguresCurrent()) return Recompute(2);
+    // The extent is measured again and widened as ComputeArea widens a flat
+    // one; the figures are those the last full recompute found over the
+    // same points, finished over the same extent.
+    ComputeExtent(kMaskUsual);
+    WidenDegenerateExtent();
+    if (!ExtentAsMeasured()) return Recompute(2);
+    const Measured m = measured_;
+    subtractionCount = m.subtractionCount;
+    areaCount = m.areaCount;
+    lineCount = m.lineCount;
+    areaSums_ = {m.ringSum, m.holeSum, m.minY};
+    FinishArea(areaSums_);
+    SetToleranceRule(tolMode);
+    perimeter = m.perimeter;
     ComputeTolerance();
     return inTolerance;
 }
@@ -349,9 +394,7 @@ int CFlaeche::AddPointMeasured(const oPunkt& p) {
     // What ComputeArea does besides its sums.
     subtractionCount = before.subtractionCount;
     areaCount = before.areaCount;
-    if (minY == maxY) minY -= 0.5, maxY += 0.5;
-    if (minX == maxX) minX -= 0.5, maxX += 0.5;
-    if (minH == maxH) minH -= 0.5, maxH += 0.5;
+    WidenDegenerateExtent();
     // Geographic sums hang on the southernmost parallel.
     if (koorType == kGeographic && minY != before.minY) {
         Recompute(1);
@@ -366,6 +409,9 @@ int CFlaeche::AddPointMeasured(const oPunkt& p) {
     measured_.count = count;
     measured_.rangeLast = rangeLast;
     measured_.lineCount = lineCount;
+    // The extent grew point by point and the lines may be longer: not what
+    // a full recompute would leave.
+    measured_.level = 1;
     ComputeTolerance();
     return at;
 }
