@@ -144,6 +144,16 @@ public:
     CByteReader(const CByteReader&) = delete;
     CByteReader& operator=(const CByteReader&) = delete;
 
+    // Bytes of the file not yet read, as far as its size tells (0 when it
+    // has none, a pipe say).
+    std::size_t Remaining() const {
+        struct stat st {};
+        if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+        const off_t at = lseek(fd_, 0, SEEK_CUR);
+        if (at < 0 || at > st.st_size) return 0;
+        return static_cast<std::size_t>(st.st_size - at) + (end_ - pos_);
+    }
+
     // Fewer than n bytes only at the end of the file or on a read error.
     std::size_t Read(void* out, std::size_t n) {
         auto* dst = static_cast<unsigned char*>(out);
@@ -566,6 +576,12 @@ void CProjectReader::ReadVariableRecords() {
         return;
     }
     unsigned char rec[256];
+    // Records of a file are about as long as its first: room for all of them
+    // at once instead of a million points copied at every growth.
+    if (length >= kMinPointRecord) {
+        const std::size_t estimate = in_.Remaining() / length + 1;
+        if (estimate < 100'000'000) t_.points.reserve(t_.points.size() + estimate + estimate / 8);
+    }
     while (length != 0) {
         const std::size_t got = in_.Read(rec, length);
         // The last record of a file without its end mark is still whole.
