@@ -453,7 +453,7 @@ bool CKuvoDoc::AddProjectFile(const std::string& path) {
 }
 
 void CKuvoDoc::ApplyCoordinateSystem(KoordSystem k, int m, int heightText, int heightSymbol, int lineBright,
-                                     bool freshlyRead) {
+                                     bool keepCurrentFigures) {
     settings.HeightText = heightText;
     settings.HeightSymbol = heightSymbol;
     settings.LineBright = lineBright;
@@ -464,7 +464,7 @@ void CKuvoDoc::ApplyCoordinateSystem(KoordSystem k, int m, int heightText, int h
         project.TransformAll(k, m, project.koorType, project.meridian);
         ProjectLayer(project.koorType);
         project.Recompute(2);
-    } else if (freshlyRead) {
+    } else if (keepCurrentFigures) {
         project.RefreshFigures();
     } else {
         project.Recompute(2);

@@ -56,10 +56,11 @@ public:
     void DeleteSubtractionAreas();
     bool AddProjectFile();  // asks for the file
     bool AddProjectFile(const std::string& path);
-    // freshlyRead: the project was just read and measured by the reader;
-    // without a conversion its figures need no second pass.
+    // keepCurrentFigures: without a conversion, figures still current (no
+    // point changed through the project since they were measured, as right
+    // after reading) are not measured again.
     void ApplyCoordinateSystem(KoordSystem previousKind, int previousMeridian, int heightText, int heightSymbol,
-                               int lineBright, bool freshlyRead = false);
+                               int lineBright, bool keepCurrentFigures = false);
     void TakeUndoSnapshot();
     // "Layer": asks for the background layer file. Chosen, it is loaded,
     // projected into the project's system and shown; cancelled, the setting

@@ -255,14 +255,23 @@ int CViewTransform::WorldToScreenX(double x) const {
     return ToPixel((x - winMinX) / (winMaxX - winMinX) * FrameWidth() + frameRect.left);
 }
 
+double CViewTransform::MercatorOf(double lat, double& key, double& value) const {
+    // Compared by bits: the same latitude always gives the same row.
+    if (!(key == lat)) {
+        key = lat;
+        value = Mercator(lat);
+    }
+    return value;
+}
+
 int CViewTransform::WorldToScreenY(double y) const {
     const double H = FrameHeight();
     double py;
     if (WorldScale()) {
         py = (90 - 90 * std::sin(MollweideTheta(y))) / 180 * H;
     } else if (Geographic()) {
-        const double top = Mercator(winMaxY);
-        py = (top - Mercator(y)) / (top - Mercator(winMinY)) * H;
+        const double top = MercatorOf(winMaxY, topKey_, top_);
+        py = (top - Mercator(y)) / (top - MercatorOf(winMinY, bottomKey_, bottom_)) * H;
     } else {
         py = (winMaxY - y) / (winMaxY - winMinY) * H;
     }
@@ -278,8 +287,9 @@ bool CViewTransform::WorldToScreen(double x, double y, int& px, int& py) const {
     } else {
         fx = (x - winMinX) / (winMaxX - winMinX) * FrameWidth() + frameRect.left;
         if (Geographic()) {
-            const double top = Mercator(winMaxY);
-            fy = (top - Mercator(y)) / (top - Mercator(winMinY)) * FrameHeight() + frameRect.top;
+            const double top = MercatorOf(winMaxY, topKey_, top_);
+            fy = (top - Mercator(y)) / (top - MercatorOf(winMinY, bottomKey_, bottom_)) * FrameHeight() +
+                 frameRect.top;
         } else {
             fy = (winMaxY - y) / (winMaxY - winMinY) * FrameHeight() + frameRect.top;
         }

@@ -7,6 +7,7 @@
 // World coordinates are the project's own: longitude/latitude in degrees for
 // a geographic project, easting/northing in metres otherwise. Pixels are
 // relative to the drawn rectangle (the client area or the printer page).
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,12 @@ public:
     double shiftY = 0, shiftX = 0;  // pending pan in world units
     KoordSystem koorType = kGaussKrueger;
     int masstab = 0;
+
+private:
+    // Mercator rows of the window's top and bottom, worked out once per
+    // window instead of for every point drawn.
+    double MercatorOf(double lat, double& key, double& value) const;
+    mutable double topKey_ = std::nan(""), top_ = 0, bottomKey_ = std::nan(""), bottom_ = 0;
 };
 
 // The child frame's caption: "<n> Punkte - <name> - <system>..." with the

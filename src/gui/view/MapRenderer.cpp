@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "app/GuiText.h"
 #include "geodesy/Trans.h"
@@ -107,14 +108,43 @@ bool CMapRenderer::Visible(int px, int py, int margin) const {
     return px >= f.left - margin && px <= f.right + margin && py >= f.top - margin && py <= f.bottom + margin;
 }
 
+void CMapRenderer::TransformPoints(const CFlaeche& f) {
+    const std::size_t n = static_cast<std::size_t>(std::max(f.count, 0));
+    screen_.resize(n);
+    // The first call fixes what the transform keeps of the window; from then
+    // on the threads only read it.
+    int wx, wy;
+    tf.WorldToScreen(0, 0, wx, wy);
+    auto run = [this, &f](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const oPunkt& pt = f.points[i];
+            oScreenPoint& s = screen_[i];
+            s.ok = tf.WorldToScreen(pt.x, pt.y, s.x, s.y);
+        }
+    };
+    // Each point on its own: the same pixels whichever thread works it out.
+    const std::size_t threads = std::clamp<std::size_t>(n / 65536, 1, std::max(1u, std::thread::hardware_concurrency()));
+    if (threads <= 1) {
+        run(0, n);
+        return;
+    }
+    std::vector<std::thread> workers;
+    const std::size_t chunk = (n + threads - 1) / threads;
+    for (std::size_t t = 1; t < threads; ++t)
+        workers.emplace_back(run, std::min(n, t * chunk), std::min(n, (t + 1) * chunk));
+    run(0, std::min(n, chunk));
+    for (std::thread& w : workers) w.join();
+}
+
 void CMapRenderer::ResetLiveMarker() { liveMarker = QPoint(-1, -1); }
 
 void CMapRenderer::PrepareDocument(CKuvoDoc& doc) {
     oSettings& st = doc.settings;
     if (doc.pendingConversion) {
         doc.pendingConversion = false;
+        // Set by opening, which measured the project already.
         doc.ApplyCoordinateSystem(AsKoordSystem(st.KoordSystem), st.ZentralMeridian, st.HeightText, st.HeightSymbol,
-                                  st.LineBright);
+                                  st.LineBright, true);
     }
     // Without a comparison set the difference codings are off.
     ClearDisabledCoding(st, doc.project);
@@ -186,6 +216,7 @@ void CMapRenderer::DrawOutline(QPainter& p, CKuvoDoc& doc, const CViewTransform&
     tf = view;
     printFactor = 5;
     painting = true;
+    TransformPoints(doc.project);
     MakeFonts(st.HeightText);
     p.save();
     const oRect& fr = tf.frameRect;
@@ -218,6 +249,7 @@ void CMapRenderer::DrawMap(QPainter& p, const QImage* pixels, CKuvoDoc& doc) {
     oSettings& st = doc.settings;
     areaCounter = hatchCounter = 0;
     if (!tf.PrepareWindow(doc.project, st, doc.App().fixedStartScale)) return;
+    TransformPoints(doc.project);
 
     const int W = tf.FrameWidth(), H = tf.FrameHeight();
     int s1 = ToPixel((W + H) * 0.003);
@@ -289,8 +321,7 @@ void CMapRenderer::DrawAreaOutlines(QPainter& p, CKuvoDoc& doc) {
         const oPunkt& pt = f.points[static_cast<std::size_t>(i)];
         const int type = pt.type;
         if (type != kTypeAreaPoint && type != kTypeSubtraction && type != kTypeNewArea) continue;
-        QPoint q;
-        tf.WorldToScreen(pt.x, pt.y, q.rx(), q.ry());
+        const QPoint q = ScreenAt(i);
         if (type == kTypeNewArea) {
             if (ringFirst >= 0) lineTo(first, ringFirst);
             ringFirst = i;
@@ -329,8 +360,7 @@ void CMapRenderer::DrawFilledAreas(QPainter& p, CKuvoDoc& doc) {
     for (int i = 0; i < f.count && !abortPaint; ++i) {
         const oPunkt& pt = f.points[static_cast<std::size_t>(i)];
         if (pt.type != kTypeAreaPoint && pt.type != kTypeNewArea) continue;
-        QPoint q;
-        tf.WorldToScreen(pt.x, pt.y, q.rx(), q.ry());
+        const QPoint q = ScreenAt(i);
         if (pt.type == kTypeNewArea) {
             fill();
             if (st.FlVario) {
@@ -352,8 +382,7 @@ void CMapRenderer::DrawFilledAreas(QPainter& p, CKuvoDoc& doc) {
             fill();
             continue;
         }
-        QPoint q;
-        tf.WorldToScreen(pt.x, pt.y, q.rx(), q.ry());
+        const QPoint q = ScreenAt(i);
         polygon_.push_back(q);
     }
     fill();
@@ -386,8 +415,7 @@ void CMapRenderer::DrawLines(QPainter& p, CKuvoDoc& doc) {
         if (!IsLineType(pt.type)) continue;
         colour = LineCodeColour(vc, pt, previous, f, colour);
         previous = &pt;
-        QPoint q;
-        tf.WorldToScreen(pt.x, pt.y, q.rx(), q.ry());
+        const QPoint q = ScreenAt(i);
         if (startIdx < 0 || pt.type == kTypeNewLine) {
             flush();
             ++lineNo;
@@ -451,7 +479,7 @@ void CMapRenderer::DrawPointSymbols(QPainter& p, const QImage* pixels, CKuvoDoc&
             continue;
         }
         int px, py;
-        if (!tf.WorldToScreen(pt.x, pt.y, px, py)) continue;
+        if (!ScreenAt(i, px, py)) continue;
         const bool wide = type == kTypeCircle || type == kTypeCircleEmpty || type == kTypeText;
         if (!wide && !Visible(px, py, s + dotRadius + 2)) continue;
         DrawSymbol(p, pixels, px, py, type, s, dotRadius, pt, geographic);
@@ -471,7 +499,7 @@ void CMapRenderer::DrawCodedPoints(QPainter& p, CKuvoDoc& doc) {
         const oPunkt& pt = f.points[static_cast<std::size_t>(i)];
         if (IsLineType(pt.type)) continue;
         int px, py;
-        if (!tf.WorldToScreen(pt.x, pt.y, px, py)) continue;
+        if (!ScreenAt(i, px, py)) continue;
         const bool vectors = (vc & kCodeDifferenceBits) && pt.ref >= 0 && pt.ref < f.count;
         if (!vectors && !Visible(px, py, r + 2)) continue;
 
@@ -611,7 +639,7 @@ void CMapRenderer::DrawLabels(QPainter& p, CKuvoDoc& doc) {
         if (text.empty() && type != kTypeCircle && type != kTypeCircleEmpty) text = pt.code.view();
         if (text.empty()) continue;
         int px, py;
-        if (!tf.WorldToScreen(pt.x, pt.y, px, py) || !Visible(px, py, 2000)) continue;
+        if (!ScreenAt(i, px, py) || !Visible(px, py, 2000)) continue;
         DrawLabel(p, LabelText(text), px, py, st.FreeText);
     }
 }
@@ -641,8 +669,8 @@ void CMapRenderer::DrawSegmentLength(QPainter& p, const CKuvoDoc& doc, int i, in
     const oPunkt& a = f.points[static_cast<std::size_t>(i)];
     const oPunkt& b = f.points[static_cast<std::size_t>(j)];
     int ax, ay, bx, by;
-    tf.WorldToScreen(a.x, a.y, ax, ay);
-    tf.WorldToScreen(b.x, b.y, bx, by);
+    ScreenAt(i, ax, ay);
+    ScreenAt(j, bx, by);
     const int mx = (ax + bx) / 2, my = (ay + by) / 2;
     if (!Visible(mx, my, 200)) return;
 

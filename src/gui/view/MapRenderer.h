@@ -22,6 +22,7 @@ class QPainter;
 
 namespace kuvo {
 
+class CFlaeche;
 class CKuvoDoc;
 struct oPunkt;
 
@@ -114,6 +115,26 @@ private:
     void TraceParallel(QPainter& p, double lat, double fromLon, double toLon, double step);
     void TraceMeridian(QPainter& p, double lon, double step);
     void DrawPolarCirclesProjected(QPainter& p, const CKuvoDoc& doc);
+
+    // Where every point of the project lies for the current window, worked
+    // out once per paint (on all cores for large projects) and shared by the
+    // passes.
+    struct oScreenPoint {
+        int x = 0, y = 0;
+        bool ok = false;  // false: not finite, not drawn where that matters
+    };
+    void TransformPoints(const CFlaeche& f);
+    QPoint ScreenAt(int i) const {
+        const oScreenPoint& s = screen_[static_cast<std::size_t>(i)];
+        return {s.x, s.y};
+    }
+    bool ScreenAt(int i, int& px, int& py) const {
+        const oScreenPoint& s = screen_[static_cast<std::size_t>(i)];
+        px = s.x;
+        py = s.y;
+        return s.ok;
+    }
+    std::vector<oScreenPoint> screen_;
 
     void MakeFonts(int heightText);
     bool Visible(int px, int py, int margin) const;
