@@ -88,6 +88,7 @@ const oEscapes& Escapes() {
 CXmlWriter::CXmlWriter(IByteSink& sink, std::string_view indent, std::string_view lineEnd)
     : sink_(sink), indent_(indent), lineEnd_(lineEnd) {
     buffer_.reserve(kBlock + 4096);
+    newLines_ = lineEnd_;
 }
 
 void CXmlWriter::Raw(std::string_view bytes) {
@@ -101,10 +102,12 @@ void CXmlWriter::Declaration(std::string_view text) {
 }
 
 void CXmlWriter::NewLine(std::size_t depth) {
-    if (lineBreak_) {
-        buffer_ += lineEnd_;
-        for (std::size_t i = 0; i < depth; ++i) buffer_ += indent_;
-    }
+    if (!lineBreak_) return;
+    // A line end and the indentation of every depth met so far, kept as one
+    // text: one append per tag.
+    const std::size_t size = lineEnd_.size() + depth * indent_.size();
+    while (newLines_.size() < size) newLines_ += indent_;
+    buffer_.append(newLines_, 0, size);
 }
 
 void CXmlWriter::Start(std::string_view name) {

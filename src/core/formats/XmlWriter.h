@@ -97,6 +97,7 @@ private:
     static constexpr std::size_t kBlock = std::size_t{1} << 20;
     IByteSink& sink_;
     std::string indent_, lineEnd_;
+    std::string newLines_;  // the line end and indentation, as deep as needed so far
     std::string buffer_;
     std::vector<std::string_view> open_;  // names of the open elements; the callers' literals
     bool startTagOpen_ = false;  // "<name" written, its ">" not yet
