@@ -351,12 +351,18 @@ oWriteResult WriteGpx(const CFlaeche& f, const ExportOptions&, IByteSink& sink) 
     // The bounds lead the file but cover every position written, so the
     // positions are converted before anything is written: waypoints first,
     // then the track, in the order of the file.
+    std::size_t waypointCount = 0, areaPointCount = 0;
+    for (const oPunkt& p : f.points) {
+        waypointCount += isWaypoint(p);
+        areaPointCount += p.type == kTypeAreaPoint;
+    }
+    const bool haveAreaPoints = areaPointCount > 0;
     CFromProject toWgs(f);
     std::vector<oWgsPosition> waypoints, trackPoints;
+    waypoints.reserve(waypointCount);
+    trackPoints.reserve(areaPointCount);
     oLatLonBounds bounds;
-    bool haveAreaPoints = false;
     for (const oPunkt& p : f.points) {
-        if (p.type == kTypeAreaPoint) haveAreaPoints = true;
         if (!isWaypoint(p)) continue;
         oWgsPosition& w = waypoints.emplace_back();
         toWgs.Convert(p.x, p.y, p.height, w.lat, w.lon, w.h);
