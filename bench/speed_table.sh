@@ -28,6 +28,7 @@ export KUVO_CONFIG_DIR="$work/config"
 "$gen" gpx-waypoints "$points" > "$work/waypoints.gpx"
 "$gen" nmea "$points" > "$work/log.nmea"
 "$cli" convert "$work/track.gpx" "$work/track.prj"
+"$cli" convert "$work/waypoints.gpx" "$work/waypoints.prj"
 
 # Median seconds and largest peak MB of a command run $runs times.
 measure() {
@@ -70,7 +71,12 @@ peercmd="$babel -i nmea -f $work/log.nmea -o gpx -F /dev/null"
 row "NMEA GGA+RMC -> prj (gpsbabel gpx)" "$cli" convert "$work/log.nmea" "$work/out.prj"
 peercmd="$babel -i gpx -f $work/waypoints.gpx -o kml -F /dev/null"
 row "GPX waypoints -> KML" "$cli" convert "$work/waypoints.gpx" "$work/out.kml"
+peercmd="$babel -i gpx -f $work/waypoints.gpx -o gpx -F /dev/null"
+row "GPX waypoints -> GPX" "$cli" convert "$work/waypoints.gpx" "$work/out.gpx"
 peercmd=""
+# The exports without the GPX reader: a project file reads fast.
+row "waypoints prj -> KML" "$cli" convert "$work/waypoints.prj" "$work/out.kml"
+row "waypoints prj -> GPX" "$cli" convert "$work/waypoints.prj" "$work/out.gpx"
 row "info --json of the prj" "$cli" info --json "$work/track.prj"
 row "prj -> prj" "$cli" convert "$work/track.prj" "$work/out.prj"
 row "prj -> prj --system gk" "$cli" convert "$work/track.prj" "$work/out.prj" --system gk

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libx11-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcurl4-openssl-dev libpugixml-dev nlohmann-json3-dev libpng-dev libjpeg-dev
+  libcurl4-openssl-dev libpugixml-dev libexpat1-dev nlohmann-json3-dev libpng-dev libjpeg-dev
   fonts-liberation
   proj-bin xvfb xauth faketime poppler-utils
   gpsbabel gdal-bin python3-ezdxf

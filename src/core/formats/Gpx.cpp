@@ -9,14 +9,14 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-
-#include <pugixml.hpp>
+#include <vector>
 
 #include "base/CodePage.h"
 #include "base/DateTime.h"
 #include "base/TagScan.h"
 #include "base/Text.h"
 #include "formats/FormatSupport.h"
+#include "formats/XmlWriter.h"
 #include "model/PointTypes.h"
 
 namespace kuvo {
@@ -286,31 +286,6 @@ std::optional<std::string> GpxStart(CLineReader& lines) {
     return std::nullopt;
 }
 
-// Streams the document into the file; the program writes its text files
-// with CR LF line ends.
-class CrLfWriter : public pugi::xml_writer {
-public:
-    explicit CrLfWriter(IByteSink& sink) : file_(sink) {}
-    void write(const void* data, std::size_t size) override {
-        std::string_view rest(static_cast<const char*>(data), size);
-        for (std::size_t lf = rest.find('\n'); lf != std::string_view::npos; lf = rest.find('\n')) {
-            file_.Write(rest.substr(0, lf));
-            file_.Write("\r\n");
-            rest.remove_prefix(lf + 1);
-        }
-        file_.Write(rest);
-    }
-
-private:
-    IByteSink& file_;
-};
-
-void SetNumber(pugi::xml_attribute a, const char* format, double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, format, v);
-    a.set_value(buf);
-}
-
 // The extent of the positions written, in degrees.
 struct oLatLonBounds {
     double minLat = HUGE_VAL, minLon = HUGE_VAL, maxLat = -HUGE_VAL, maxLon = -HUGE_VAL;
@@ -321,11 +296,10 @@ struct oLatLonBounds {
     bool Any() const { return minLat <= maxLat; }
 };
 
-void AppendNumber(pugi::xml_node parent, const char* name, const char* format, double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, format, v);
-    parent.append_child(name).text().set(buf);
-}
+struct oWgsPosition {
+    double lat, lon, h;
+    bool Valid() const { return std::isfinite(lat) && std::isfinite(lon); }
+};
 
 }  // namespace
 
@@ -354,10 +328,6 @@ double ParseGpxTime(std::string_view text, bool fraction) {
                     HoursOf(static_cast<int>(hour), static_cast<int>(minute), second));
 }
 
-namespace {
-
-}  // namespace
-
 oReadResult ReadGpx(std::string_view bytes, const oReadOptions& options, CFlaeche& into) {
     if (!options.fileDate.empty()) into.datum = options.fileDate;
     CLineReader lines(bytes);
@@ -376,72 +346,95 @@ oReadResult ReadGpx(std::string_view bytes, const oReadOptions& options, CFlaech
 
 oWriteResult WriteGpx(const CFlaeche& f, const ExportOptions&, IByteSink& sink) {
     if (f.count == 0) return {false, kMsgNoPoints};
-    CFromProject toWgs(f);
-    double lat, lon, h;
+    const auto isWaypoint = [](const oPunkt& p) { return p.type == kTypeSingle || p.type >= 20; };
 
-    pugi::xml_document xml;
-    pugi::xml_node decl = xml.append_child(pugi::node_declaration);
-    decl.append_attribute("version") = "1.0";
-    decl.append_attribute("encoding") = "UTF-8";
-    decl.append_attribute("standalone") = "yes";
-    pugi::xml_node gpx = xml.append_child("gpx");
-    gpx.append_attribute("version") = "1.1";
-
-    // The bounds of what is written: the project's extent converted corner
-    // by corner misses points, as a projected rectangle is no rectangle of
-    // latitude and longitude.
-    oLatLonBounds bounds;
-    bool haveAreaPoints = false;
-    for (int i = 0; i < f.count; ++i) {
-        const oPunkt& p = f.points[static_cast<std::size_t>(i)];
-        if (p.type == kTypeAreaPoint) haveAreaPoints = true;
-        if (p.type != kTypeSingle && p.type < 20) continue;
-        toWgs.Convert(p.x, p.y, p.height, lat, lon, h);
-        if (!std::isfinite(lat) || !std::isfinite(lon)) continue;
-        bounds.Add(lat, lon);
-        pugi::xml_node wpt = gpx.append_child("wpt");
-        SetNumber(wpt.append_attribute("lat"), "%.6lf", lat);
-        SetNumber(wpt.append_attribute("lon"), "%.6lf", lon);
-        // An unknown height is left out rather than written as about -9999 m.
-        if (p.HasHeight() && std::fabs(h) > 0.001) AppendNumber(wpt, "ele", "%.6lf", h);
-        wpt.append_child("name").text().set(Cp1252ToUtf8(p.name.empty() ? p.code.view() : p.name.view()).c_str());
+    // The bounds lead the file but cover every position written, so the
+    // positions are converted before anything is written: waypoints first,
+    // then the track, in the order of the file.
+    std::size_t waypointCount = 0, areaPointCount = 0;
+    for (const oPunkt& p : f.points) {
+        waypointCount += isWaypoint(p);
+        areaPointCount += p.type == kTypeAreaPoint;
     }
-
+    const bool haveAreaPoints = areaPointCount > 0;
+    CFromProject toWgs(f);
+    std::vector<oWgsPosition> waypoints, trackPoints;
+    waypoints.reserve(waypointCount);
+    trackPoints.reserve(areaPointCount);
+    oLatLonBounds bounds;
+    for (const oPunkt& p : f.points) {
+        if (!isWaypoint(p)) continue;
+        oWgsPosition& w = waypoints.emplace_back();
+        toWgs.Convert(p.x, p.y, p.height, w.lat, w.lon, w.h);
+        if (w.Valid()) bounds.Add(w.lat, w.lon);
+    }
     if (haveAreaPoints) {
-        pugi::xml_node trk = gpx.append_child("trk");
-        trk.append_child("extensions").append_child("label").append_attribute("xmlns") = kOverlayNamespace;
-        int number = 1;
-        trk.append_child("number").text().set(number);
-        pugi::xml_node segment = trk.append_child("trkseg");
-        for (int i = 0; i < f.count; ++i) {
-            const oPunkt& p = f.points[static_cast<std::size_t>(i)];
-            if (p.type == kTypeNewArea) {
-                trk.append_child("number").text().set(++number);
-                segment = trk.append_child("trkseg");
-                continue;
-            }
+        for (const oPunkt& p : f.points) {
             if (p.type != kTypeAreaPoint) continue;
-            toWgs.Convert(p.x, p.y, p.height, lat, lon, h);
-            if (!std::isfinite(lat) || !std::isfinite(lon)) continue;
-            bounds.Add(lat, lon);
-            pugi::xml_node trkpt = segment.append_child("trkpt");
-            SetNumber(trkpt.append_attribute("lat"), "%.6lf", lat);
-            SetNumber(trkpt.append_attribute("lon"), "%.6lf", lon);
-            if (p.HasHeight() && std::fabs(h) > 0.001) AppendNumber(trkpt, "ele", "%.2lf", h);
-            if (p.time != 0 && std::isfinite(p.time)) trkpt.append_child("time").text().set(GpxTimeText(p.time).c_str());
+            oWgsPosition& w = trackPoints.emplace_back();
+            toWgs.Convert(p.x, p.y, p.height, w.lat, w.lon, w.h);
+            if (w.Valid()) bounds.Add(w.lat, w.lon);
         }
     }
 
+    // The program writes its text files with CR LF line ends.
+    CXmlWriter xml(sink, "  ", "\r\n");
+    xml.Declaration("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
+    xml.Start("gpx");
+    xml.Attribute("version", "1.1");
     if (bounds.Any()) {
-        pugi::xml_node b = gpx.prepend_child("bounds");
-        SetNumber(b.append_attribute("minlat"), "%.6lf", bounds.minLat);
-        SetNumber(b.append_attribute("minlon"), "%.6lf", bounds.minLon);
-        SetNumber(b.append_attribute("maxlat"), "%.6lf", bounds.maxLat);
-        SetNumber(b.append_attribute("maxlon"), "%.6lf", bounds.maxLon);
+        xml.Start("bounds");
+        xml.AttributeFixed("minlat", bounds.minLat, 6);
+        xml.AttributeFixed("minlon", bounds.minLon, 6);
+        xml.AttributeFixed("maxlat", bounds.maxLat, 6);
+        xml.AttributeFixed("maxlon", bounds.maxLon, 6);
+        xml.End();
     }
 
-    CrLfWriter writer(sink);
-    xml.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);
+    auto next = waypoints.cbegin();
+    for (const oPunkt& p : f.points) {
+        if (!isWaypoint(p)) continue;
+        const oWgsPosition& w = *next++;
+        if (!w.Valid()) continue;
+        xml.Start("wpt");
+        xml.AttributeFixed("lat", w.lat, 6);
+        xml.AttributeFixed("lon", w.lon, 6);
+        // An unknown height is left out rather than written as about -9999 m.
+        if (p.HasHeight() && std::fabs(w.h) > 0.001) xml.ElementFixed("ele", w.h, 6);
+        xml.Element("name", p.name.empty() ? p.code.view() : p.name.view());
+        xml.End();
+    }
+
+    if (haveAreaPoints) {
+        xml.Start("trk");
+        xml.Start("extensions");
+        xml.Start("label");
+        xml.Attribute("xmlns", kOverlayNamespace);
+        xml.End();
+        xml.End();
+        int number = 1;
+        xml.ElementInt("number", number);
+        xml.Start("trkseg");
+        next = trackPoints.cbegin();
+        for (const oPunkt& p : f.points) {
+            if (p.type == kTypeNewArea) {
+                xml.End();
+                xml.ElementInt("number", ++number);
+                xml.Start("trkseg");
+                continue;
+            }
+            if (p.type != kTypeAreaPoint) continue;
+            const oWgsPosition& w = *next++;
+            if (!w.Valid()) continue;
+            xml.Start("trkpt");
+            xml.AttributeFixed("lat", w.lat, 6);
+            xml.AttributeFixed("lon", w.lon, 6);
+            if (p.HasHeight() && std::fabs(w.h) > 0.001) xml.ElementFixed("ele", w.h, 2);
+            if (p.time != 0 && std::isfinite(p.time)) xml.Element("time", GpxTimeText(p.time));
+            xml.End();
+        }
+    }
+    xml.Finish();
     return {};
 }
 

@@ -2,11 +2,8 @@
 
 #include <cmath>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <string_view>
-
-#include <pugixml.hpp>
 
 #include "base/CodePage.h"
 #include "base/DateTime.h"
@@ -14,6 +11,7 @@
 #include "base/TagScan.h"
 #include "base/Text.h"
 #include "formats/FormatSupport.h"
+#include "formats/XmlWriter.h"
 #include "model/PointTypes.h"
 
 namespace kuvo {
@@ -430,38 +428,17 @@ oReadResult ReadKml(std::string_view bytes, const oReadOptions& options, CFlaech
 
 namespace {
 
-// Gathers pugixml's many small pieces into blocks of 1 MB for the sink.
-class CBufferedXmlWriter : public pugi::xml_writer {
-public:
-    explicit CBufferedXmlWriter(IByteSink& sink) : sink_(sink) { buffer_.reserve(kBlock); }
-    void write(const void* data, std::size_t size) override {
-        buffer_.append(static_cast<const char*>(data), size);
-        if (buffer_.size() >= kBlock) Flush();
-    }
-    void Flush() {
-        if (!buffer_.empty()) sink_.Write(buffer_);
-        buffer_.clear();
-    }
-
-private:
-    static constexpr std::size_t kBlock = 1 << 20;
-    IByteSink& sink_;
-    std::string buffer_;
-};
-
-void AddText(pugi::xml_node parent, const char* name, const std::string& cp1252) {
-    parent.append_child(name).text().set(Cp1252ToUtf8(cp1252).c_str());
-}
-
 std::string Colour(const char* alpha, unsigned bgr) { return StrF("%s%06x", alpha, bgr & 0xFFFFFFu); }
 
-void AddIconStyle(pugi::xml_node document, const char* colour) {
-    pugi::xml_node style = document.append_child("Style");
-    style.append_attribute("id").set_value((std::string("waypoint_") + colour).c_str());
-    pugi::xml_node icon = style.append_child("IconStyle");
-    AddText(icon, "colorMode", "normal");
-    AddText(icon, "scale", "1.0");
-    AddText(icon.append_child("Icon"), "href", std::string("Icon/Keyhole_") + colour + ".png");
+void IconStyle(CXmlWriter& xml, const char* colour) {
+    xml.Start("Style");
+    xml.Attribute("id", std::string("waypoint_") + colour);
+    xml.Start("IconStyle");
+    xml.Element("colorMode", "normal");
+    xml.Element("scale", "1.0");
+    xml.Start("Icon");
+    xml.Element("href", std::string("Icon/Keyhole_") + colour + ".png");
+    xml.EndTo(xml.Depth() - 3);
 }
 
 struct oSaposMake {
@@ -510,18 +487,20 @@ oWriteResult WriteKml(const CFlaeche& f, const ExportOptions& options, IByteSink
         return std::isfinite(lat) && std::isfinite(lon) && std::isfinite(h);
     };
 
-    pugi::xml_document xml;
-    pugi::xml_node kml = xml.append_child("kml");
-    kml.append_attribute("xmlns").set_value("http://earth.google.com/kml/2.1");
-    kml.append_attribute("xmlns:xsi").set_value("http://www.w3.org/2001/XMLSchema-instance");
-    pugi::xml_node document = kml.append_child("Document");
+    CXmlWriter xml(sink, "\t", "\n");
+    xml.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+    xml.Start("kml");
+    xml.Attribute("xmlns", "http://earth.google.com/kml/2.1");
+    xml.Attribute("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
+    xml.Start("Document");
+    const std::size_t inDocument = xml.Depth();
     if (sapos) {
-        AddText(document, "name", "SAPOS Deutschland");
-        AddText(document, "description", "Stand: " + f.datum);
+        xml.Element("name", "SAPOS Deutschland");
+        xml.Element("description", "Stand: " + f.datum);
     } else {
-        AddText(document, "name", f.titel);
+        xml.Element("name", f.titel);
     }
-    for (const char* colour : {"blue", "red", "green", "yellow"}) AddIconStyle(document, colour);
+    for (const char* colour : {"blue", "red", "green", "yellow"}) IconStyle(xml, colour);
 
     int areas = 0;
     bool hasArea = false, hasLine = false;
@@ -531,85 +510,94 @@ oWriteResult WriteKml(const CFlaeche& f, const ExportOptions& options, IByteSink
         hasLine = hasLine || p.type == kTypeLine || p.type == kTypeNewLine;
     }
     for (int n = 1; n <= areas; ++n) {
-        pugi::xml_node style = document.append_child("Style");
-        style.append_attribute("id").set_value(StrF("transPoly%d", n).c_str());
-        pugi::xml_node lineStyle = style.append_child("LineStyle");
-        AddText(lineStyle, "width", "1.0");
-        AddText(lineStyle, "color", Colour("7d", s.ColLine));
-        AddText(style.append_child("PolyStyle"), "color",
-                Colour("7d", AreaColour(s.ColFlaeche, s.FlVario ? n - 1 : 0, true)));
+        xml.Start("Style");
+        xml.Attribute("id", StrF("transPoly%d", n));
+        xml.Start("LineStyle");
+        xml.Element("width", "1.0");
+        xml.Element("color", Colour("7d", s.ColLine));
+        xml.End();
+        xml.Start("PolyStyle");
+        xml.Element("color", Colour("7d", AreaColour(s.ColFlaeche, s.FlVario ? n - 1 : 0, true)));
+        xml.EndTo(inDocument);
     }
-    {
-        pugi::xml_node style = document.append_child("Style");
-        style.append_attribute("id").set_value("lineStyle");
-        pugi::xml_node lineStyle = style.append_child("LineStyle");
-        AddText(lineStyle, "color", Colour("ff", s.ColLine));
-        AddText(lineStyle, "width", StrF("%d", s.LineBright));
-    }
+    xml.Start("Style");
+    xml.Attribute("id", "lineStyle");
+    xml.Start("LineStyle");
+    xml.Element("color", Colour("ff", s.ColLine));
+    xml.Element("width", StrF("%d", s.LineBright));
+    xml.EndTo(inDocument);
 
     double lat, lon, h;
+    const auto tuple = [&](int heightPrecision) {
+        xml.TextFixed(lon, 6);
+        xml.Text(",");
+        xml.TextFixed(lat, 6);
+        xml.Text(",");
+        xml.TextFixed(h, heightPrecision);
+    };
     for (const oPunkt& p : f.points) {
         if (!IsPlacemarkPoint(p.type) || !wgs(p, lat, lon, h)) continue;
-        pugi::xml_node pm = document.append_child("Placemark");
-        AddText(pm, "name", p.name.empty() ? p.code.str() : p.name.str());
+        xml.Start("Placemark");
+        xml.Element("name", p.name.empty() ? p.code.view() : p.name.view());
         const oSaposMake* make = nullptr;
         if (sapos)
             for (const oSaposMake& m : kSaposMakes)
                 if (m.sats == p.sats) make = &m;
-        AddText(pm, "styleUrl", make ? make->style : "#waypoint_blue");
-        if (make) AddText(pm, "description", make->description);
-        AddText(pm.append_child("Point"), "coordinates", StrF("%.6lf,%.6lf,%.6lf", lon, lat, h));
+        xml.Element("styleUrl", make ? make->style : "#waypoint_blue");
+        if (make) xml.Element("description", make->description);
+        xml.Start("Point");
+        xml.Start("coordinates");
+        tuple(6);
+        xml.EndTo(inDocument);
     }
 
     // Areas and lines: each run's coordinates, one tuple a line. Points
     // before the run's start point belong to no run and are not written.
     const auto runs = [&](int startType, int memberType, const auto& open) {
-        pugi::xml_node coordinates;
-        std::string tuples;
-        const auto finish = [&] {
-            if (coordinates) coordinates.text().set(tuples.c_str());
-        };
+        bool inRun = false;
         int number = 0;
         for (const oPunkt& p : f.points) {
             if (p.type == startType) {
-                finish();
-                coordinates = open(p, ++number);
-                tuples.assign(1, '\n');
-            } else if (p.type != memberType || !coordinates) {
+                xml.EndTo(inDocument);
+                open(p, ++number);
+                xml.Start("coordinates");
+                xml.Text("\n");
+                inRun = true;
+            } else if (p.type != memberType || !inRun) {
                 continue;
             }
-            if (wgs(p, lat, lon, h)) AppendF(tuples, "%.6lf,%.6lf,%.0lf\n", lon, lat, h);
+            if (wgs(p, lat, lon, h)) {
+                tuple(0);
+                xml.Text("\n");
+            }
         }
-        finish();
+        xml.EndTo(inDocument);
     };
     if (hasArea) {
         runs(kTypeNewArea, kTypeAreaPoint, [&](const oPunkt& p, int n) {
-            pugi::xml_node pm = document.append_child("Placemark");
-            AddText(pm, "name", p.name.str());
-            AddText(pm, "visibility", "1");
-            AddText(pm, "styleUrl", StrF("#transPoly%d", n));
-            pugi::xml_node polygon = pm.append_child("Polygon");
-            AddText(polygon, "extrude", "1");
-            AddText(polygon, "altitudeMode", "relativeToGround");
-            return polygon.append_child("outerBoundaryIs").append_child("LinearRing").append_child("coordinates");
+            xml.Start("Placemark");
+            xml.Element("name", p.name.view());
+            xml.Element("visibility", "1");
+            xml.Element("styleUrl", StrF("#transPoly%d", n));
+            xml.Start("Polygon");
+            xml.Element("extrude", "1");
+            xml.Element("altitudeMode", "relativeToGround");
+            xml.Start("outerBoundaryIs");
+            xml.Start("LinearRing");
         });
     }
     if (hasLine) {
         runs(kTypeNewLine, kTypeLine, [&](const oPunkt& p, int) {
-            pugi::xml_node pm = document.append_child("Placemark");
-            pm.append_child("label").append_attribute("xmlns").set_value(kOverlayNamespace);
-            AddText(pm, "name", p.name.str());
-            AddText(pm, "styleUrl", "#lineStyle");
-            return pm.append_child("LineString").append_child("coordinates");
+            xml.Start("Placemark");
+            xml.Start("label");
+            xml.Attribute("xmlns", kOverlayNamespace);
+            xml.End();
+            xml.Element("name", p.name.view());
+            xml.Element("styleUrl", "#lineStyle");
+            xml.Start("LineString");
         });
     }
-
-    // Straight into the sink through one buffer: a copy of the whole text
-    // would cost as much memory again as the file.
-    CBufferedXmlWriter out(sink);
-    sink.Write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
-    xml.save(out, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-    out.Flush();
+    xml.Finish();
     return {};
 }
 
