@@ -87,9 +87,10 @@ public:
     // converted through this class since. Points changed in place are not
     // seen; code that changes them recomputes in full.
     bool FiguresCurrent() const;
-    // The state Recompute(2) leaves; while the figures are current without
-    // the passes over the points (a million geographic points take a
-    // quarter of a second).
+    // The state Recompute(2) leaves; while no point changed through the class
+    // since the last Recompute and the extent comes out as it was then,
+    // without the passes over the points (a million geographic points take
+    // a quarter of a second).
     bool RefreshFigures();
     // ComputePerimeter, ComputeArea and ComputeExtent(kMaskUsual), in this
     // order; the first two only repeat current figures over the extent they
@@ -161,6 +162,11 @@ private:
     // A flat extent gets a metre (or degree) of height, as ComputeArea needs.
     void WidenDegenerateExtent();
     bool ExtentAsMeasured() const;
+    // No point added, removed or converted through the class since the last
+    // Recompute(1 or 2), over the same range, rule and system.
+    bool PointsAsMeasured() const;
+    // The figures of that Recompute, finished over the present extent.
+    void RestoreMeasured();
     void FinishArea(const AreaSums& sums);
     void ComputeTolerance();
     void Widen(const oPunkt& p);

@@ -311,11 +311,12 @@ bool CFlaeche::Recompute(int level) {
     return inTolerance;
 }
 
-bool CFlaeche::FiguresCurrent() const {
-    return measured_.valid && measured_.level >= 2 && measured_.count == count &&
-           measured_.rangeFirst == rangeFirst && measured_.rangeLast == rangeLast && measured_.tolMode == tolMode &&
-           measured_.koorType == koorType;
+bool CFlaeche::PointsAsMeasured() const {
+    return measured_.valid && measured_.count == count && measured_.rangeFirst == rangeFirst &&
+           measured_.rangeLast == rangeLast && measured_.tolMode == tolMode && measured_.koorType == koorType;
 }
+
+bool CFlaeche::FiguresCurrent() const { return PointsAsMeasured() && measured_.level >= 2; }
 
 bool CFlaeche::ExtentAsMeasured() const {
     // The geographic sums hang on minY, the Gauss-Krüger corrections on the
@@ -323,22 +324,7 @@ bool CFlaeche::ExtentAsMeasured() const {
     return minY == measured_.minY && minX == measured_.minX && maxX == measured_.maxX;
 }
 
-void CFlaeche::ComputePerimeterAreaExtent() {
-    if (!FiguresCurrent() || !ExtentAsMeasured()) {
-        ComputePerimeter();
-        ComputeArea();
-    }
-    ComputeExtent(kMaskUsual);
-}
-
-bool CFlaeche::RefreshFigures() {
-    if (!FiguresCurrent()) return Recompute(2);
-    // The extent is measured again and widened as ComputeArea widens a flat
-    // one; the figures are those the last full recompute found over the
-    // same points, finished over the same extent.
-    ComputeExtent(kMaskUsual);
-    WidenDegenerateExtent();
-    if (!ExtentAsMeasured()) return Recompute(2);
+void CFlaeche::RestoreMeasured() {
     const Measured m = measured_;
     subtractionCount = m.subtractionCount;
     areaCount = m.areaCount;
@@ -347,6 +333,29 @@ bool CFlaeche::RefreshFigures() {
     FinishArea(areaSums_);
     SetToleranceRule(tolMode);
     perimeter = m.perimeter;
+}
+
+void CFlaeche::ComputePerimeterAreaExtent() {
+    // Perimeter and area depend on the points and on the extent the area is
+    // finished over; the same of both gives the same figures.
+    if (PointsAsMeasured() && ExtentAsMeasured()) {
+        RestoreMeasured();
+    } else {
+        ComputePerimeter();
+        ComputeArea();
+    }
+    ComputeExtent(kMaskUsual);
+}
+
+bool CFlaeche::RefreshFigures() {
+    if (!PointsAsMeasured()) return Recompute(2);
+    // The extent is measured again and widened as ComputeArea widens a flat
+    // one; the figures are those measured over the same points, finished
+    // over the same extent.
+    ComputeExtent(kMaskUsual);
+    WidenDegenerateExtent();
+    if (!ExtentAsMeasured()) return Recompute(2);
+    RestoreMeasured();
     ComputeTolerance();
     return inTolerance;
 }

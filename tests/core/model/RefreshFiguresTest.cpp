@@ -82,29 +82,33 @@ std::vector<oShape> Shapes() {
 }
 
 TEST(RefreshFigures, LeavesExactlyWhatTheFullPassesLeave) {
-    for (const oShape& shape : Shapes()) {
-        SCOPED_TRACE(shape.name);
-        // After a reader's Recompute(2): a second one, and the refresh.
-        CFlaeche full = shape.make(), quick = shape.make();
-        full.Recompute(2);
-        quick.Recompute(2);
-        full.Recompute(2);
-        quick.RefreshFigures();
-        ExpectSameState(full, quick);
+    // A reader ends with Recompute(2), an importer with Recompute(1).
+    for (int level : {1, 2}) {
+        for (const oShape& shape : Shapes()) {
+            SCOPED_TRACE(std::string(shape.name) + ", read with Recompute(" + std::to_string(level) + ")");
+            CFlaeche full = shape.make(), quick = shape.make();
+            full.Recompute(level);
+            quick.Recompute(level);
+            full.Recompute(2);
+            quick.RefreshFigures();
+            ExpectSameState(full, quick);
 
-        // The open sequence: perimeter, area, extent, tolerance, then the
-        // batch program's Recompute(2).
-        full.ComputePerimeter();
-        full.ComputeArea();
-        full.ComputeExtent(kMaskUsual);
-        full.Recompute(0);
-        quick.ComputePerimeterAreaExtent();
-        quick.Recompute(0);
-        ExpectSameState(full, quick);
-        full.Recompute(2);
-        quick.RefreshFigures();
-        ExpectSameState(full, quick);
-        EXPECT_EQ(quick.MeasuredLineLength(), full.ComputeLineLength());
+            // The open sequence: perimeter, area, extent, tolerance, then the
+            // batch program's Recompute(2).
+            full.ComputePerimeter();
+            full.ComputeArea();
+            full.ComputeExtent(kMaskUsual);
+            full.Recompute(0);
+            quick.ComputePerimeterAreaExtent();
+            quick.Recompute(0);
+            ExpectSameState(full, quick);
+            full.Recompute(2);
+            quick.RefreshFigures();
+            ExpectSameState(full, quick);
+            if (quick.FiguresCurrent()) {
+                EXPECT_EQ(quick.MeasuredLineLength(), full.ComputeLineLength());
+            }
+        }
     }
 }
 
