@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "generators.h"
+#include "walker.h"
 #include "doc/KuvoDoc.h"
 #include "model/PointTypes.h"
 #include "view/MapRenderer.h"
@@ -42,6 +43,35 @@ CFlaeche MillionLinePoints() {
     return f;
 }
 
+// A day's recording at 1 Hz, lanes 3 m apart over a row of fields: points
+// a few pixels apart at full-HD size, not thinned to one per pixel; in
+// geographic coordinates (Mercator on the screen) or converted to
+// Gauss-Krüger.
+CFlaeche WalkedLanes(bool geographic) {
+    CFlaeche f;
+    f.koorType = kGeographic;
+    f.meridian = 0;
+    f.points.reserve(1'000'000);
+    oPunkt p;
+    for (long i = 0; i < 1'000'000; ++i) {
+        const kuvo::bench::Fix w = kuvo::bench::Walk(i);
+        p.x = w.lon;
+        p.y = w.lat;
+        p.height = static_cast<float>(w.ele);
+        p.sats = w.sats;
+        p.dop = static_cast<float>(w.hdop);
+        p.solution = 2;
+        p.type = (i % 3600 == 0) ? kTypeNewLine : kTypeLine;
+        f.AddPoint(p);
+    }
+    if (!geographic) {
+        f.meridian = f.TransformAll(kGeographic, 0, kGaussKrueger, 12);
+        f.koorType = kGaussKrueger;
+    }
+    f.Recompute(2);
+    return f;
+}
+
 void Paint(benchmark::State& state, CFlaeche project, int viewCode) {
     CSilentUi ui;
     kuvo::oAppState app;
@@ -65,6 +95,12 @@ BENCHMARK(BM_PaintMillionLinePoints)->Unit(benchmark::kMillisecond);
 
 void BM_PaintMillionLinePointsFixCoded(benchmark::State& state) { Paint(state, MillionLinePoints(), 0x08); }
 BENCHMARK(BM_PaintMillionLinePointsFixCoded)->Unit(benchmark::kMillisecond);
+
+void BM_PaintWalkedLanesGeographic(benchmark::State& state) { Paint(state, WalkedLanes(true), 0); }
+BENCHMARK(BM_PaintWalkedLanesGeographic)->Unit(benchmark::kMillisecond);
+
+void BM_PaintWalkedLanesGaussKrueger(benchmark::State& state) { Paint(state, WalkedLanes(false), 0); }
+BENCHMARK(BM_PaintWalkedLanesGaussKrueger)->Unit(benchmark::kMillisecond);
 
 void BM_Paint2000AreasOf100Points(benchmark::State& state) {
     Paint(state, bench::MakeProject(200'000, 2000, 100), 0);

@@ -11,33 +11,12 @@
 #include <cstring>
 #include <string>
 
+#include "walker.h"
+
 namespace {
 
-struct Fix {
-    double lat, lon, ele, hdop;
-    int sats;
-    long second;  // from 2024-05-01 00:00:00 UTC
-};
-
-// Fields of 300 m x 200 m side by side, each walked in lanes along its length.
-Fix Walk(long i) {
-    constexpr double kLane = 3.0, kLength = 300.0, kWidth = 200.0, kStep = 1.6;
-    constexpr long kPerLane = static_cast<long>(kLength / kStep);
-    constexpr long kLanes = static_cast<long>(kWidth / kLane);
-    const long lane = i / kPerLane, along = i % kPerLane;
-    const long field = lane / kLanes, inField = lane % kLanes;
-    const double x = field * (kLength + 20.0) + (inField % 2 ? kLength - along * kStep : along * kStep);
-    const double y = (field % 7) * 260.0 + inField * kLane;
-    const double wobble = std::sin(i * 0.37) * 0.15;
-    Fix f;
-    f.lat = 52.1 + (y + wobble) / 111320.0;
-    f.lon = 13.4 + (x + wobble) / (111320.0 * std::cos(52.1 * 3.14159265358979 / 180));
-    f.ele = 40.0 + 3.0 * std::sin(x / 97.0) + (i % 10) * 0.1;
-    f.hdop = 0.6 + (i % 9) * 0.1;
-    f.sats = 9 + static_cast<int>(i % 6);
-    f.second = 6 * 3600 + i;
-    return f;
-}
+using kuvo::bench::Fix;
+using kuvo::bench::Walk;
 
 void Date(long second, int& day, int& h, int& m, int& s) {
     day = 1 + static_cast<int>(second / 86400 % 28);
