@@ -48,7 +48,6 @@ CKuvoDoc::CKuvoDoc(oAppState& a, IKuvoUi& u) : app(a), ui(u) {
     project.koorType = AsKoordSystem(settings.KoordSystem);
     project.meridian = settings.ZentralMeridian;
     project.progress = &ui;
-    undo.progress = &ui;
     if (!app.firstProject)
         app.firstProject = this;
     else if (!app.secondProject)
@@ -69,7 +68,7 @@ void CKuvoDoc::Repaint() {
 }
 
 void CKuvoDoc::TakeUndoSnapshot() {
-    if (app.keepUndo) undo.Copy(project);
+    if (app.keepUndo) undo.Take(project);
 }
 
 void CKuvoDoc::ProjectLayer(KoordSystem kind) {
@@ -300,14 +299,16 @@ bool CKuvoDoc::SaveAs() {
 }
 
 void CKuvoDoc::Undo() {
-    CFlaeche current;
-    current.Copy(project);
-    project.Copy(undo);
-    undo.Copy(current);
+    CProjectSnapshot current;
+    current.Take(project);
+    const std::string currentTitle = project.titel;
+    const int currentCount = project.count;
+    undo.RestoreInto(project);
+    undo = std::move(current);
     // A window that showed the project's title shows the title that came back.
-    if (title == current.titel) title = project.titel;
+    if (title == currentTitle) title = project.titel;
     // Points back from nothing: the window still shows where nothing was.
-    const bool reappeared = current.count == 0 && project.count > 0;
+    const bool reappeared = currentCount == 0 && project.count > 0;
     settings.KoordSystem = project.koorType;
     settings.ZentralMeridian = project.meridian;
     settings.ViewCode &= ~kDifferenceBits;
@@ -566,7 +567,7 @@ bool CKuvoDoc::Reload() {
         fileTime = time;
     } else {
         ui.SetStatus(StrF("Fehler beim Lesen von %s", Utf8ToCp1252(filePath).c_str()));
-        project.Copy(undo);
+        undo.RestoreInto(project);
     }
 
     if (view) view->HideTooltip();

@@ -8,6 +8,7 @@
 #include "formats/FormatIo.h"
 #include "measure/Statistics.h"
 #include "model/Flaeche.h"
+#include "model/Snapshot.h"
 #include "model/Layer.h"
 #include "doc/Ui.h"
 
@@ -98,7 +99,7 @@ public:
 
     std::string pathName, filePath, fileFolder, fileExt;
     CFlaeche project;
-    CFlaeche undo;
+    CProjectSnapshot undo;
     oSettings settings;
     std::unique_ptr<CLayer> layer;
     bool layerLoaded = false;

@@ -203,6 +203,14 @@ void CFlaeche::SelectLine(int n) {
 
 void CFlaeche::Copy(const CFlaeche& source) {
     if (&source == this) return;
+    CopyHeader(source);
+    points.reserve(source.points.size());
+    for (const oPunkt& p : source.points) AddPoint(p);
+    SelectArea(0);
+}
+
+void CFlaeche::CopyHeader(const CFlaeche& source) {
+    if (&source == this) return;
     Reset();
     areaCount = source.areaCount;
     lineCount = source.lineCount;
@@ -229,9 +237,6 @@ void CFlaeche::Copy(const CFlaeche& source) {
     SetToleranceRule(tolMode);
 
     selectedArea = 0;
-    points.reserve(source.points.size());
-    for (const oPunkt& p : source.points) AddPoint(p);
-    SelectArea(0);
 }
 
 namespace {

@@ -64,6 +64,9 @@ public:
     void SelectLine(int n);
     void Reset();
     virtual void Copy(const CFlaeche& source);
+    // What Copy takes besides the points: texts, figures, rule, system; the
+    // project is left empty with the whole of it selected.
+    void CopyHeader(const CFlaeche& source);
 
     // Converts every point through WGS84; kind 0 on either side skips that
     // step. Returns the target meridian actually used (an automatic target

@@ -33,7 +33,7 @@ void CKuvoView::EditPoint(int index) {
         Repaint();
         return;
     }
-    doc_->undo.Copy(backup);
+    doc_->undo.Take(backup);
     // After stepping or deleting in the dialog, index may hold another
     // point: only the point the dialog still shows is stored back.
     if (dialog.StillShows(index + 1) && index < doc_->project.count &&

@@ -232,7 +232,7 @@ TEST_F(Configuration, TakesOverTheSettingsStoresThemAndMarksModified) {
     EXPECT_EQ(doc.title, "Wiese");
     EXPECT_TRUE(doc.IsModified());
     EXPECT_GT(ui_.refreshes, 0);
-    ExpectSamePoints(doc.project, doc.undo);  // nothing converted
+    ExpectSamePoints(doc.project, doc.undo.Unpacked());  // nothing converted
 
     // The main window and the next start see them.
     EXPECT_EQ(app_.settings, doc.settings);

@@ -72,7 +72,7 @@ TEST_F(Document, OpensAProjectAndTakesItsSystemIntoTheSettings) {
     EXPECT_EQ(doc.fileExt, "prj");
     EXPECT_EQ(doc.title, "Feld");
     EXPECT_EQ(doc.project.points[0].x, 3500000);  // nothing converted
-    EXPECT_EQ(doc.undo.count, 7);
+    EXPECT_EQ(doc.undo.Count(), 7);
     EXPECT_EQ(app_.lastExtension, "prj");
     // The settings file now holds the project's system.
     oSettings stored;
@@ -148,7 +148,7 @@ TEST_F(Document, BulkDeletesRemoveTheirTypesAndRecount) {
         EXPECT_EQ(doc.project.count, c.count);
         EXPECT_EQ(doc.project.areaCount, c.areas);
         EXPECT_EQ(doc.project.lineCount, c.lines);
-        EXPECT_EQ(doc.undo.count, 7);
+        EXPECT_EQ(doc.undo.Count(), 7);
     }
 }
 

@@ -405,7 +405,7 @@ TEST_F(CsvImport, ImportCommandAsksForTheKindAndKeepsAnUndoCopy) {
     EXPECT_EQ(doc->project.points[1].type, kTypeNewArea);
     EXPECT_EQ(doc->project.areaCount, 1);
     EXPECT_TRUE(doc->settings.Area);  // what was imported is shown
-    EXPECT_EQ(doc->undo.count, 1);
+    EXPECT_EQ(doc->undo.Count(), 1);
     EXPECT_EQ(doc->project.diffStart, 1);  // not a reload source
     EXPECT_EQ(doc->filePath, "/anderswo/alt.gpx");
     EXPECT_TRUE(doc->IsModified());
@@ -418,7 +418,7 @@ TEST_F(CsvImport, ImportCommandAsksForTheKindAndKeepsAnUndoCopy) {
         ui_.files.clear();
         CmdImportCsv(*other);
         EXPECT_EQ(other->project.count, 1);
-        EXPECT_EQ(other->undo.count, 0);
+        EXPECT_EQ(other->undo.Count(), 0);
         EXPECT_FALSE(other->IsModified());
     }
 }
@@ -502,7 +502,7 @@ TEST_F(CsvImport, CheckInitCommandKeepsAnUndoCopyAndReportsAFileThatCannotBeOpen
     ui_.answers = {0};
     CmdImportCheckInit(*doc);
     EXPECT_TRUE(ui_.filters.empty());  // cancelled at the question
-    EXPECT_EQ(doc->undo.count, 0);
+    EXPECT_EQ(doc->undo.Count(), 0);
 
     ui_.answers = {1};
     ui_.files = {tmp_.File("fehlt.csv")};
@@ -510,7 +510,7 @@ TEST_F(CsvImport, CheckInitCommandKeepsAnUndoCopyAndReportsAFileThatCannotBeOpen
     EXPECT_EQ(ui_.filters, std::vector<std::string>{kCsvFilter});
     EXPECT_EQ(ui_.defaultNames, std::vector<std::string>{"*.csv"});
     EXPECT_EQ(ui_.messages, std::vector<std::string>{kCannotOpen});
-    EXPECT_EQ(doc->undo.count, 1);
+    EXPECT_EQ(doc->undo.Count(), 1);
     EXPECT_EQ(doc->project.count, 1);
     EXPECT_FALSE(doc->IsModified());
 }
@@ -822,7 +822,7 @@ TEST_F(CsvDocument, SecondDocumentFromACsvFileAppendsItsPointsToTheFirstProject)
 
     ASSERT_EQ(first.project.count, before + 2);
     EXPECT_TRUE(first.IsModified());
-    EXPECT_EQ(first.undo.count, before);
+    EXPECT_EQ(first.undo.Count(), before);
     const double lats[] = {52.1, 52.2}, lons[] = {9.5, 9.6};
     for (int i = 0; i < 2; ++i) {
         CTrans t;

@@ -130,7 +130,9 @@ TEST_F(LayerFiles, GaussKruegerProjectsAreWrittenInWgs84AndStayAsTheyWere) {
         doc.project.AddPoint(Pt(x, y, i == 0 ? kTypeNewArea : kTypeAreaPoint));
     }
     doc.project.Recompute(2);
-    doc.undo.AddPoint(Pt(1, 2, kTypeSingle, "Undo"));
+    CFlaeche marker;
+    marker.AddPoint(Pt(1, 2, kTypeSingle, "Undo"));
+    doc.undo.Take(marker);
     const std::vector<oPunkt> before = doc.project.points;
 
     const std::string text = Written(SaveLayerFile, doc);
@@ -145,8 +147,8 @@ TEST_F(LayerFiles, GaussKruegerProjectsAreWrittenInWgs84AndStayAsTheyWere) {
         EXPECT_EQ(doc.project.points[i].y, before[i].y);
     }
     EXPECT_EQ(doc.project.koorType, kGaussKrueger);
-    ASSERT_EQ(doc.undo.count, 1);
-    EXPECT_EQ(doc.undo.points[0].name.str(), "Undo");
+    ASSERT_EQ(doc.undo.Count(), 1);
+    EXPECT_EQ(doc.undo.Unpacked().points[0].name.str(), "Undo");
 }
 
 TEST_F(LayerFiles, SavingAsLayerKeepsTheUndoStep) {
@@ -213,7 +215,9 @@ TEST_F(LayerFiles, AFailedWriteKeepsThePreviousFileAndTheProject) {
     CKuvoDoc doc(app_, ui_);
     Geographic(doc);
     for (int i = 0; i < 200; ++i) doc.project.AddPoint(Pt(13, 52 + i * 1e-4, i == 0 ? kTypeNewLine : kTypeLine));
-    doc.undo.AddPoint(Pt(1, 2, kTypeSingle, "Undo"));
+    CFlaeche marker;
+    marker.AddPoint(Pt(1, 2, kTypeSingle, "Undo"));
+    doc.undo.Take(marker);
     for (auto writer : {SaveLayerFile, SaveGnsmartFile}) {
         const std::string path = tmp_.File("alt");
         basetest::WriteBytes(path, "alt");
@@ -229,7 +233,7 @@ TEST_F(LayerFiles, AFailedWriteKeepsThePreviousFileAndTheProject) {
     }
     EXPECT_EQ(ui_.messages, std::vector<std::string>(4, kCannotWrite));
     EXPECT_EQ(doc.project.count, 200);
-    EXPECT_EQ(doc.undo.count, 1);
+    EXPECT_EQ(doc.undo.Count(), 1);
 }
 
 // --- GNSMART files ---------------------------------------------------------------
@@ -335,7 +339,7 @@ TEST_F(LayerFiles, ImportKindsOfTheLayerCommand) {
         EXPECT_EQ(doc.settings.Linie, c.answer == 2);
         EXPECT_TRUE(doc.settings.LayerShown);
         EXPECT_EQ(doc.project.diffStart, 1);
-        EXPECT_EQ(doc.undo.count, 1);
+        EXPECT_EQ(doc.undo.Count(), 1);
         EXPECT_EQ(doc.fileExt, "lay");
         EXPECT_EQ(doc.filePath, path);
         EXPECT_TRUE(doc.IsModified());
@@ -377,7 +381,7 @@ TEST_F(LayerFiles, LayerCommandThatEndsEarly) {
     ui_.files = {path};
     ui_.answers = {0};
     CmdImportLayerFile(doc);  // question cancelled
-    EXPECT_EQ(doc.undo.count, 0);
+    EXPECT_EQ(doc.undo.Count(), 0);
     ui_.files = {tmp_.File("fehlt.lay")};
     ui_.answers = {1};
     CmdImportLayerFile(doc);  // cannot be opened: silently

@@ -1,0 +1,92 @@
+// The undo copy is kept packed; what it gives back must be exactly what a
+// plain copy of the project would give back.
+#include "model/Snapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "model/PointTypes.h"
+#include "support/Projects.h"
+
+namespace kuvo {
+namespace {
+
+void ExpectSameProject(const CFlaeche& a, const CFlaeche& b) {
+    EXPECT_EQ(a.count, b.count);
+    EXPECT_EQ(a.singleCount, b.singleCount);
+    EXPECT_EQ(a.rangeFirst, b.rangeFirst);
+    EXPECT_EQ(a.rangeLast, b.rangeLast);
+    EXPECT_EQ(a.rangeCount, b.rangeCount);
+    EXPECT_EQ(a.areaCount, b.areaCount);
+    EXPECT_EQ(a.lineCount, b.lineCount);
+    EXPECT_EQ(a.meridian, b.meridian);
+    EXPECT_EQ(a.koorType, b.koorType);
+    EXPECT_EQ(a.tolMode, b.tolMode);
+    EXPECT_EQ(a.soll, b.soll);
+    EXPECT_EQ(a.area, b.area);
+    EXPECT_EQ(a.titel, b.titel);
+    EXPECT_EQ(a.flur, b.flur);
+    EXPECT_EQ(a.minX, b.minX);
+    EXPECT_EQ(a.maxY, b.maxY);
+    ASSERT_EQ(a.points.size(), b.points.size());
+    for (std::size_t i = 0; i < a.points.size(); ++i) {
+        const oPunkt &p = a.points[i], &q = b.points[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(p.code.view(), q.code.view());
+        EXPECT_EQ(p.name.view(), q.name.view());
+        EXPECT_TRUE(p.x == q.x || (std::isnan(p.x) && std::isnan(q.x)));
+        EXPECT_EQ(p.y, q.y);
+        EXPECT_EQ(p.height, q.height);
+        EXPECT_EQ(p.sats, q.sats);
+        EXPECT_EQ(p.dop, q.dop);
+        EXPECT_EQ(p.type, q.type);
+        EXPECT_EQ(p.solution, q.solution);
+        EXPECT_EQ(p.mode, q.mode);
+        EXPECT_EQ(p.epochs, q.epochs);
+        EXPECT_EQ(p.extra, q.extra);
+        EXPECT_EQ(p.time, q.time);
+        EXPECT_EQ(p.ref, q.ref);
+    }
+}
+
+TEST(Snapshot, GivesBackWhatACopyOfTheProjectGivesBack) {
+    CFlaeche f = test::Project(kGaussKrueger);  // meridian automatic: fixed by the first point
+    f.titel = "Schlag 7";
+    f.flur = "Flur 3";
+    f.soll = 12345.5;
+    f.tolMode = 4;
+    test::AddSquare(f, 3512000, 5800000, 100);
+    oPunkt p = test::Pt(3512050, 5800050, kTypeSingle, "");
+    p.code = "123456789";
+    p.name = std::string(80, 'N');
+    p.sats = 12, p.dop = 0.7f, p.solution = 2, p.mode = 3, p.epochs = 10, p.extra = 0xBEEF;
+    p.time = 2460444.123456789, p.ref = 2;
+    f.AddPoint(p);
+    oPunkt odd = test::Pt(std::numeric_limits<double>::quiet_NaN(), 5800000, 99, "M\xFChle");
+    odd.height = kNoHeight;
+    f.AddPoint(odd);
+    f.Recompute(2);
+    f.SelectArea(1);  // a selection is not part of the copy
+
+    CFlaeche copied;
+    copied.Copy(f);
+    CProjectSnapshot snapshot;
+    snapshot.Take(f);
+    EXPECT_EQ(snapshot.Count(), f.count);
+    CFlaeche restored;
+    restored.AddPoint(test::Pt(1, 2, kTypeSingle, "vorher"));
+    snapshot.RestoreInto(restored);
+    ExpectSameProject(copied, restored);
+    ExpectSameProject(copied, snapshot.Unpacked());
+
+    snapshot.Clear();
+    EXPECT_EQ(snapshot.Count(), 0);
+    snapshot.RestoreInto(restored);
+    EXPECT_EQ(restored.count, 0);
+}
+
+}  // namespace
+}  // namespace kuvo
