@@ -203,16 +203,17 @@ std::string CKuvoDoc::LayerItemText() const {
 }
 
 void CKuvoDoc::ShowWhatTheProjectHolds() {
+    const bool pointsShown = settings.Punkte || settings.Besch || settings.ViewCode != 0;
     bool points = false, lines = false, areas = false;
     for (const oPunkt& p : project.points) {
         const int kind = PointKindOf(p.type);
         points = points || kind == kKindSingle || kind == kKindText;
         lines = lines || kind == kKindLine;
         areas = areas || kind == kKindArea;
+        // Something of it is drawn: the rest of a million points need no look.
+        if ((points && pointsShown) || (lines && settings.Linie) || (areas && settings.Area)) return;
         if (points && lines && areas) break;
     }
-    const bool pointsShown = settings.Punkte || settings.Besch || settings.ViewCode != 0;
-    if ((points && pointsShown) || (lines && settings.Linie) || (areas && settings.Area)) return;
     if (!points && !lines && !areas) return;
     // Nothing of it would be drawn: a user would take the empty map for a
     // failed read.

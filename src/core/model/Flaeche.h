@@ -155,6 +155,7 @@ private:
         int level = 0;          // of the Recompute that measured; 2 with the extent
         double lineLength = 0;  // what ComputeLineLength returned then
         double minX = 0, maxX = 0;  // the extent the sums were finished over (minY above)
+        oExtent extent;             // what ComputeExtent(kMaskUsual) found at level 2
     };
     // ComputeArea's sums of its last run.
     struct AreaSums {
@@ -165,6 +166,11 @@ private:
     // A flat extent gets a metre (or degree) of height, as ComputeArea needs.
     void WidenDegenerateExtent();
     bool ExtentAsMeasured() const;
+    // Stores an extent as ComputeExtent does; its count.
+    int ApplyExtent(const oExtent& e);
+    // ComputeExtent(kMaskUsual), from the last full recompute while its
+    // figures are current.
+    void MeasureExtent();
     // No point added, removed or converted through the class since the last
     // Recompute(1 or 2), over the same range, rule and system.
     bool PointsAsMeasured() const;

@@ -83,8 +83,9 @@ oExtent CFlaeche::Extent(int kindMask) const {
     return e;
 }
 
-int CFlaeche::ComputeExtent(int kindMask) {
-    const oExtent e = Extent(kindMask);
+int CFlaeche::ComputeExtent(int kindMask) { return ApplyExtent(Extent(kindMask)); }
+
+int CFlaeche::ApplyExtent(const oExtent& e) {
     if (count == 0) {
         minX = minY = minH = kEmptyMin;
         maxX = maxY = maxH = kEmptyMax;
@@ -297,7 +298,11 @@ double CFlaeche::ComputeLineLength() {
 }
 
 bool CFlaeche::Recompute(int level) {
-    if (level >= 2) ComputeExtent(kMaskUsual);
+    oExtent extent;
+    if (level >= 2) {
+        extent = Extent(kMaskUsual);
+        ApplyExtent(extent);
+    }
     if (level >= 1) {
         ComputeArea();
         SetToleranceRule(tolMode);
@@ -305,7 +310,7 @@ bool CFlaeche::Recompute(int level) {
         const double lines = ComputeLineLength();
         measured_ = {true,           count,     rangeFirst,       rangeLast, tolMode, koorType, areaSums_.ringSum,
                      areaSums_.holeSum, areaSums_.minY, perimeter, areaCount, subtractionCount, lineCount,
-                     level >= 2 ? 2 : 1, lines,     minX,      maxX};
+                     level >= 2 ? 2 : 1, lines,     minX,      maxX,     extent};
     }
     ComputeTolerance();
     return inTolerance;
@@ -344,7 +349,15 @@ void CFlaeche::ComputePerimeterAreaExtent() {
         ComputePerimeter();
         ComputeArea();
     }
-    ComputeExtent(kMaskUsual);
+    MeasureExtent();
+}
+
+void CFlaeche::MeasureExtent() {
+    // The same points give the same extent as the last full recompute found.
+    if (FiguresCurrent())
+        ApplyExtent(measured_.extent);
+    else
+        ComputeExtent(kMaskUsual);
 }
 
 bool CFlaeche::RefreshFigures() {
@@ -352,7 +365,7 @@ bool CFlaeche::RefreshFigures() {
     // The extent is measured again and widened as ComputeArea widens a flat
     // one; the figures are those measured over the same points, finished
     // over the same extent.
-    ComputeExtent(kMaskUsual);
+    MeasureExtent();
     WidenDegenerateExtent();
     if (!ExtentAsMeasured()) return Recompute(2);
     RestoreMeasured();
