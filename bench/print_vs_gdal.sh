@@ -38,20 +38,7 @@ if [ -n "$ogr" ]; then
          END { printf ",[%s,%s]]]}\n", fx, fy }' "$work/field.asc" > "$work/field.json"
 fi
 
-measure() {
-    i=0
-    : > "$work/times"
-    while [ "$i" -lt "$runs" ]; do
-        /usr/bin/time -f "%e %M" -o "$work/one" "$@" > /dev/null 2> "$work/err" || {
-            echo "failed: $*" >&2
-            cat "$work/err" >&2
-            exit 1
-        }
-        cat "$work/one" >> "$work/times"
-        i=$((i + 1))
-    done
-    sort -n "$work/times" | awk '{ t[NR] = $1; if ($2 > m) m = $2 } END { printf "%.2f %.0f", t[int((NR + 1) / 2)], m / 1024 }'
-}
+. "$(dirname "$0")/measure.sh"
 
 printf '%-44s %8s %7s %8s %7s %7s\n' "work" "kuvo s" "MB" "GDAL s" "MB" "ratio"
 row() {

@@ -30,21 +30,7 @@ export KUVO_CONFIG_DIR="$work/config"
 "$cli" convert "$work/track.gpx" "$work/track.prj"
 "$cli" convert "$work/waypoints.gpx" "$work/waypoints.prj"
 
-# Median seconds and largest peak MB of a command run $runs times.
-measure() {
-    i=0
-    : > "$work/times"
-    while [ "$i" -lt "$runs" ]; do
-        /usr/bin/time -f "%e %M" -o "$work/one" "$@" > /dev/null 2> "$work/err" || {
-            echo "failed: $*" >&2
-            cat "$work/err" >&2
-            exit 1
-        }
-        cat "$work/one" >> "$work/times"
-        i=$((i + 1))
-    done
-    sort -n "$work/times" | awk '{ t[NR] = $1; if ($2 > m) m = $2 } END { printf "%.2f %.0f", t[int((NR + 1) / 2)], m / 1024 }'
-}
+. "$(dirname "$0")/measure.sh"
 
 row() {
     title=$1

@@ -10,32 +10,15 @@
 #include "model/Flaeche.h"
 #include "model/PointTypes.h"
 #include "support/Projects.h"
+#include "support/SameProject.h"
 
 namespace kuvo {
 namespace {
 
 using test::AddHole;
 using test::AddSquare;
+using test::ExpectSameFigures;
 using test::Pt;
-
-void ExpectSameState(const CFlaeche& a, const CFlaeche& b) {
-    EXPECT_EQ(a.area, b.area);
-    EXPECT_EQ(a.perimeter, b.perimeter);
-    EXPECT_EQ(a.tolArea, b.tolArea);
-    EXPECT_EQ(a.tolPercent, b.tolPercent);
-    EXPECT_EQ(a.inTolerance, b.inTolerance);
-    EXPECT_EQ(a.areaCount, b.areaCount);
-    EXPECT_EQ(a.subtractionCount, b.subtractionCount);
-    EXPECT_EQ(a.lineCount, b.lineCount);
-    EXPECT_EQ(a.minX, b.minX);
-    EXPECT_EQ(a.maxX, b.maxX);
-    EXPECT_EQ(a.minY, b.minY);
-    EXPECT_EQ(a.maxY, b.maxY);
-    EXPECT_EQ(a.minH, b.minH);
-    EXPECT_EQ(a.maxH, b.maxH);
-    EXPECT_EQ(a.centreX, b.centreX);
-    EXPECT_EQ(a.centreY, b.centreY);
-}
 
 struct oShape {
     const char* name;
@@ -91,7 +74,7 @@ TEST(RefreshFigures, LeavesExactlyWhatTheFullPassesLeave) {
             quick.Recompute(level);
             full.Recompute(2);
             quick.RefreshFigures();
-            ExpectSameState(full, quick);
+            ExpectSameFigures(full, quick);
 
             // The open sequence: perimeter, area, extent, tolerance, then the
             // batch program's Recompute(2).
@@ -101,10 +84,10 @@ TEST(RefreshFigures, LeavesExactlyWhatTheFullPassesLeave) {
             full.Recompute(0);
             quick.ComputePerimeterAreaExtent();
             quick.Recompute(0);
-            ExpectSameState(full, quick);
+            ExpectSameFigures(full, quick);
             full.Recompute(2);
             quick.RefreshFigures();
-            ExpectSameState(full, quick);
+            ExpectSameFigures(full, quick);
             if (quick.FiguresCurrent()) {
                 EXPECT_EQ(quick.MeasuredLineLength(), full.ComputeLineLength());
             }
@@ -133,7 +116,7 @@ TEST(RefreshFigures, AChangeThroughTheProjectIsMeasuredAgain) {
         CFlaeche full = f;
         full.Recompute(2);
         f.RefreshFigures();
-        ExpectSameState(full, f);
+        ExpectSameFigures(full, f);
     }
 }
 
