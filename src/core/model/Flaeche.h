@@ -154,12 +154,13 @@ private:
         int areaCount = 0, subtractionCount = 0, lineCount = 0;
         int level = 0;          // of the Recompute that measured; 2 with the extent
         double lineLength = 0;  // what ComputeLineLength returned then
-        double minX = 0, maxX = 0;  // the extent the sums were finished over (minY above)
+        bool onMinY = false;        // the sums hang on minY (geographic edges)
         oExtent extent;             // what ComputeExtent(kMaskUsual) found at level 2
     };
     // ComputeArea's sums of its last run.
     struct AreaSums {
         double ringSum = 0, holeSum = 0, minY = 0;
+        bool onMinY = false;  // geographic edges were summed from the parallel of minY
     };
 
     void ApplyResetValues();

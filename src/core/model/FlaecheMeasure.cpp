@@ -126,8 +126,10 @@ double CFlaeche::ComputeArea() {
 
     // Twice-signed trapezoid sums; the geographic form integrates strips of
     // the ellipsoid between the parallel of minY and the edge.
+    bool onMinY = false;
     auto edge = [&](const oPunkt& a, const oPunkt& b) {
         if (!geographic) return (b.x - a.x) * (b.y + a.y) / 2;
+        onMinY = true;
         const double phi = kDeg * (a.y + b.y) / 2;
         return (b.x - a.x) * kDeg * wgs.NormalRadius(phi) * std::cos(phi) * (wgs.MeridianArc(phi / kDeg) - g0);
     };
@@ -192,7 +194,7 @@ double CFlaeche::ComputeArea() {
     }
     if (holeOpen) closeHole();
 
-    areaSums_ = {total, subTotal, minY};
+    areaSums_ = {total, subTotal, minY, onMinY};
     FinishArea(areaSums_);
     return area;
 }
@@ -310,7 +312,7 @@ bool CFlaeche::Recompute(int level) {
         const double lines = ComputeLineLength();
         measured_ = {true,           count,     rangeFirst,       rangeLast, tolMode, koorType, areaSums_.ringSum,
                      areaSums_.holeSum, areaSums_.minY, perimeter, areaCount, subtractionCount, lineCount,
-                     level >= 2 ? 2 : 1, lines,     minX,      maxX,     extent};
+                     level >= 2 ? 2 : 1, lines,     areaSums_.onMinY, extent};
     }
     ComputeTolerance();
     return inTolerance;
@@ -324,9 +326,9 @@ bool CFlaeche::PointsAsMeasured() const {
 bool CFlaeche::FiguresCurrent() const { return PointsAsMeasured() && measured_.level >= 2; }
 
 bool CFlaeche::ExtentAsMeasured() const {
-    // The geographic sums hang on minY, the Gauss-Krüger corrections on the
-    // middle of minX and maxX.
-    return minY == measured_.minY && minX == measured_.minX && maxX == measured_.maxX;
+    // Geographic edges are summed from the parallel of minY; the projected
+    // corrections are applied afresh over the present extent.
+    return !measured_.onMinY || minY == measured_.minY;
 }
 
 void CFlaeche::RestoreMeasured() {
@@ -334,7 +336,7 @@ void CFlaeche::RestoreMeasured() {
     subtractionCount = m.subtractionCount;
     areaCount = m.areaCount;
     lineCount = m.lineCount;
-    areaSums_ = {m.ringSum, m.holeSum, m.minY};
+    areaSums_ = {m.ringSum, m.holeSum, m.minY, m.onMinY};
     FinishArea(areaSums_);
     SetToleranceRule(tolMode);
     perimeter = m.perimeter;
@@ -343,6 +345,8 @@ void CFlaeche::RestoreMeasured() {
 void CFlaeche::ComputePerimeterAreaExtent() {
     // Perimeter and area depend on the points and on the extent the area is
     // finished over; the same of both gives the same figures.
+    // ComputeArea would widen a flat extent before anything else.
+    WidenDegenerateExtent();
     if (PointsAsMeasured() && ExtentAsMeasured()) {
         RestoreMeasured();
     } else {
@@ -422,7 +426,7 @@ int CFlaeche::AddPointMeasured(const oPunkt& p) {
         Recompute(1);
         return at;
     }
-    areaSums_ = {before.ringSum, before.holeSum, minY};
+    areaSums_ = {before.ringSum, before.holeSum, minY, before.onMinY};
     FinishArea(areaSums_);
     SetToleranceRule(tolMode);
     perimeter = before.perimeter;

@@ -65,13 +65,22 @@ std::vector<oShape> Shapes() {
 }
 
 TEST(RefreshFigures, LeavesExactlyWhatTheFullPassesLeave) {
-    // A reader ends with Recompute(2), an importer with Recompute(1).
-    for (int level : {1, 2}) {
+    // A reader ends with Recompute(2); an importer with Recompute(1), over
+    // the extent an empty project starts with.
+    for (int level : {1, 2, 0}) {
         for (const oShape& shape : Shapes()) {
-            SCOPED_TRACE(std::string(shape.name) + ", read with Recompute(" + std::to_string(level) + ")");
+            SCOPED_TRACE(std::string(shape.name) + (level ? ", read with Recompute(" + std::to_string(level) + ")"
+                                                          : ", imported over the empty extent"));
             CFlaeche full = shape.make(), quick = shape.make();
-            full.Recompute(level);
-            quick.Recompute(level);
+            if (level == 0) {
+                for (CFlaeche* f : {&full, &quick}) {
+                    const bool geo = f->koorType == kGeographic;
+                    f->minX = geo ? -180 : kEmptyMin, f->maxX = geo ? 180 : kEmptyMax;
+                    f->minY = geo ? -85 : kEmptyMin, f->maxY = geo ? 85 : kEmptyMax;
+                }
+            }
+            full.Recompute(level == 0 ? 1 : level);
+            quick.Recompute(level == 0 ? 1 : level);
             full.Recompute(2);
             quick.RefreshFigures();
             ExpectSameFigures(full, quick);
