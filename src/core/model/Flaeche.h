@@ -166,7 +166,8 @@ private:
     void ApplyResetValues();
     // A flat extent gets a metre (or degree) of height, as ComputeArea needs.
     void WidenDegenerateExtent();
-    bool ExtentAsMeasured() const;
+    // Whether the measured ring sums hold over the present extent.
+    bool SumsHoldForExtent() const;
     // Stores an extent as ComputeExtent does; its count.
     int ApplyExtent(const oExtent& e);
     // ComputeExtent(kMaskUsual), from the last full recompute while its

@@ -325,7 +325,7 @@ bool CFlaeche::PointsAsMeasured() const {
 
 bool CFlaeche::FiguresCurrent() const { return PointsAsMeasured() && measured_.level >= 2; }
 
-bool CFlaeche::ExtentAsMeasured() const {
+bool CFlaeche::SumsHoldForExtent() const {
     // Geographic edges are summed from the parallel of minY; the projected
     // corrections are applied afresh over the present extent.
     return !measured_.onMinY || minY == measured_.minY;
@@ -344,10 +344,9 @@ void CFlaeche::RestoreMeasured() {
 
 void CFlaeche::ComputePerimeterAreaExtent() {
     // Perimeter and area depend on the points and on the extent the area is
-    // finished over; the same of both gives the same figures.
-    // ComputeArea would widen a flat extent before anything else.
+    // summed and finished over; ComputeArea widens a flat extent first.
     WidenDegenerateExtent();
-    if (PointsAsMeasured() && ExtentAsMeasured()) {
+    if (PointsAsMeasured() && SumsHoldForExtent()) {
         RestoreMeasured();
     } else {
         ComputePerimeter();
@@ -371,7 +370,7 @@ bool CFlaeche::RefreshFigures() {
     // over the same extent.
     MeasureExtent();
     WidenDegenerateExtent();
-    if (!ExtentAsMeasured()) return Recompute(2);
+    if (!SumsHoldForExtent()) return Recompute(2);
     RestoreMeasured();
     ComputeTolerance();
     return inTolerance;
