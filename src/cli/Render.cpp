@@ -16,7 +16,6 @@
 #include "view/PrintPages.h"
 #include "view/TileLayer.h"
 #include "base/AtomicFile.h"
-#include "base/DateTime.h"
 #include "app/GuiText.h"
 #include "base/Settings.h"
 #include "mapview/TileServers.h"
@@ -87,13 +86,9 @@ std::string RenderToPng(CKuvoDoc& doc, const std::string& outPath, const oRender
         // A picture is drawn once: it waits for its tiles, bounded.
         renderer.tileWait = kTileWait;
     }
+    if (index > 0 && !renderer.FixScale(doc, image.size(), 96, kScreenLetterHeight, false, index))
+        return "the picture is too small for a map";
     if (!renderer.Paint(image, doc)) return "the picture is too small for a map";
-    if (index > 0) {
-        // As in the window: the first paint centres the project, the scale
-        // chosen then keeps that centre.
-        st.Masstab = index;
-        if (!renderer.Paint(image, doc)) return "the picture is too small for a map";
-    }
     // Written whole or not at all, as every file the program writes.
     QByteArray png;
     QBuffer buffer(&png);
@@ -111,14 +106,7 @@ std::string PrintToPdf(CKuvoDoc& doc, const std::string& outPath, const oRenderO
     if (std::string error = ApplyMapOptions(doc, options, index); !error.empty()) return error;
     CMapRenderer renderer;
     return WritePdfPage(outPath, doc.project.titel, [&](QPainter& p, const QRect& page, int dpi) {
-        if (index > 0) {
-            // The window the page shows: fitted to the project first, then
-            // the fixed scale about the same centre, as on the screen.
-            CViewTransform& tf = renderer.tf;
-            tf.ComputeLayout({0, 0, page.width(), page.height()}, dpi, kScreenLetterHeight, true);
-            if (!tf.PrepareWindow(doc.project, doc.settings, false)) return false;
-            doc.settings.Masstab = index;
-        }
+        if (index > 0 && !renderer.FixScale(doc, page.size(), dpi, kScreenLetterHeight, true, index)) return false;
         return renderer.PaintPage(p, page, dpi, kScreenLetterHeight, doc);
     });
 }
@@ -126,9 +114,7 @@ std::string PrintToPdf(CKuvoDoc& doc, const std::string& outPath, const oRenderO
 std::string ProtocolToPdf(CKuvoDoc& doc, const std::string& outPath) {
     const auto app = EnsureGuiApplication();
     CMapRenderer renderer;
-    return WritePdfPage(outPath, "Messprotokoll " + doc.project.titel, [&](QPainter& p, const QRect& page, int dpi) {
-        return PaintProtocolPage(p, page, dpi, doc, renderer, NowJulian());
-    });
+    return WriteProtocolPdfFile(outPath, doc, renderer);
 }
 
 }  // namespace kuvo

@@ -12,7 +12,6 @@
 #include "app/GuiText.h"
 #include "app/KuvoUi.h"
 #include "app/MainFrame.h"
-#include "base/DateTime.h"
 #include "doc/KuvoDoc.h"
 #include "view/KuvoView.h"
 #include "view/MapRenderer.h"
@@ -88,10 +87,7 @@ bool CMainFrame::WriteProtocolPdf(const QString& path) {
     CKuvoView* view = ActiveView();
     CKuvoDoc* doc = ActiveDocument();
     if (!view || !doc) return false;
-    const std::string error =
-        WritePdfPage(ToPath(path), "Messprotokoll " + doc->project.titel, [&](QPainter& p, const QRect& page, int dpi) {
-            return PaintProtocolPage(p, page, dpi, *doc, view->Renderer(), NowJulian());
-        });
+    const std::string error = WriteProtocolPdfFile(ToPath(path), *doc, view->Renderer());
     view->Repaint();
     if (error.empty()) {
         ShowPassingStatusText(QStringLiteral("Messprotokoll gespeichert: %1").arg(path));

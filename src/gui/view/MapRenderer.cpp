@@ -189,6 +189,15 @@ bool CMapRenderer::PaintPage(QPainter& p, const QRect& page, int dpi, int letter
     return ok;
 }
 
+bool CMapRenderer::FixScale(CKuvoDoc& doc, const QSize& size, int dpi, int letterHeight, bool printing,
+                            int index) {
+    PrepareDocument(doc);
+    tf.ComputeLayout({0, 0, size.width(), size.height()}, dpi, std::max(letterHeight, 1), printing);
+    if (!tf.PrepareWindow(doc.project, doc.settings, false)) return false;
+    doc.settings.Masstab = index;
+    return true;
+}
+
 void CMapRenderer::PaintLaidOut(QPainter& p, const QImage* pixels, CKuvoDoc& doc) {
     painting = true;
     printFactor = tf.printing ? 5 : 1;

@@ -46,6 +46,12 @@ public:
     // intact when the job ends.
     bool PaintPage(QPainter& p, const QRect& page, int dpi, int letterHeight, CKuvoDoc& doc);
 
+    // A fixed scale of the table (index into it) for the next paint of a
+    // picture or page of that size, without a paint: the window is fitted
+    // to the project first and the scale then keeps that centre, as in the
+    // program's window.
+    bool FixScale(CKuvoDoc& doc, const QSize& size, int dpi, int letterHeight, bool printing, int index);
+
     // The areas, holes and lines of the project, without frame or points,
     // through view (the caller's window and frame) at printing sizes.
     void DrawOutline(QPainter& p, CKuvoDoc& doc, const CViewTransform& view);
@@ -61,6 +67,10 @@ public:
 
     // The point nearest to the pixel within radius, -1 when none.
     int PointAt(const CKuvoDoc& doc, int px, int py, int radius) const;
+
+    // Applies a conversion the document waits for; clears codings that have
+    // nothing to compare with.
+    void PrepareDocument(CKuvoDoc& doc);
 
     CViewTransform tf;
     // The web map tiles under a geographic map: the layer that holds them
@@ -88,7 +98,6 @@ private:
     const QPen& Pen(std::uint32_t colour, int width);
     const QBrush& Brush(std::uint32_t colour);
 
-    void PrepareDocument(CKuvoDoc& doc);
     void PaintLaidOut(QPainter& p, const QImage* pixels, CKuvoDoc& doc);
     void DrawMap(QPainter& p, const QImage* pixels, CKuvoDoc& doc);
     void DrawAreaOutlines(QPainter& p, CKuvoDoc& doc);

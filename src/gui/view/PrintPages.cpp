@@ -13,6 +13,7 @@
 
 #include "app/GuiText.h"
 #include "base/AtomicFile.h"
+#include "base/DateTime.h"
 #include "base/Version.h"
 #include "doc/KuvoDoc.h"
 #include "mapview/FrameLayout.h"
@@ -304,6 +305,13 @@ bool PaintProtocolPage(QPainter& p, const QRect& page, int dpi, CKuvoDoc& doc, C
     p.drawText(mm(margin), footY, FromCp(pr.footer));
     p.restore();
     return true;
+}
+
+std::string WriteProtocolPdfFile(const std::string& path, CKuvoDoc& doc, CMapRenderer& renderer) {
+    const double today = NowJulian();
+    return WritePdfPage(path, "Messprotokoll " + doc.project.titel, [&](QPainter& p, const QRect& page, int dpi) {
+        return PaintProtocolPage(p, page, dpi, doc, renderer, today);
+    });
 }
 
 }  // namespace kuvo

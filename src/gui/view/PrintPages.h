@@ -33,4 +33,8 @@ std::string WritePdfPage(const std::string& path, const std::string& title, cons
 bool PaintProtocolPage(QPainter& p, const QRect& page, int dpi, CKuvoDoc& doc, CMapRenderer& renderer,
                        double printedJd);
 
+// The measurement protocol of the document as a one-page PDF file, dated
+// today. An error text, empty on success.
+std::string WriteProtocolPdfFile(const std::string& path, CKuvoDoc& doc, CMapRenderer& renderer);
+
 }  // namespace kuvo
