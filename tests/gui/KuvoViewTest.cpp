@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -333,6 +334,61 @@ TEST_F(MapWindow, ABulkChangeForgetsThePointHoveredBefore) {
     QTest::mouseMove(view, PixelOf(2));
     ASSERT_EQ(view->TipPoint(), 2);
     EXPECT_FALSE(view->TooltipText().contains(QStringLiteral(" zu "))) << view->TooltipText().toStdString();
+}
+
+// Repaints asked for in a burst draw the map once; a file that reloads
+// shows its progress in the status bar and draws the map once, when it is
+// read, however often a repaint is asked for meanwhile (tiles, timers).
+TEST_F(MapWindow, ABurstOfRepaintsAndAReloadDrawTheMapOnce) {
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    test::Settle();
+    int before = view->Renderer().paints;
+    for (int i = 0; i < 50; ++i) view->Repaint();
+    test::Settle();
+    EXPECT_EQ(view->Renderer().paints, before + 1);
+
+    const auto writeTrack = [&](int n) {
+        QString text = QStringLiteral("<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\"><trk><trkseg>\n");
+        for (int i = 0; i < n; ++i)
+            text += QStringLiteral("<trkpt lat=\"%1\" lon=\"13.4\"></trkpt>\n").arg(52.1 + i * 1e-5, 0, 'f', 7);
+        text += QStringLiteral("</trkseg></trk></gpx>\n");
+        const QString path = config.Path(QStringLiteral("Spur.gpx"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+        return path;
+    };
+    const QString path = writeTrack(200);
+    CKuvoDoc* track = frame.OpenDocumentFile(path);
+    ASSERT_NE(track, nullptr);
+    CKuvoView* trackView = frame.ChildFrames().back()->View();
+    trackView->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(trackView));
+    test::Settle();
+    ASSERT_EQ(track->project.count, 200);
+
+    writeTrack(5000);
+    track->fileTime = 0;  // as if the logger had written since
+    QStringList progress;
+    int paintsWhileReading = 0;
+    before = trackView->Renderer().paints;
+    QObject::connect(frame.statusBar(), &QStatusBar::messageChanged, trackView, [&](const QString& m) {
+        if (m.contains(QStringLiteral("Punkte gelesen"))) progress << m;
+        paintsWhileReading = trackView->Renderer().paints - before;
+    });
+    QTimer asking;
+    QObject::connect(&asking, &QTimer::timeout, trackView, [&] { trackView->Repaint(); });
+    asking.start(0);
+    ASSERT_TRUE(track->ViewReload());
+    asking.stop();
+    EXPECT_FALSE(progress.isEmpty()) << "the reader gave the window turns";
+    EXPECT_EQ(paintsWhileReading, 0);
+    EXPECT_EQ(track->project.count, 5000);
+    test::Settle();
+    QTest::qWait(120);
+    test::Settle();
+    EXPECT_EQ(trackView->Renderer().paints, before + 1);
 }
 
 }  // namespace

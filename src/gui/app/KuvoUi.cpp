@@ -115,7 +115,7 @@ bool CKuvoUi::ChooseSaveFile(const std::string& filter, const std::string& defau
     return ChooseFile(true, filter, defaultName, path);
 }
 
-void CKuvoUi::ProcessPendingEvents() { QCoreApplication::processEvents(); }
+void CKuvoUi::ProcessPendingEvents() { frame_.PumpEvents(); }
 
 void CKuvoUi::RefreshViews() { frame_.RefreshViews(); }
 

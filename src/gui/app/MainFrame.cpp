@@ -613,8 +613,12 @@ void CMainFrame::ShowStatusText(const QString& text) {
     QStatusBar* bar = statusBar();
     passingStatus_ = false;
     bar->showMessage(text.isEmpty() ? kIdle : text);
-    // Long loops set their progress without giving the window a turn.
-    if (bar->isVisible()) bar->repaint();
+    // Long loops set their progress without giving the window a turn. That
+    // repaint draws every widget waiting for one; the maps only show theirs.
+    if (bar->isVisible()) {
+        CBusy holding(holdingMaps_);
+        bar->repaint();
+    }
 }
 
 void CMainFrame::ShowPassingStatusText(const QString& text) {
@@ -624,6 +628,11 @@ void CMainFrame::ShowPassingStatusText(const QString& text) {
     QTimer::singleShot(kPassingStatusMs, this, [this, shown] {
         if (passingStatus_ && statusBar()->currentMessage() == shown) ShowStatusText({});
     });
+}
+
+void CMainFrame::PumpEvents() {
+    CBusy holding(holdingMaps_);
+    QCoreApplication::processEvents();
 }
 
 void CMainFrame::RefreshViews() {

@@ -43,6 +43,10 @@ public:
     CKuvoView* ActiveView() const;
     // A command runs (and may pump events): timers keep their hands off.
     bool Busy() const { return busy_ > 0; }
+    // Gives pending window messages a turn from inside a long operation. The
+    // project is half done meanwhile: the maps show their last picture.
+    void PumpEvents();
+    bool HoldingMaps() const { return holdingMaps_ > 0; }
     // Fills the "Maßstab" popup with the scale table once its placeholder is
     // still there; the views ask for it before they paint.
     void RebuildScaleMenu();
@@ -231,6 +235,7 @@ private:
     std::vector<oOpenDoc> docs_;
     int newCount_ = 0;
     int busy_ = 0;          // commands running (a nested one pumps events)
+    int holdingMaps_ = 0;   // an operation's progress is shown: maps keep their picture
     bool closing_ = false;  // the window goes, its documents with it
 
     QMdiArea* mdi_ = nullptr;

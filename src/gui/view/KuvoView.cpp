@@ -32,6 +32,7 @@ namespace {
 constexpr int kFitInterval = 3'600'000;  // ms
 constexpr int kFlashTime = 700;          // ms
 constexpr int kTileRepaintDelay = 100;   // ms
+constexpr int kHeldRenderDelay = 50;    // ms: a held picture is drawn soon after the operation
 
 CMainFrame* MainFrameOf(const QWidget* w) { return qobject_cast<CMainFrame*>(w->window()); }
 
@@ -57,6 +58,9 @@ CKuvoView::CKuvoView(CKuvoDoc* doc, QWidget* parent) : QWidget(parent), doc_(doc
     connect(tiles_, &CTileLayer::TilesArrived, this, [this] {
         if (!tileRepaint_.isActive()) tileRepaint_.start();
     });
+    heldRender_.setSingleShot(true);
+    heldRender_.setInterval(kHeldRenderDelay);
+    connect(&heldRender_, &QTimer::timeout, this, [this] { update(); });
     flashTimer_.setSingleShot(true);
     connect(&flashTimer_, &QTimer::timeout, this, [this] {
         flash_ = -1;
@@ -184,8 +188,18 @@ bool CKuvoView::PrintProtocol(QPrinter& printer) {
 
 void CKuvoView::paintEvent(QPaintEvent* event) {
     if (doc_ && doc_->settings.Refresh) StartTimers();
-    if (dirty_ || buffer_.size() != size()) Render();
+    if (dirty_ || buffer_.size() != size()) {
+        CMainFrame* main = MainFrameOf(this);
+        if (main && main->HoldingMaps()) {
+            // A load or save shows its progress: its project is half done.
+            // The last picture stays until the operation has ended.
+            if (!heldRender_.isActive()) heldRender_.start();
+        } else {
+            Render();
+        }
+    }
     QPainter p(this);
+    if (buffer_.size() != size()) p.fillRect(rect(), Qt::white);
     p.drawImage(event->rect(), buffer_, event->rect());
     if (flash_ >= 0 && doc_ && flash_ < doc_->project.count) {
         // The marker goes over the picture; the picture itself stays as it was.

@@ -165,6 +165,7 @@ private:
     QTimer tileRepaint_;
     int flash_ = -1;
     QTimer flashTimer_;
+    QTimer heldRender_;
 };
 
 }  // namespace kuvo
