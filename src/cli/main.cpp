@@ -227,7 +227,8 @@ int Convert(oAppState& app, const std::vector<std::string>& args) {
     if (ext == "prj") {
         written = doc.OnSaveDocument(out);
     } else if (const FormatEntry* f = FindFormat(ext); f && f->writer) {
-        for (const auto& [name, value] : options) {
+        for (const auto& option : options) {
+            const std::string& name = option.first;
             const bool known = std::any_of(f->options.begin(), f->options.end(),
                                            [&](const ExportOption& o) { return name == o.name; });
             if (!known) return Fail("the ." + ext + " export has no option '" + name + "'");

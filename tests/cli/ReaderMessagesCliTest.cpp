@@ -2,6 +2,10 @@
 // name says: the reader's own message, with the line where it gave up.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
 #include <string>
 
 #include "CliSupport.h"
@@ -70,6 +74,40 @@ TEST_F(ReaderMessages, ACutFileIsConvertedWithAWarningNamingItsLastLine) {
         EXPECT_EQ(r.status, 0) << c.name;
         EXPECT_EQ(r.err, c.warning[0] ? "kuvo-cli: " + dir_ + "/" + c.warning + "\n" : "") << c.name;
         EXPECT_EQ(ReadBack(out).count, c.points) << c.name;
+    }
+}
+
+// Whatever stands under a reader's name, an empty file, a folder, a FIFO or a
+// device, every reader says so and the program ends with status 1 at once
+// (a FIFO would block a reader for ever, a device feed it without end).
+TEST_F(ReaderMessages, AnEmptyFileOrOneThatIsNoFileIsReportedByEveryReader) {
+    const char* const kinds[] = {"gpx", "kml", "nmea", "nme", "log", "llh", "ref", "utm", "xyz",  "sol",
+                                 "csv", "asc", "lay", "dat",  "ovl", "wpt", "plt", "loc", "prj"};
+    for (const char* kind : kinds) {
+        const std::string empty = dir_ + "/leer." + kind;
+        basetest::WriteBytes(empty, "");
+        const test::CliResult e = Cli("info " + test::Quote(empty));
+        EXPECT_EQ(e.status, 1) << kind;
+        // Formats with a header say that it is missing (after the path).
+        const std::map<std::string, std::string> header = {
+            {"prj", ": Keine Kuvo Datei !"},   {"gpx", ": Keine GPX Datei !"},
+            {"kml", ": Keine KML Datei !"},    {"loc", ": Keine GeoCaching Datei !"},
+            {"wpt", ":1: Keine OziExplorer Wegpunktdatei !"}, {"plt", ":1: Keine OziExplorer Trackdatei !"}};
+        const auto own = header.find(kind);
+        const std::string said = own != header.end() ? own->second : ": Die Datei ist leer !";
+        EXPECT_EQ(e.err, "kuvo-cli: " + empty + said + "\n") << kind;
+
+        const std::string folder = dir_ + "/ordner." + kind;
+        const std::string fifo = dir_ + "/fifo." + kind;
+        const std::string device = dir_ + "/null." + kind;
+        std::filesystem::create_directory(folder);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::filesystem::create_symlink("/dev/zero", device);
+        for (const std::string& path : {folder, fifo, device}) {
+            const test::CliResult r = Cli("info " + test::Quote(path));
+            EXPECT_EQ(r.status, 1) << path;
+            EXPECT_NE(r.err.find("Kann Datei nicht \xC3\xB6" "ffnen !"), std::string::npos) << path << ": " << r.err;
+        }
     }
 }
 

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -35,7 +35,7 @@ private:
 
 }  // namespace
 
-bool ReadFileBytes(const std::string& path, std::string& bytes) {
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::size_t limit) {
     bytes.clear();
     // Non-blocking, so that a FIFO named like a track cannot hang the
     // program before the check below refuses it; only regular files are read.
@@ -43,10 +43,10 @@ bool ReadFileBytes(const std::string& path, std::string& bytes) {
     if (fd < 0) return false;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    if (ok && st.st_size > 0) bytes.reserve(std::min(static_cast<std::size_t>(st.st_size), limit));
     char buf[1 << 16];
-    while (ok) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+    while (ok && bytes.size() < limit) {
+        const ssize_t n = ::read(fd, buf, std::min(sizeof buf, limit - bytes.size()));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             ok = n == 0;
@@ -96,13 +96,30 @@ ExportOptions DisplayOptionsFor(const CKuvoDoc& doc) {
 
 oReadResult ReadIntoProject(CKuvoDoc& doc, ReaderFn reader, const std::string& path, oReadOptions options) {
     std::string bytes;
-    if (!ReadFileBytes(path, bytes)) return {kReadFailed, kMsgCannotOpen, 0};
+    // A large file whose beginning is no file of the format (gigabytes of
+    // anything else under a track's name) is not read whole: the reader
+    // tries the beginning first, on a scratch project.
+    if (!ReadFileBytes(path, bytes, kTrialBytes + 1)) return {kReadFailed, kMsgCannotOpen, 0};
+    if (bytes.size() > kTrialBytes) {
+        bytes.resize(kTrialBytes);
+        CFlaeche scratch;
+        scratch.koorType = doc.project.koorType;
+        scratch.meridian = doc.project.meridian;
+        oReadOptions quiet = options;
+        quiet.progress = nullptr;
+        if (oReadResult r = reader(bytes, quiet, scratch); r.status == kReadWrongKind) return r;
+        if (!ReadFileBytes(path, bytes)) return {kReadFailed, kMsgCannotOpen, 0};
+    }
     const bool wasEmpty = doc.project.count == 0;
     const std::string oldTitle = doc.project.titel;
     // Reloads hold back while the reader pumps window messages.
     const CFlagGuard busy(doc.App().writing);
     oReadResult r = reader(bytes, options, doc.project);
     if (wasEmpty && doc.project.titel != oldTitle) doc.title = doc.project.titel;
+    // An empty file is reported by every reader: those that look for a
+    // header do so themselves, the others take it for a list without lines
+    // (a logger's file that is still empty included).
+    if (bytes.empty() && r.Ok()) r = {kReadWrongKind, kMsgEmptyFile, 0};
     return r;
 }
 

@@ -2,6 +2,7 @@
 // The import and export commands of every exchange format, on the readers
 // and writers of the format registry: the file dialogs, the questions, the
 // undo copy, the messages, progress, refresh and the atomic write.
+#include <cstdint>
 #include <string>
 
 #include "formats/FormatIo.h"
@@ -13,8 +14,12 @@ class CKuvoDoc;
 
 extern const char* const kAskOverwrite;  // "Überschreiben der vorhandenen Datei?"
 
-// Reads a whole file. False when it cannot be opened or read.
-bool ReadFileBytes(const std::string& path, std::string& bytes);
+// Reads a regular file, whole or its first `limit` bytes. False when it
+// cannot be opened or read, or is no regular file (a FIFO, a device, a
+// folder).
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::size_t limit = SIZE_MAX);
+// How much of a file an import tries before it reads the whole file.
+constexpr std::size_t kTrialBytes = 1 << 20;
 // The local modification date "DD.MM.YYYY" of a file; "" when unknown.
 std::string FileDateText(const std::string& path);
 // Writes `content` through a temporary file renamed into place; on failure

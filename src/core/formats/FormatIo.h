@@ -83,6 +83,7 @@ using WriterFn = oWriteResult (*)(const CFlaeche& project, const ExportOptions& 
 
 // Code page 1252 texts shared by the formats' results.
 extern const char* const kMsgNoPoints;     // "\n\n\nKeine Punkte vorhanden!"
+extern const char* const kMsgEmptyFile;    // "\n\n\nDie Datei ist leer !"
 extern const char* const kMsgCannotOpen;   // "\n\n              Kann Datei nicht öffnen !"
 extern const char* const kMsgCannotWrite;  // "\n\n              Kann Datei nicht schreiben !"
 

@@ -10,6 +10,7 @@
 namespace kuvo {
 
 const char* const kMsgNoPoints = "\n\n\nKeine Punkte vorhanden!";
+const char* const kMsgEmptyFile = "\n\n\nDie Datei ist leer !";
 const char* const kMsgCannotOpen = "\n\n              Kann Datei nicht \xF6" "ffnen !";
 const char* const kMsgCannotWrite = "\n\n              Kann Datei nicht schreiben !";
 

@@ -232,13 +232,15 @@ TEST_F(NmeaLog, EveryTalkerIsReadAndOtherSentencesAndTextAreSkipped) {
     EXPECT_EQ(doc->project.points[3].code, "120005");
 }
 
+// A log without a fix yet opens empty; an empty file is reported, as by
+// every reader.
 TEST_F(NmeaLog, ALogWithoutPositionsAddsNothing) {
-    for (const std::vector<std::string>& lines :
-         {std::vector<std::string>{}, std::vector<std::string>{"$GPRMC,120000,V,,,,,,,230394,,*00", ""}}) {
-        auto doc = NewDoc();
-        EXPECT_EQ(ImportNmeaLog(*doc, WriteLog("empty.nme", lines)), 1);
-        EXPECT_EQ(doc->project.count, 0);
-    }
+    auto doc = NewDoc();
+    EXPECT_EQ(ImportNmeaLog(*doc, WriteLog("nofix.nme", {"$GPRMC,120000,V,,,,,,,230394,,*00", ""})), 1);
+    EXPECT_EQ(doc->project.count, 0);
+    doc = NewDoc();
+    EXPECT_EQ(ImportNmeaLog(*doc, WriteLog("empty.nme", {})), kReadWrongKind);
+    EXPECT_EQ(doc->project.count, 0);
 }
 
 TEST_F(NmeaLog, SentencesWithoutAUsablePositionAreSkippedNotPlacedAtZero) {

@@ -380,7 +380,10 @@ TEST_F(WgsFiles, TwoPointListsLeaveOutEachFirstVertexAndAddTheLabel) {
 
 TEST_F(WgsFiles, ATwoPointListWithoutVerticesAddsNoLabel) {
     EXPECT_TRUE(Read("leer_2pts.txt", "Schlag\n").empty());
-    EXPECT_TRUE(Read("leer_2pts.txt", "").empty());
+    // An empty file is reported, as by every reader.
+    CKuvoDoc doc(app_, ui_);
+    EXPECT_EQ(ImportWgsFile(doc, Write("leer_2pts.txt", "")), kReadWrongKind);
+    EXPECT_EQ(doc.project.count, 0);
 }
 
 TEST_F(WgsFiles, OnlyANameEndingInLowerCase2ptsTxtMakesATwoPointList) {

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer programs in build-fuzz and runs one target or all of
+# them, each for MINUTES minutes of one core (not part of the test suite).
+#
+#   scripts/fuzz.sh [TARGET|all] [MINUTES]
+#
+# Corpora grow in build-fuzz/corpus/TARGET, seeded from the test fixtures and,
+# when present, from ../shared/testdata/realworld (read there, never copied
+# into the project). A crash, leak or hang leaves its input in
+# build-fuzz/findings/TARGET; it belongs under tests/fuzz/regressions/TARGET
+# once fixed, where the normal test suite reads it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+target=${1:-all}
+minutes=${2:-10}
+
+if ! command -v clang++-14 >/dev/null || [ ! -e /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a ]; then
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    $sudo apt-get install -y --no-install-recommends clang-14 libclang-rt-14-dev >/dev/null
+fi
+scripts/setup.sh >/dev/null
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DKUVO_BUILD_FUZZ=ON -DKUVO_BUILD_GUI=OFF -DKUVO_BUILD_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j "$(nproc)"
+
+targets=$(cd build-fuzz/tests/fuzz && ls fuzz_* | sed 's/^fuzz_//')
+[ "$target" = all ] || targets=$target
+
+shared=../shared/testdata/realworld
+# File name patterns whose samples seed a target.
+seeds_for() {
+    case $1 in
+        prj|export) echo "*.prj" ;;
+        checkinit) echo "*.csv" ;;
+        nmea) echo "*.nmea *.nme *.log *.txt" ;;
+        settings) echo "*.ini" ;;
+        osm) echo "OSM.csv" ;;
+        *) echo "*.$1" ;;
+    esac
+}
+
+for t in $targets; do
+    corpus=build-fuzz/corpus/$t findings=build-fuzz/findings/$t
+    mkdir -p "$corpus" "$findings"
+    for pattern in $(seeds_for "$t"); do
+        for folder in tests "$shared"; do
+            [ -d "$folder" ] || continue
+            find "$folder" -type f -iname "$pattern" -size -1M -exec cp -n {} "$corpus"/ \; 2>/dev/null || true
+        done
+    done
+    [ -d "tests/fuzz/regressions/$t" ] && cp -n tests/fuzz/regressions/"$t"/* "$corpus"/ 2>/dev/null || true
+    echo "== $t: $minutes min"
+    # Hangs count as crashes: any input up to 1 MB must be read within 5 s.
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        build-fuzz/tests/fuzz/fuzz_"$t" "$corpus" -max_total_time=$((minutes * 60)) -timeout=5 \
+        -max_len=1048576 -rss_limit_mb=2048 -artifact_prefix="$findings/" -print_final_stats=1 \
+        2>"build-fuzz/fuzz_$t.log" || { echo "   finding in $findings (log build-fuzz/fuzz_$t.log)"; continue; }
+    grep -E "^stat::number_of_executed_units|^#.*DONE" "build-fuzz/fuzz_$t.log" | tail -2
+done
