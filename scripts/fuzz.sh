@@ -2,7 +2,10 @@
 # Builds the libFuzzer programs in build-fuzz and runs one target or all of
 # them, each for MINUTES minutes of one core (not part of the test suite).
 #
-#   scripts/fuzz.sh [TARGET|all] [MINUTES]
+#   scripts/fuzz.sh [TARGET...|all] [MINUTES]
+#
+# Several targets go in one argument ("gpx kml"). Each target's line of the
+# summary gives its CPU time, executions, coverage (edges) and findings.
 #
 # Corpora grow in build-fuzz/corpus/TARGET, seeded from the test fixtures and,
 # when present, from ../shared/testdata/realworld (read there, never copied
@@ -26,6 +29,7 @@ cmake --build build-fuzz -j "$(nproc)"
 
 targets=$(cd build-fuzz/tests/fuzz && ls fuzz_* | sed 's/^fuzz_//')
 [ "$target" = all ] || targets=$target
+[ -x /usr/bin/time ] || { echo "/usr/bin/time is needed for the CPU time" >&2; exit 1; }
 
 shared=../shared/testdata/realworld
 # File name patterns whose samples seed a target.
@@ -41,7 +45,8 @@ seeds_for() {
 }
 
 for t in $targets; do
-    corpus=build-fuzz/corpus/$t findings=build-fuzz/findings/$t
+    # Absolute: the harness works in a folder of its own.
+    corpus=$PWD/build-fuzz/corpus/$t findings=$PWD/build-fuzz/findings/$t
     mkdir -p "$corpus" "$findings"
     for pattern in $(seeds_for "$t"); do
         for folder in tests "$shared"; do
@@ -50,11 +55,18 @@ for t in $targets; do
         done
     done
     [ -d "tests/fuzz/regressions/$t" ] && cp -n tests/fuzz/regressions/"$t"/* "$corpus"/ 2>/dev/null || true
-    echo "== $t: $minutes min"
+    log=build-fuzz/fuzz_$t.log
     # Hangs count as crashes: any input up to 1 MB must be read within 5 s.
+    status=0
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        /usr/bin/time -f "cpu %U %S" -o "build-fuzz/time_$t" \
         build-fuzz/tests/fuzz/fuzz_"$t" "$corpus" -max_total_time=$((minutes * 60)) -timeout=5 \
         -max_len=1048576 -rss_limit_mb=2048 -artifact_prefix="$findings/" -print_final_stats=1 \
-        2>"build-fuzz/fuzz_$t.log" || { echo "   finding in $findings (log build-fuzz/fuzz_$t.log)"; continue; }
-    grep -E "^stat::number_of_executed_units|^#.*DONE" "build-fuzz/fuzz_$t.log" | tail -2
+        2>"$log" || status=$?
+    cpu=$(awk '/^cpu/ {printf "%.1f", ($2 + $3) / 60}' "build-fuzz/time_$t")
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    edges=$(grep -oE 'cov: [0-9]+' "$log" | tail -1 | cut -d' ' -f2)
+    found=$(find "$findings" -type f | wc -l)
+    printf '%-10s %6s CPU-min %12s runs %6s edges %3s findings%s\n' "$t" "$cpu" "${runs:-?}" "${edges:-?}" "$found" \
+        "$([ "$status" -ne 0 ] && echo " (stopped, see $log)")"
 done

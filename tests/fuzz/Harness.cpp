@@ -38,6 +38,14 @@ const std::string& WorkFolder() {
         if (!::mkdtemp(pattern.data())) Broken("no temporary folder");
         std::filesystem::create_directories(pattern + "/config");
         std::filesystem::create_directories(pattern + "/servers");
+        // Relative paths a file names (a tile cache folder) land in here.
+        if (::chdir(pattern.c_str()) != 0) Broken("cannot enter the temporary folder");
+        static std::string removed;
+        removed = pattern;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(removed, ec);
+        });
         return pattern + "/";
     }();
     return folder;
@@ -175,7 +183,12 @@ void RunImport(const oImportTarget& target, std::string_view bytes) {
 // kuvo.ini: whatever it holds, it reads, and what is stored reads back the same.
 void RunSettings(std::string_view bytes) {
     const basetest::ScopedEnv folder("KUVO_CONFIG_DIR", WorkFolder() + "config");
-    WriteInput("config/kuvo.ini", bytes);
+    // Reading creates the tile cache folder the file names: an absolute one
+    // becomes relative, inside the work folder the harness runs in.
+    std::string text(bytes);
+    for (std::size_t at = text.find("OSMPath=/"); at != std::string::npos; at = text.find("OSMPath=/", at))
+        text[at + 8] = '.';
+    WriteInput("config/kuvo.ini", text);
     oSettings settings;
     oPlacement placement;
     bool fixedScale = false;

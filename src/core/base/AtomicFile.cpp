@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <ctime>
 #include <cstdarg>
 #include <cstdlib>
+#include <string>
 #include <fstream>
 #include <utility>
 #include <vector>
@@ -31,38 +35,68 @@ int LastError() { return errno != 0 ? errno : EIO; }
 
 }  // namespace
 
+// The file a path finally names: a symbolic link is written through, so the
+// link stays and the file it points to gets the new content. "" for a loop
+// or a link that cannot be read.
+std::string WrittenPath(const std::string& path) {
+    std::string p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        const ssize_t n = readlink(p.c_str(), buf.data(), buf.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= buf.size()) return {};
+        std::string target(buf.data(), static_cast<std::size_t>(n));
+        if (target[0] != '/') {
+            const std::size_t slash = p.rfind('/');
+            if (slash != std::string::npos) target = p.substr(0, slash + 1) + target;
+        }
+        p = target;
+    }
+    return {};
+}
+
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
-    const std::size_t slash = path_.rfind('/');
-    const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
-    folder_ = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
-    if (name.empty()) {
+    target_ = WrittenPath(path_);
+    if (target_.empty()) {
+        Fail(ELOOP);
+        return;
+    }
+    const std::size_t slash = target_.rfind('/');
+    name_ = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    folder_ = slash == std::string::npos ? "." : slash == 0 ? "/" : target_.substr(0, slash);
+    if (name_.empty()) {
         Fail(EISDIR);
         return;
     }
     // Writing in place would fail on a write-protected file; replacing it
     // must not get round that.
-    if (access(path_.c_str(), F_OK) == 0 && access(path_.c_str(), W_OK) != 0) {
+    if (access(target_.c_str(), F_OK) == 0 && access(target_.c_str(), W_OK) != 0) {
         Fail(LastError());
         return;
     }
-    // Hidden and in the same folder, so the final rename cannot cross file systems.
-    tempPath_ = folder_ + "/." + name + ".XXXXXX";
-    std::vector<char> templ(tempPath_.begin(), tempPath_.end());
-    templ.push_back('\0');
-    const int fd = mkostemp(templ.data(), O_CLOEXEC);
-    if (fd < 0) {
-        tempPath_.clear();
-        Fail(LastError());
-        return;
-    }
-    tempPath_ = templ.data();
-
     // mkstemp creates 0600. A failing fchmod (some file systems cannot) is
     // not worth losing the data over.
     struct stat st;
-    const mode_t mode = stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+    const mode_t mode = stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)
                             ? st.st_mode & 07777
                             : 0666 & ~CurrentUmask();
+    // A file without a name until it is complete: a crash while writing
+    // leaves nothing behind. File systems without them get a hidden name.
+    int fd = open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd < 0) {
+        // In the same folder, so the final rename cannot cross file systems.
+        tempPath_ = TempName();
+        std::vector<char> templ(tempPath_.begin(), tempPath_.end());
+        templ.push_back('\0');
+        fd = mkostemp(templ.data(), O_CLOEXEC);
+        if (fd < 0) {
+            tempPath_.clear();
+            Fail(LastError());
+            return;
+        }
+        tempPath_ = templ.data();
+    }
     (void)fchmod(fd, mode);
 
     file_ = fdopen(fd, "wb");
@@ -71,6 +105,31 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
         close(fd);
         Fail(err);
     }
+}
+
+std::string AtomicFile::TempName() const { return folder_ + "/." + name_ + ".XXXXXX"; }
+
+// Gives the unnamed file its hidden temporary name, for the rename.
+bool AtomicFile::NameTempFile() {
+    const std::string fdPath = "/proc/self/fd/" + std::to_string(fileno(file_));
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<std::uint64_t> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // Any name will do that is not taken: linkat refuses one that exists.
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::uint64_t v = (static_cast<std::uint64_t>(now.tv_nsec) ^ static_cast<std::uint64_t>(getpid()) << 32) +
+                          counter.fetch_add(0x9E3779B97F4A7C15ull);
+        std::string name = TempName();
+        for (std::size_t i = name.size() - 6; i < name.size(); ++i, v /= 62) name[i] = kLetters[v % 62];
+        if (linkat(AT_FDCWD, fdPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            tempPath_ = name;
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    Fail(LastError());
+    return false;
 }
 
 AtomicFile::~AtomicFile() {
@@ -109,11 +168,12 @@ bool AtomicFile::Commit() {
     }
     errno = 0;
     if (std::fflush(file_) != 0 || fsync(fileno(file_)) != 0) Fail(LastError());
+    if (error_ == 0 && tempPath_.empty()) NameTempFile();
     errno = 0;
     const int closed = std::fclose(file_);
     file_ = nullptr;
     if (closed != 0) Fail(LastError());
-    if (error_ == 0 && std::rename(tempPath_.c_str(), path_.c_str()) != 0) Fail(LastError());
+    if (error_ == 0 && std::rename(tempPath_.c_str(), target_.c_str()) != 0) Fail(LastError());
     if (error_ != 0) {
         Discard();
         return false;

@@ -13,9 +13,14 @@
 // Destroying the object without a successful Commit() removes the temporary
 // file and leaves the target as it was.
 //
+// The data goes into a file without a name (O_TMPFILE) where the file
+// system has them, so that a crash while writing leaves no file behind;
+// elsewhere into a hidden ".name.XXXXXX".
+//
 // A new file gets the user's default mode (0666 less the umask), an existing
 // one keeps its mode; a write-protected one is not replaced. A symbolic link
-// as target is replaced by the file.
+// as target is written through: the link stays, the file it names is
+// replaced.
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -51,9 +56,13 @@ public:
 
 private:
     void Fail(int err);
+    std::string TempName() const;
+    bool NameTempFile();
 
     std::string path_;
-    std::string tempPath_;
+    std::string target_;  // the file written: path_ with its links followed
+    std::string name_;
+    std::string tempPath_;  // "" while the file has no name
     std::string folder_;
     std::FILE* file_ = nullptr;
     int error_ = 0;

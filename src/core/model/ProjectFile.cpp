@@ -263,6 +263,7 @@ public:
     int Run(const std::string& path);
     bool Truncated() const { return truncated_; }
     int PointsRead() const { return pointsRead_; }
+    int PointsSkipped() const { return skipped_; }
 
 private:
     bool ReadOldHeaders(int countByte);
@@ -286,6 +287,7 @@ private:
     COldTypeConversion oldTypes_;
     bool truncated_ = false;
     int pointsRead_ = 0;
+    int skipped_ = 0;  // points without a position
 };
 
 int CProjectReader::Run(const std::string& path) {
@@ -469,7 +471,10 @@ void CProjectReader::ApplyLayerName(std::string_view name) {
 }
 
 void CProjectReader::Add(oPunkt& p, bool convertTypes) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+        ++skipped_;
+        return;
+    }
     if (!std::isfinite(p.height)) p.height = kNoHeight;
     if (convertTypes && !oldTypes_.Convert(p.type)) return;
     t_.AddPoint(p, t_.count);  // append even with an area selected
@@ -618,6 +623,15 @@ void CProjectReader::ReadVariableRecords() {
 void CProjectReader::Finish() {
     if (heldKoorType_) t_.koorType = AsKoordSystem(*heldKoorType_);
     if (heldMeridian_) t_.meridian = *heldMeridian_;
+    // Only now is the system known. A damaged record far off the globe is no
+    // position: it would stretch the map to nothing and convert to no number.
+    const bool geographic = t_.koorType == kGeographic;
+    const auto offGlobe = [geographic](const oPunkt& p) { return !PlausiblePosition(geographic, p.x, p.y); };
+    if (std::any_of(t_.points.begin(), t_.points.end(), offGlobe)) {
+        const int off = t_.RemovePointsIf(offGlobe);
+        skipped_ += off;
+        pointsRead_ -= off;
+    }
     if (pointsRead_ > 0) {
         t_.SelectArea(0);
         t_.Recompute(2);
@@ -780,7 +794,14 @@ int ReadProject(CFlaeche& target, const std::string& path, oSettings& display, b
     if (fd < 0) return -1;
     CProjectReader reader(target, display, layerChanged, fd);
     const int result = reader.Run(path);
-    if (result == 1 && reader.Truncated() && warning) *warning = TruncatedFileText(reader.PointsRead());
+    if (result == 1 && warning) {
+        if (reader.Truncated()) *warning = TruncatedFileText(reader.PointsRead());
+        if (reader.PointsSkipped() > 0) {
+            char text[96];
+            std::snprintf(text, sizeof text, "%d Punkte ohne g\xFCltige Koordinaten \xFC" "bergangen", reader.PointsSkipped());
+            *warning += (warning->empty() ? "" : ", ") + std::string(text);
+        }
+    }
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -41,6 +42,14 @@ private:
 constexpr std::size_t kCodeLength = 9;
 constexpr std::size_t kNameLength = 80;
 constexpr float kNoHeight = -9999.0f;  // heights at or below this are unknown
+
+// Whether x, y can be a position: degrees on the globe for a geographic
+// project, metres (the easting with its zone prefix) within ten times the
+// globe for a projected one. Beyond that a conversion gives no number.
+inline bool PlausiblePosition(bool geographic, double x, double y) {
+    const double xMax = geographic ? 360.0 : 1e8, yMax = geographic ? 90.0 : 1e8;
+    return std::fabs(x) <= xMax && std::fabs(y) <= yMax;  // false for NaN too
+}
 
 // One measured point. Texts are code page 1252.
 struct oPunkt {

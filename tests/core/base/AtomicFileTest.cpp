@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ TEST(AtomicFile, ReplacesTheFileOnlyWhenCommitted) {
         EXPECT_TRUE(f.Write("new "));
         EXPECT_TRUE(f.Printf("%d;%.3f\r\n", 7, 1.5));
         EXPECT_EQ(ReadBytes(path), "old");  // nothing visible before the commit
+        // Not even a temporary name: a crash now leaves nothing behind (on
+        // file systems with unnamed files, as those of the tests).
+        EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"punkte.prj"});
         EXPECT_TRUE(f.Commit());
         EXPECT_EQ(f.Error(), 0);
     }
@@ -179,6 +183,44 @@ TEST(AtomicFile, WritesIntoTheCurrentFolderForABareName) {
     ASSERT_EQ(chdir(cwd.c_str()), 0);
     EXPECT_TRUE(ok);
     EXPECT_EQ(ReadBytes(dir.File("plain.txt")), "x");
+}
+
+}  // namespace
+}  // namespace kuvo
+
+namespace kuvo {
+namespace {
+
+// A link is written through: it stays a link, and the file it names (over
+// a chain of links, relative or absolute) gets the new content. A link to a
+// file not yet there makes that file.
+TEST(AtomicFile, WritesThroughSymbolicLinks) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    fs::create_directory(dir.File("daten"));
+    WriteBytes(dir.File("daten/feld.prj"), "old");
+    fs::create_symlink("daten/feld.prj", dir.File("mitte.prj"));
+    fs::create_symlink(dir.File("mitte.prj"), dir.File("feld.prj"));
+    fs::create_symlink("daten/neu.prj", dir.File("neu.prj"));
+    for (const char* name : {"feld.prj", "neu.prj"}) {
+        AtomicFile f(dir.File(name));
+        f.Write("new");
+        EXPECT_TRUE(f.Commit()) << name;
+    }
+    EXPECT_TRUE(fs::is_symlink(dir.File("feld.prj")));
+    EXPECT_TRUE(fs::is_symlink(dir.File("mitte.prj")));
+    EXPECT_TRUE(fs::is_symlink(dir.File("neu.prj")));
+    EXPECT_EQ(ReadBytes(dir.File("daten/feld.prj")), "new");
+    EXPECT_EQ(ReadBytes(dir.File("daten/neu.prj")), "new");
+    EXPECT_EQ(FolderEntries(dir.File("daten")), (std::vector<std::string>{"feld.prj", "neu.prj"}));
+
+    // A loop is no file: the write fails and nothing is made.
+    fs::create_symlink("b", dir.File("a"));
+    fs::create_symlink("a", dir.File("b"));
+    AtomicFile loop(dir.File("a"));
+    loop.Write("x");
+    EXPECT_FALSE(loop.Commit());
+    EXPECT_TRUE(fs::is_symlink(dir.File("a")));
 }
 
 }  // namespace
