@@ -133,7 +133,7 @@ const Key kKeys[] = {
     {"OSMServer=",
      [](Target& t, Value v) { t.s.OSMServer = IndexOr(v, -1, INT_MAX, kDefaults.OSMServer); }},
     {"OSMOnline=", [](Target& t, Value v) { t.s.OSMOnline = Flag(v); }},
-    {"COMPort=", [](Target& t, Value v) { t.s.COMPort = Int(v); }},
+    {"COMPort=", [](Target& t, Value v) { t.s.COMPort = IndexOr(v, 1, INT_MAX, -1); }},  // -1: none
     {"COMBaud=",
      [](Target& t, Value v) {
          const long long baud = LeadingInt(v);
@@ -142,13 +142,19 @@ const Key kKeys[] = {
     {"COMDevice=", [](Target& t, Value v) { t.s.COMDevice = v; }},
     {"KoordSystem=",
      [](Target& t, Value v) { t.s.KoordSystem = IndexOr(v, 0, 2, kDefaults.KoordSystem); }},
-    {"ZentralMeridian=", [](Target& t, Value v) { t.s.ZentralMeridian = Int(v); }},
+    // Degrees on the globe, or -999 for "automatic"; anything else would make
+    // every conversion of a new project give no number.
+    {"ZentralMeridian=",
+     [](Target& t, Value v) {
+         const int m = Int(v);
+         t.s.ZentralMeridian = m == -999 || (m >= -180 && m <= 180) ? m : kDefaults.ZentralMeridian;
+     }},
     {"PosX=", [](Target& t, Value v) { t.p.PosX = Int(v); }},
     {"PosY=", [](Target& t, Value v) { t.p.PosY = Int(v); }},
     {"PosCx=", [](Target& t, Value v) { t.p.PosCx = Int(v); }},
     {"PosCy=", [](Target& t, Value v) { t.p.PosCy = Int(v); }},
     {"PosUse=", [](Target& t, Value v) { t.p.PosUse = Flag(v); }},
-    {"LayerOrder=", [](Target& t, Value v) { t.s.LayerOrder = Int(v); }},
+    {"LayerOrder=", [](Target& t, Value v) { t.s.LayerOrder = IndexOr(v, 0, 1, kDefaults.LayerOrder); }},
     {"DiffFaktor=",
      [](Target& t, Value v) {
          const double f = LeadingDouble(v);  // always finite

@@ -200,6 +200,11 @@ TEST_F(SettingsFile, ReadsLinesByTheirKeyAndCorrectsImpossibleValues) {
         {"COMBaud=0\r\n", [](oSettings&) {}},
         {"COMBaud=-9600\r\n", [](oSettings&) {}},
         {"COMBaud=9600\r\nCOMPort=4\r\n", [](oSettings& s) { s.COMBaud = 9600, s.COMPort = 4; }},
+        {"COMPort=0\r\nCOMPort=-7\r\n", [](oSettings&) {}},
+        {"ZentralMeridian=99999\r\n", [](oSettings&) {}},
+        {"ZentralMeridian=-181\r\n", [](oSettings&) {}},
+        {"ZentralMeridian=-177\r\n", [](oSettings& s) { s.ZentralMeridian = -177; }},
+        {"LayerOrder=2\r\n", [](oSettings&) {}},
         {"COMPort=2\r\nCOMDevice=/dev/ttyUSB0\r\n",
          [](oSettings& s) { s.COMPort = 2, s.COMDevice = "/dev/ttyUSB0"; }},
     };
