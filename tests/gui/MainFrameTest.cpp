@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QDropEvent>
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -178,6 +179,40 @@ TEST(Documents, TheRecentFileListKeepsTheTenLatestNewestFirst) {
                                   QStringLiteral("/feld/3.prj")};
     EXPECT_EQ(recent.Files(), expected);
     EXPECT_EQ(CRecentFiles(config.Path(QStringLiteral("recent.ini"))).Files(), expected);
+}
+
+// A damaged list (binary, cut off, overlong, far too many entries) never
+// stops the program: it reads as at most ten names, and the next file opened
+// makes it sound again.
+TEST(Documents, ADamagedRecentFileListReadsAndIsRewrittenSound) {
+    QByteArray binary;
+    for (int i = 0; i < 1024; ++i) binary += static_cast<char>(i * 7);
+    QByteArray many = "[Recent]\nFiles=";
+    for (int i = 0; i < 500; ++i) many += "/f/" + QByteArray::number(i) + ".prj, ";
+    const QByteArray cases[] = {
+        binary,
+        "[Recent]\nFiles=/a.prj, /b",
+        "[Recent]\nFiles=\"/a.prj\", \"unterminated",
+        "[Recent]\nFiles=" + QByteArray(70000, 'x'),
+        many,
+        "[Recent]\nFiles=\xFF\xFE\xC3(, , ,",
+    };
+    for (const QByteArray& bytes : cases) {
+        CTempConfig config;
+        const QString path = config.Path(QStringLiteral("recent.ini"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        CRecentFiles recent(path);
+        EXPECT_LE(recent.Files().size(), CRecentFiles::kMaxFiles);
+        EXPECT_FALSE(recent.Files().contains(QString()));
+        recent.Add(QStringLiteral("/feld/neu.prj"));
+        const QStringList again = CRecentFiles(path).Files();
+        ASSERT_FALSE(again.isEmpty());
+        EXPECT_EQ(again.front(), QStringLiteral("/feld/neu.prj"));
+        EXPECT_LE(again.size(), CRecentFiles::kMaxFiles);
+    }
 }
 
 TEST(Documents, ClosingAChangedProjectAsksAndCancelKeepsIt) {
