@@ -51,17 +51,34 @@ for t in $targets; do
     for pattern in $(seeds_for "$t"); do
         for folder in tests "$shared"; do
             [ -d "$folder" ] || continue
-            find "$folder" -type f -iname "$pattern" -size -1M -exec cp -n {} "$corpus"/ \; 2>/dev/null || true
+            find "$folder" -type f -iname "$pattern" -size -1024k -exec cp -n {} "$corpus"/ \; 2>/dev/null || true
         done
     done
     [ -d "tests/fuzz/regressions/$t" ] && cp -n tests/fuzz/regressions/"$t"/* "$corpus"/ 2>/dev/null || true
+    # Time linear in the size: the first seeds, repeated to 1 MB, must each
+    # be read within the same 5 s as any input.
+    big=$PWD/build-fuzz/big/$t
+    mkdir -p "$big"
+    for seed in $(find "$corpus" -type f -size +0 | sort | head -n 8); do
+        out=$big/$(basename "$seed")
+        cp "$seed" "$out.part" || continue
+        while [ "$(stat -c %s "$out.part")" -lt 1048576 ]; do
+            cat "$out.part" "$out.part" > "$out.twice" && mv "$out.twice" "$out.part"
+        done
+        head -c 1048576 "$out.part" > "$out" && rm -f "$out.part"
+    done
+    if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 build-fuzz/tests/fuzz/fuzz_"$t" -timeout=5 -malloc_limit_mb=64 \
+        -rss_limit_mb=2048 -artifact_prefix="$findings/" "$big"/* >"build-fuzz/big_$t.log" 2>&1; then
+        echo "   a 1 MB input of $t was slow or failed (build-fuzz/big_$t.log)"
+    fi
     log=build-fuzz/fuzz_$t.log
-    # Hangs count as crashes: any input up to 1 MB must be read within 5 s.
+    # Hangs count as crashes: any input up to 1 MB must be read within 5 s, and
+    # no allocation may exceed 64 MB.
     status=0
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         /usr/bin/time -f "cpu %U %S" -o "build-fuzz/time_$t" \
         build-fuzz/tests/fuzz/fuzz_"$t" "$corpus" -max_total_time=$((minutes * 60)) -timeout=5 \
-        -max_len=1048576 -rss_limit_mb=2048 -artifact_prefix="$findings/" -print_final_stats=1 \
+        -max_len=1048576 -rss_limit_mb=2048 -malloc_limit_mb=64 -artifact_prefix="$findings/" -print_final_stats=1 \
         2>"$log" || status=$?
     cpu=$(awk '/^cpu/ {printf "%.1f", ($2 + $3) / 60}' "build-fuzz/time_$t")
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)

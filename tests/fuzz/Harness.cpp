@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -114,34 +115,42 @@ oAppState FreshApp(const oSystem& system) {
     return app;
 }
 
+// Opens the bytes as a project file, as "Öffnen" does, and hands the
+// document on when it opened.
+template <typename Then>
+void WithProject(std::string_view bytes, Then then) {
+    const std::string path = WriteInput("input.prj", bytes);
+    oAppState app = FreshApp(kSystems[1]);
+    CFuzzUi ui(path, 1);
+    CKuvoDoc doc(app, ui);
+    if (doc.OnOpenDocument(path)) then(doc);
+}
+
 // The project file: opened, then converted through the other systems, and
 // written again.
 void RunProject(std::string_view bytes) {
-    const std::string path = WriteInput("input.prj", bytes);
-    oAppState app = FreshApp(kSystems[1]);
-    CFuzzUi ui(path, 1);
-    CKuvoDoc doc(app, ui);
-    if (!doc.OnOpenDocument(path)) return;
-    CheckProject(doc.project);
-    for (const oSystem& system : kSystems) ConvertTo(doc, system);
-    Check(doc.OnSaveDocument(WorkFolder() + "output.prj"), "a project read could not be written");
+    WithProject(bytes, [](CKuvoDoc& doc) {
+        CheckProject(doc.project);
+        for (const oSystem& system : kSystems) ConvertTo(doc, system);
+        Check(doc.OnSaveDocument(WorkFolder() + "output.prj"), "a project read could not be written");
+    });
 }
 
-// Every writer on a project file's points, as the export commands write them.
+// Every writer on a project file's points, once for each extension it
+// writes, as the export commands write them.
 void RunExports(std::string_view bytes) {
-    const std::string path = WriteInput("input.prj", bytes);
-    oAppState app = FreshApp(kSystems[1]);
-    CFuzzUi ui(path, 1);
-    CKuvoDoc doc(app, ui);
-    if (!doc.OnOpenDocument(path)) return;
-    const ExportOptions defaults;
-    for (const FormatEntry& format : Formats()) {
-        if (!format.writer) continue;
-        CStringSink sink;
-        ExportOptions options = defaults;
-        options.emplace(kFileExtensionName, std::string(format.extensions).substr(0, 3));
-        format.writer(doc.project, options, sink);
-    }
+    WithProject(bytes, [](CKuvoDoc& doc) {
+        for (const FormatEntry& format : Formats()) {
+            if (!format.writer) continue;
+            const std::string extensions = format.extensions;
+            for (std::size_t at = 0; at < extensions.size();) {
+                const std::size_t end = std::min(extensions.find(' ', at), extensions.size());
+                CStringSink sink;
+                format.writer(doc.project, {{kFileExtensionName, extensions.substr(at, end - at)}}, sink);
+                at = end + 1;
+            }
+        }
+    });
 }
 
 struct oImportTarget {
