@@ -201,7 +201,8 @@ int ImportFile(CKuvoDoc& doc, const FormatEntry& format, const std::string& path
     // A file that a logger is still writing reads as cut off at every reload;
     // a dialog each time would stop the user, as the project file's reload
     // keeps its note to itself too.
-    const bool quiet = reload && doc.lastRead.Ok();
+    // A logger that starts its file anew leaves it empty for a moment.
+    const bool quiet = reload && (doc.lastRead.Ok() || doc.lastRead.message == kMsgEmptyFile);
     if (doc.lastRead.status != kReadFailed && !doc.lastRead.message.empty() && !quiet)
         doc.Ui().ShowMessage(doc.lastRead.message);
     // A list opened as a document is no project file yet: closing it asks

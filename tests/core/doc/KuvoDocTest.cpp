@@ -248,6 +248,28 @@ TEST_F(Document, ReloadReadsAChangedFileOnceAndKeepsTheComparisonSet) {
     EXPECT_EQ(doc.project.count, 350);
 }
 
+// A logger's file that is empty for a moment (started anew) keeps the points
+// shown and asks nothing; the next reload reads what came.
+TEST_F(Document, ReloadOfALogThatIsEmptyForAMomentKeepsThePointsWithoutAMessage) {
+    const std::string path = tmp_.File("spur.nmea");
+    const std::string fix = "$GPGGA,120000,5230.000,N,01330.000,E,1,08,0.9,45.0,M,46.9,M,,*47\r\n";
+    basetest::WriteBytes(path, fix + fix);
+    CKuvoDoc doc(app_, ui_);
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    const int count = doc.project.count;
+    ASSERT_GT(count, 0);
+    basetest::WriteBytes(path, "");
+    doc.fileTime = 0;  // as if written since
+    EXPECT_FALSE(doc.ReloadDocument());
+    EXPECT_EQ(doc.project.count, count);
+    EXPECT_TRUE(ui_.messages.empty());
+    EXPECT_NE(ui_.statuses.back().find("Fehler beim Lesen von"), std::string::npos);
+    basetest::WriteBytes(path, fix + fix + fix);
+    doc.fileTime = 0;
+    EXPECT_TRUE(doc.ReloadDocument());
+    EXPECT_GT(doc.project.count, count);
+}
+
 TEST_F(Document, ReloadIsHeldBackWhileAProjectIsWritten) {
     CKuvoDoc doc(app_, ui_);
     ASSERT_TRUE(doc.OnOpenDocument(WriteSquareProject("feld.prj")));
