@@ -192,11 +192,15 @@ void RunImport(const oImportTarget& target, std::string_view bytes) {
 // kuvo.ini: whatever it holds, it reads, and what is stored reads back the same.
 void RunSettings(std::string_view bytes) {
     const basetest::ScopedEnv folder("KUVO_CONFIG_DIR", WorkFolder() + "config");
-    // Reading creates the tile cache folder the file names: an absolute one
-    // becomes relative, inside the work folder the harness runs in.
-    std::string text(bytes);
-    for (std::size_t at = text.find("OSMPath=/"); at != std::string::npos; at = text.find("OSMPath=/", at))
-        text[at + 8] = '.';
+    // Reading creates the tile cache folder the file names, anywhere: the
+    // key is put out of reach, so the default folder in the work folder is
+    // made instead (the value is a plain text otherwise).
+    // The reader drops control bytes inside a line, so they go first.
+    std::string text;
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) > 31 || c == '\t' || c == '\n') text.push_back(c);
+    for (std::size_t at = text.find("OSMPath="); at != std::string::npos; at = text.find("OSMPath=", at))
+        text[at + 6] = 'X';
     WriteInput("config/kuvo.ini", text);
     oSettings settings;
     oPlacement placement;
