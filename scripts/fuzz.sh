@@ -7,6 +7,9 @@
 # Several targets go in one argument ("gpx kml"). Each target's line of the
 # summary gives its CPU time, executions, coverage (edges) and findings.
 #
+# Run it on an otherwise idle machine: the 5 s limit per input is wall time,
+# and a starved fuzzer reports a quick input as a hang.
+#
 # Corpora grow in build-fuzz/corpus/TARGET, seeded from the test fixtures and,
 # when present, from ../shared/testdata/realworld (read there, never copied
 # into the project). A crash, leak or hang leaves its input in
