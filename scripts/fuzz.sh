@@ -70,7 +70,7 @@ for t in $targets; do
         done
         head -c 1048576 "$out.part" > "$out" && rm -f "$out.part"
     done
-    if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 build-fuzz/tests/fuzz/fuzz_"$t" -timeout=5 -malloc_limit_mb=64 \
+    if [ -n "$(ls -A "$big")" ] && ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 build-fuzz/tests/fuzz/fuzz_"$t" -timeout=5 -malloc_limit_mb=64 \
         -rss_limit_mb=2048 -artifact_prefix="$findings/" "$big"/* >"build-fuzz/big_$t.log" 2>&1; then
         echo "   a 1 MB input of $t was slow or failed (build-fuzz/big_$t.log)"
     fi
