@@ -43,6 +43,7 @@ seeds_for() {
         nmea) echo "*.nmea *.nme *.log *.txt" ;;
         settings) echo "*.ini" ;;
         osm) echo "OSM.csv" ;;
+        recent) ;;
         *) echo "*.$1" ;;
     esac
 }
@@ -57,6 +58,8 @@ for t in $targets; do
             find "$folder" -type f -iname "$pattern" -size -1024k -exec cp -n {} "$corpus"/ \; 2>/dev/null || true
         done
     done
+    # Qt writes the recent-file list; no fixture holds one.
+    [ "$t" = recent ] && printf '[Recent]\nFiles=/feld/a.prj, "/feld/b, c.prj"\n' > "$corpus/recent.ini"
     [ -d "tests/fuzz/regressions/$t" ] && cp -n tests/fuzz/regressions/"$t"/* "$corpus"/ 2>/dev/null || true
     # Time linear in the size: the first seeds, repeated to 1 MB, must each
     # be read within the same 5 s as any input.
