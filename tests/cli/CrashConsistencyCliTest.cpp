@@ -19,6 +19,7 @@
 #include "CliSupport.h"
 #include "model/PointTypes.h"
 #include "support/Projects.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TestFiles.h"
 
 namespace kuvo {
@@ -150,19 +151,17 @@ TEST_F(CrashConsistency, ALinkAsTargetIsWrittenThrough) {
     }
 }
 
-// A folder the program may not write into: reported, nothing changed. Root
-// may write anywhere, so the test only means something for a user.
+// A folder the program may not write into: reported, nothing changed.
 TEST_F(CrashConsistency, AReadOnlyFolderIsReportedAndKeepsItsFile) {
     const std::string out = dir_ + "/ziel/feld.prj";
     ASSERT_EQ(Convert(small_, out).code, 0);
     const std::string old = ReadBytes(out);
-    fs::permissions(dir_ + "/ziel", fs::perms::owner_read | fs::perms::owner_exec);
-    if (access((dir_ + "/ziel").c_str(), W_OK) == 0) {
-        fs::permissions(dir_ + "/ziel", fs::perms::owner_all);
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    test::CliResult r;
+    {
+        basetest::ScopedReadOnlyFolder readOnly(dir_ + "/ziel");
+        if (!readOnly.Active()) GTEST_SKIP() << "no way here to make a folder read-only";
+        r = Cli("convert " + test::Quote(big_) + " " + test::Quote(out));
     }
-    const test::CliResult r = Cli("convert " + test::Quote(big_) + " " + test::Quote(out));
-    fs::permissions(dir_ + "/ziel", fs::perms::owner_all);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("schreiben"), std::string::npos) << r.err;
     EXPECT_EQ(ReadBytes(out), old);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ReadOnlyFolder.h"
 #include "support/TestFiles.h"
 
 namespace kuvo {
@@ -17,6 +18,7 @@ namespace {
 using basetest::FolderEntries;
 using basetest::ReadBytes;
 using basetest::ScopedFileSizeLimit;
+using basetest::ScopedReadOnlyFolder;
 using basetest::TempDir;
 using basetest::WriteBytes;
 
@@ -96,17 +98,16 @@ TEST(AtomicFile, ReportsAFolderItCannotWriteInto) {
     TempDir dir;
     const std::string path = dir.File("a.txt");
     WriteBytes(path, "old");
-    chmod(dir.Path().c_str(), 0555);
-    if (access(dir.Path().c_str(), W_OK) == 0) {
-        chmod(dir.Path().c_str(), 0755);
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    {
+        ScopedReadOnlyFolder readOnly(dir.Path());
+        if (!readOnly.Active()) GTEST_SKIP() << "no way here to make a folder read-only";
+        AtomicFile f(path);
+        EXPECT_FALSE(f.Ok());
+        EXPECT_FALSE(f.Write("new"));
+        EXPECT_FALSE(f.Commit());
+        // EPERM for root's immutable folder
+        EXPECT_TRUE(f.Error() == EACCES || f.Error() == EPERM) << f.Error();
     }
-    AtomicFile f(path);
-    EXPECT_FALSE(f.Ok());
-    EXPECT_FALSE(f.Write("new"));
-    EXPECT_FALSE(f.Commit());
-    EXPECT_EQ(f.Error(), EACCES);
-    chmod(dir.Path().c_str(), 0755);
     EXPECT_EQ(ReadBytes(path), "old");
 }
 

@@ -17,6 +17,7 @@
 #include "model/ProjectFile.h"
 #include "support/Projects.h"
 #include "support/ScriptedUi.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TestFiles.h"
 
 namespace kuvo {
@@ -507,7 +508,6 @@ TEST_F(DocumentContext, SaveAsProposesTheTitleBesideTheSourceFile) {
 // A source folder the user may not write to (a CD, a colleague's share):
 // the folder last saved to instead.
 TEST_F(DocumentContext, SaveAsProposesTheLastSaveFolderForAReadOnlySource) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write everywhere";
     oAppState app;
     app.lastSaveFolder = tmp.Path() + "/";
     test::ScriptedUi ui;
@@ -515,11 +515,11 @@ TEST_F(DocumentContext, SaveAsProposesTheLastSaveFolderForAReadOnlySource) {
     std::filesystem::create_directory(tmp.File("cd"));
     const std::string readOnly = tmp.File("cd/tour.gpx");
     std::filesystem::copy_file(gpx, readOnly);
-    std::filesystem::permissions(tmp.File("cd"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    basetest::ScopedReadOnlyFolder cd(tmp.File("cd"));
+    if (!cd.Active()) GTEST_SKIP() << "no way here to make a folder read-only";
     CKuvoDoc fromCd(app, ui);
     ASSERT_TRUE(fromCd.OnOpenDocument(readOnly));
     EXPECT_EQ(fromCd.SaveAsProposal(), tmp.Path() + "/tour.prj");
-    std::filesystem::permissions(tmp.File("cd"), std::filesystem::perms::owner_all);
 }
 
 
