@@ -34,6 +34,12 @@ targets=$(cd build-fuzz/tests/fuzz && ls fuzz_* | sed 's/^fuzz_//')
 [ "$target" = all ] || targets=$target
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is needed for the CPU time" >&2; exit 1; }
 
+# The harness writes every input to disk and saves projects with fsync; in
+# memory that costs no waiting, so the core fuzzes rather than idles.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    export TMPDIR=/dev/shm
+fi
+
 shared=../shared/testdata/realworld
 # File name patterns whose samples seed a target.
 seeds_for() {
