@@ -8,16 +8,12 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/TagScan.h"
 #include "base/Text.h"
 
 namespace kuvo {
 
 namespace {
-
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
 
 constexpr char kDegreeSign = '\xB0';
 

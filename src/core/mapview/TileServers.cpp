@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "base/TagScan.h"
 #include "base/Text.h"
 
 namespace kuvo {
@@ -91,11 +92,6 @@ bool ReadFile(const std::string& path, std::string& bytes) {
     bytes.resize(n);
     // A folder named OSM.csv opens but does not read.
     return !failed;
-}
-
-void ReplaceAll(std::string& s, std::string_view what, std::string_view with) {
-    for (std::size_t pos = s.find(what); pos != std::string::npos; pos = s.find(what, pos + with.size()))
-        s.replace(pos, what.size(), with);
 }
 
 double Clamp(double v, double lo, double hi) {

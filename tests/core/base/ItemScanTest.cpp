@@ -69,5 +69,35 @@ TEST(ItemScan, CountsLikeSscanfAndStopsAtTheFirstMiss) {
     EXPECT_EQ(label.size(), 1000u);
 }
 
+// Matches are taken left to right in the text as it was, so a replacement
+// never takes part in the next match; the CSV reader's ";;" -> ";x;" relies
+// on that ("of a run of three one stays empty").
+TEST(ReplaceAll, ReplacesEveryMatchOfTheOriginalTextOnce) {
+    struct Case {
+        std::string text;
+        std::string_view from, to, expected;
+    };
+    const Case cases[] = {
+        {"a;;b", ";;", ";x;", "a;x;b"},
+        {";;;", ";;", ";x;", ";x;;"},
+        {";;;;", ";;", ";x;", ";x;;x;"},
+        {"12,5", ",", ".", "12.5"},
+        {"aaa", "a", "aa", "aaaaaa"},
+        {"10' 00\"", "0' 00\"", "0'", "10'"},
+        {"abc", "", "x", "abc"},
+        {"", ";;", ";x;", ""},
+        {"%x/%y/%x", "%x", "17", "17/%y/17"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        ReplaceAll(text, c.from, c.to);
+        EXPECT_EQ(text, c.expected) << c.text;
+    }
+    std::string line(60000, ';');
+    ReplaceAll(line, ";;", ";x;");
+    EXPECT_EQ(line.size(), 90000u);
+    EXPECT_EQ(line.substr(0, 7), ";x;;x;;");
+}
+
 }  // namespace
 }  // namespace kuvo
