@@ -157,8 +157,10 @@ const Key kKeys[] = {
     {"LayerOrder=", [](Target& t, Value v) { t.s.LayerOrder = IndexOr(v, 0, 1, kDefaults.LayerOrder); }},
     {"DiffFaktor=",
      [](Target& t, Value v) {
-         const double f = LeadingDouble(v);  // always finite
-         t.s.DiffFaktor = f > 0.0 ? f : kDefaults.DiffFaktor;
+         // The file keeps two decimals: the value in use is the one the
+         // next save writes, and one that would be written as 0.00 is none.
+         const double f = std::round(LeadingDouble(v) * 100.0) / 100.0;
+         t.s.DiffFaktor = std::isfinite(f) && f > 0.0 ? f : kDefaults.DiffFaktor;
      }},
     {"ShowMass=", [](Target& t, Value v) { t.s.ShowMass = Flag(v); }},
     {"ShowLegende=", [](Target& t, Value v) { t.s.ShowLegende = Flag(v); }},

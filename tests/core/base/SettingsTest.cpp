@@ -195,6 +195,10 @@ TEST_F(SettingsFile, ReadsLinesByTheirKeyAndCorrectsImpossibleValues) {
         {"DiffFaktor=nan\r\n", [](oSettings&) {}},
         {"DiffFaktor=1e400\r\n", [](oSettings&) {}},
         {"DiffFaktor=12.5\r\n", [](oSettings& s) { s.DiffFaktor = 12.5; }},
+        // two decimals, as the file keeps it
+        {"DiffFaktor=.9999999\r\n", [](oSettings& s) { s.DiffFaktor = 1.0; }},
+        {"DiffFaktor=0.126\r\n", [](oSettings& s) { s.DiffFaktor = 0.13; }},
+        {"DiffFaktor=0.004\r\n", [](oSettings&) {}},
         {"ColText=-1\r\nColLine=16777216\r\n", [](oSettings&) {}},
         {"ColFlaeche=16777215\r\n", [](oSettings& s) { s.ColFlaeche = 0xFFFFFF; }},
         {"COMBaud=0\r\n", [](oSettings&) {}},
