@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <fstream>
 
 #include "base/Settings.h"
+#include "base/TagScan.h"
 #include "doc/AppState.h"
 #include "doc/Configuration.h"
 #include "doc/FormatCommands.h"
@@ -142,12 +142,9 @@ void RunExports(std::string_view bytes) {
     WithProject(bytes, [](CKuvoDoc& doc) {
         for (const FormatEntry& format : Formats()) {
             if (!format.writer) continue;
-            const std::string extensions = format.extensions;
-            for (std::size_t at = 0; at < extensions.size();) {
-                const std::size_t end = std::min(extensions.find(' ', at), extensions.size());
+            for (const std::string_view extension : NonEmptyFields(format.extensions, ' ')) {
                 CStringSink sink;
-                format.writer(doc.project, {{kFileExtensionName, extensions.substr(at, end - at)}}, sink);
-                at = end + 1;
+                format.writer(doc.project, {{kFileExtensionName, std::string(extension)}}, sink);
             }
         }
     });

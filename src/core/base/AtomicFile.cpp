@@ -6,12 +6,12 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdint>
-#include <ctime>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
-#include <string>
+#include <ctime>
 #include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -33,8 +33,6 @@ mode_t CurrentUmask() {
 
 int LastError() { return errno != 0 ? errno : EIO; }
 
-}  // namespace
-
 // The file a path finally names: a symbolic link is written through, so the
 // link stays and the file it points to gets the new content. "" for a loop
 // or a link that cannot be read.
@@ -55,6 +53,8 @@ std::string WrittenPath(const std::string& path) {
     }
     return {};
 }
+
+}  // namespace
 
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
     target_ = WrittenPath(path_);

@@ -796,11 +796,9 @@ int ReadProject(CFlaeche& target, const std::string& path, oSettings& display, b
     const int result = reader.Run(path);
     if (result == 1 && warning) {
         if (reader.Truncated()) *warning = TruncatedFileText(reader.PointsRead());
-        if (reader.PointsSkipped() > 0) {
-            char text[96];
-            std::snprintf(text, sizeof text, "%d Punkte ohne g\xFCltige Koordinaten \xFC" "bergangen", reader.PointsSkipped());
-            *warning += (warning->empty() ? "" : ", ") + std::string(text);
-        }
+        if (reader.PointsSkipped() > 0)
+            *warning += (warning->empty() ? "" : ", ") +
+                        StrF("%d Punkte ohne g\xFCltige Koordinaten \xFC" "bergangen", reader.PointsSkipped());
     }
     return result;
 }
