@@ -937,6 +937,36 @@ TEST(ProjectFile, ReplacesImpossibleTimesAndSkipsPointsWithoutPosition) {
     EXPECT_TRUE(std::isfinite(l.project.minX) && std::isfinite(l.project.maxY));
 }
 
+// A damaged record far off the globe is no position either: it would
+// stretch the map to nothing and convert to no number in another system.
+TEST(ProjectFile, SkipsPointsOffTheGlobeAndSaysHowManyWithoutPosition) {
+    TempDir dir;
+    struct Case {
+        int koorType;
+        double good, off, y;
+    } cases[] = {
+        {kGaussKrueger, 4500000, -6e190, 5800000},
+        {kGaussKrueger, 4500000, 2e8, 5800000},
+        {kUtm, 32500000, 1e9, 5800000},
+        {kGeographic, 13.4, 400, 52.5},
+    };
+    for (const Case& c : cases) {
+        V4File file;
+        file.koorType = "$KOORTYPE " + Number16(c.koorType);
+        const auto at = [&c](double x) {
+            Rec4 r = PointOfType(1, x);
+            r.y = c.y;
+            return r;
+        };
+        file.Add(at(c.good)).Add(at(c.off)).Add(at(std::numeric_limits<double>::quiet_NaN())).Add(at(c.good));
+        Loaded l = LoadBytes(dir, file.Bytes());
+        ASSERT_EQ(l.result, 1) << c.off;
+        EXPECT_EQ(l.project.count, 2) << c.off;
+        EXPECT_EQ(l.warning, "2 Punkte ohne g\xFCltige Koordinaten \xFC" "bergangen") << c.off;
+        EXPECT_TRUE(std::isfinite(l.project.minX) && std::isfinite(l.project.maxX)) << c.off;
+    }
+}
+
 TEST(ProjectFile, ComputesTheProjectAfterReading) {
     TempDir dir;
     V4File file;
