@@ -186,12 +186,6 @@ TEST(AtomicFile, WritesIntoTheCurrentFolderForABareName) {
     EXPECT_EQ(ReadBytes(dir.File("plain.txt")), "x");
 }
 
-}  // namespace
-}  // namespace kuvo
-
-namespace kuvo {
-namespace {
-
 // A link is written through: it stays a link, and the file it names (over
 // a chain of links, relative or absolute) gets the new content. A link to a
 // file not yet there makes that file.

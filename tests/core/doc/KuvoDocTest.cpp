@@ -16,8 +16,8 @@
 #include "model/PointTypes.h"
 #include "model/ProjectFile.h"
 #include "support/Projects.h"
-#include "support/ScriptedUi.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/ScriptedUi.h"
 #include "support/TestFiles.h"
 
 namespace kuvo {
