@@ -165,6 +165,14 @@ std::size_t After(std::string_view line, std::string_view key) {
     return at == std::string_view::npos ? at : at + key.size();
 }
 
+// The text after a keyword: the whole rest of the line ("Hof Meier",
+// "Flur 3, Flurst\xFC" "ck 45/2"), without the blanks around it.
+std::string RestAfter(const std::string& line, std::size_t keywordLength) {
+    const std::size_t first = line.find_first_not_of(' ', keywordLength);
+    if (first == std::string::npos) return std::string();
+    return line.substr(first, line.find_last_not_of(' ') - first + 1);
+}
+
 void ReadKeyword(CFlaeche& f, const std::string& line) {
     const auto second = [&] { return GetField(line, ' ', 1); };
     if (StartsWith(line, "$PROJEKT")) {
@@ -173,13 +181,13 @@ void ReadKeyword(CFlaeche& f, const std::string& line) {
     } else if (StartsWith(line, "$DATUM")) {
         f.datum = second();
     } else if (StartsWith(line, "$BETRIEB")) {
-        f.betrieb = second();
+        f.betrieb = RestAfter(line, 8);
     } else if (StartsWith(line, "$FLUR")) {
-        f.flur = second();
+        f.flur = RestAfter(line, 5);
     } else if (StartsWith(line, "$SCHLAG")) {
-        f.schlag = second();
+        f.schlag = RestAfter(line, 7);
     } else if (StartsWith(line, "$REGNR")) {
-        f.regNr = second();
+        f.regNr = RestAfter(line, 6);
     } else if (StartsWith(line, "$SOLL")) {
         f.soll = LeadingDouble(second()) * 10000;
         if (!std::isfinite(f.soll)) f.soll = 0;

@@ -12,6 +12,9 @@ namespace kuvo {
 constexpr int kMaskSingle = 1, kMaskLine = 2, kMaskArea = 4, kMaskText = 8;
 constexpr int kMaskUsual = kMaskSingle | kMaskLine | kMaskArea;
 
+// The tolerance rule of a new project.
+constexpr int kDefaultToleranceMode = 2;
+
 constexpr double kEmptyMin = 9e15;
 constexpr double kEmptyMax = -9e15;
 
@@ -123,7 +126,7 @@ public:
     int rechner = 32;
     float tolMaxPercent = 5, tolMinPercent = 1, tolMaxArea = 1e14f, tolMinArea = 0;
     int tolWithSubtraction = 1;
-    int tolMode = 2;
+    int tolMode = kDefaultToleranceMode;
     std::vector<oPunkt> points;
     double perimeter = 0;
     double soll = 0;

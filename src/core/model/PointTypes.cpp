@@ -82,17 +82,27 @@ std::string_view PointTypeCode(int type) {
 }
 
 int PointTypeFromTags(std::string_view text) {
-    // Built once: list imports look up every line.
+    // Built once: list imports look up every line. The tags are kept
+    // without their closing blank, which may also be the end of the line.
     static const auto tags = [] {
         std::array<std::string, kPointTypeCount> t;
         for (int i = 0; i < kPointTypeCount; ++i)
-            if (kPointTypes[i].kind >= 0) t[static_cast<std::size_t>(i)] = std::string(" <") + kPointTypes[i].shortCode + "> ";
+            if (kPointTypes[i].kind >= 0) t[static_cast<std::size_t>(i)] = std::string(" <") + kPointTypes[i].shortCode + ">";
         return t;
     }();
     if (text.find(" <") == std::string_view::npos) return -1;
+    // A hand-edited list may end a line with its tag: the blank after it is
+    // then a line end, with or without its carriage return.
+    const auto tagAt = [text](const std::string& tag) {
+        for (std::size_t at = text.find(tag); at != std::string_view::npos; at = text.find(tag, at + 1)) {
+            const std::size_t after = at + tag.size();
+            if (after == text.size() || text[after] == ' ' || text[after] == '\r' || text[after] == '\n') return true;
+        }
+        return false;
+    };
     for (int i = 0; i < kPointTypeCount; ++i) {
         const std::string& tag = tags[static_cast<std::size_t>(i)];
-        if (!tag.empty() && text.find(tag) != std::string_view::npos) return i;
+        if (!tag.empty() && tagAt(tag)) return i;
     }
     return -1;
 }

@@ -37,7 +37,7 @@ std::string_view PointTypeName(int type);
 std::string_view PointTypeCode(int type);
 
 // The first row (in table order) of kind 0 or more whose short code occurs in
-// the text as " <Code> "; -1 when none does.
+// the text as " <Code> ", or as " <Code>" at the end of a line; -1 when none does.
 int PointTypeFromTags(std::string_view text);
 
 // Colour of the n-th area or line. Colours are 0x00BBGGRR; with swapped

@@ -253,6 +253,83 @@ void DecodeOldQuality(unsigned char quality, unsigned char state, oPunkt& p) {
     p.mode = state >= 4 ? 1 : 0;
 }
 
+// The project's own data that the nine header records of version 4 have no
+// room for: farm, district, plot, registration number, the rest of a long
+// title, the target area and the tolerance rule. The first record counts the
+// header records in one digit, so no tenth one can be added; the data go
+// behind the zero byte that ends the points instead, where every reader of
+// version 4.2 stops. They are 32-byte records of a 10-byte tag and 22 bytes
+// of value, led by one that counts them; a text longer than 22 bytes goes on
+// in further records of the same tag.
+constexpr std::size_t kTagLength = 10;
+constexpr std::size_t kExtraValue = kRecord - kTagLength;
+constexpr std::size_t kMaxTextRecords = 4;
+constexpr std::size_t kTitleInRecord = 26;
+
+struct ExtraText {
+    const char* tag;
+    std::string CFlaeche::*field;
+    std::size_t from;  // the part of the text before it is stored elsewhere
+};
+constexpr ExtraText kExtraTexts[] = {
+    {"$TITEL+   ", &CFlaeche::titel, kTitleInRecord},
+    {"$BETRIEB  ", &CFlaeche::betrieb, 0},
+    {"$FLUR     ", &CFlaeche::flur, 0},
+    {"$SCHLAG   ", &CFlaeche::schlag, 0},
+    {"$REGNR    ", &CFlaeche::regNr, 0},
+};
+constexpr const char* kTargetTag = "$SOLL     ";
+constexpr const char* kRuleTag = "$TOLMODE  ";
+constexpr const char* kAppendixTag = "$DATEN    ";
+constexpr long long kMaxAppendixRecords = 99;
+
+class CExtraHeaders {
+public:
+    void Read(const unsigned char* r) {
+        const std::string_view tag(reinterpret_cast<const char*>(r), kTagLength);
+        const std::string_view value = FieldText(r, kTagLength, kRecord);
+        for (std::size_t i = 0; i < std::size(kExtraTexts); ++i)
+            if (tag == kExtraTexts[i].tag && texts_[i].size() < kMaxTextRecords * kExtraValue) {
+                // Only the last record of a text may be short.
+                texts_[i].append(value).append(kExtraValue - value.size(), ' ');
+                found_[i] = true;
+            }
+        if (tag == kTargetTag) {
+            const double v = LeadingDouble(value);
+            if (std::isfinite(v) && v >= 0) target_ = v;
+        } else if (tag == kRuleTag) {
+            const long long mode = LeadingInt(value);
+            if (mode >= 0 && mode < kToleranceRuleCount) rule_ = static_cast<int>(mode);
+        }
+    }
+
+    // The title's own record, as it stands: its blanks belong to the text
+    // when the title goes on in further records.
+    void SetTitleRecord(std::string_view text) { titleRecord_ = std::string(text); }
+
+    void ApplyTo(CFlaeche& f) const {
+        for (std::size_t i = 0; i < std::size(kExtraTexts); ++i) {
+            if (!found_[i]) continue;
+            const ExtraText& e = kExtraTexts[i];
+            std::string head;
+            if (e.from > 0) head = (titleRecord_ + std::string(e.from, ' ')).substr(0, e.from);
+            f.*e.field = std::string(Trimmed(head + texts_[i]));
+        }
+        if (target_) f.soll = *target_;
+        if (rule_) {
+            f.tolMode = *rule_;
+            f.SetToleranceRule(*rule_);
+        }
+    }
+
+private:
+    std::string texts_[std::size(kExtraTexts)];
+    bool found_[std::size(kExtraTexts)] = {};
+    std::optional<double> target_;
+    std::optional<int> rule_;
+    std::string titleRecord_;
+};
+
 enum class Layout { kShort, k24, k26, k4 };
 
 class CProjectReader {
@@ -264,6 +341,7 @@ public:
     bool Truncated() const { return truncated_; }
     int PointsRead() const { return pointsRead_; }
     int PointsSkipped() const { return skipped_; }
+    bool AppendixCut() const { return appendixCut_; }
 
 private:
     bool ReadOldHeaders(int countByte);
@@ -272,6 +350,7 @@ private:
     void ReadShortRecords();
     void ReadFixedRecords();
     void ReadVariableRecords();
+    void ReadAppendix();
     bool ParseVariableRecord(const unsigned char* rec, std::size_t length, oPunkt& p, int& storedType) const;
     void Add(oPunkt& p, bool convertTypes);
     void Finish();
@@ -285,7 +364,9 @@ private:
     double defaultTime_ = 0;
     std::optional<int> heldKoorType_, heldMeridian_;
     COldTypeConversion oldTypes_;
+    CExtraHeaders extras_;
     bool truncated_ = false;
+    bool appendixCut_ = false;
     int pointsRead_ = 0;
     int skipped_ = 0;  // points without a position
 };
@@ -347,7 +428,10 @@ int CProjectReader::Run(const std::string& path) {
             case Layout::kShort: ReadShortRecords(); break;
             case Layout::k24:
             case Layout::k26: ReadFixedRecords(); break;
-            case Layout::k4: ReadVariableRecords(); break;
+            case Layout::k4:
+                ReadVariableRecords();
+                if (!truncated_) ReadAppendix();
+                break;
         }
     }
     Finish();
@@ -401,7 +485,10 @@ void CProjectReader::ApplyHeader(int position, const unsigned char* r) {
             break;
         }
         case 2: t_.diffStart = static_cast<int>(std::clamp<long long>(IntAt(r, 10), 0, INT_MAX)); break;
-        case 3: t_.titel = std::string(Trimmed(FieldText(r, 6, kRecord))); break;
+        case 3:
+            t_.titel = std::string(Trimmed(FieldText(r, 6, kRecord)));
+            extras_.SetTitleRecord(FieldText(r, 6, kRecord));
+            break;
         case 4:
             s.Punkte = IntAt(r, 5) > 0;
             s.Linie = IntAt(r, 7) > 0;
@@ -620,6 +707,21 @@ void CProjectReader::ReadVariableRecords() {
     }
 }
 
+void CProjectReader::ReadAppendix() {
+    unsigned char r[kRecord];
+    // Files without project data end with the points.
+    if (in_.Read(r, kRecord) < kRecord || std::memcmp(r, kAppendixTag, kTagLength) != 0) return;
+    const long long count = std::clamp<long long>(IntAt(r, kTagLength), 0, kMaxAppendixRecords);
+    for (long long i = 0; i < count; ++i) {
+        if (in_.Read(r, kRecord) < kRecord) {
+            appendixCut_ = true;
+            break;
+        }
+        extras_.Read(r);
+    }
+    extras_.ApplyTo(t_);
+}
+
 void CProjectReader::Finish() {
     if (heldKoorType_) t_.koorType = AsKoordSystem(*heldKoorType_);
     if (heldMeridian_) t_.meridian = *heldMeridian_;
@@ -722,6 +824,31 @@ __attribute__((format(printf, 2, 3))) void AppendHeader(std::string& out, const 
 // later field would be read from the wrong byte.
 int Digits2(int v) { return std::clamp(v, 0, 99); }
 
+// The records after the nine, for the data the project holds; none for a
+// project without them, so that its file stays as it always was.
+std::string ProjectDataAppendix(const CFlaeche& f) {
+    std::string out;
+    const auto record = [&out](const char* tag, std::string_view value) {
+        out.append(tag, kTagLength);
+        out.append(value.substr(0, kExtraValue));
+        out.append(kExtraValue - std::min(value.size(), kExtraValue), ' ');
+    };
+    for (const ExtraText& e : kExtraTexts) {
+        const std::string& text = f.*e.field;
+        if (text.size() <= e.from) continue;
+        std::string_view rest = std::string_view(text).substr(e.from);
+        rest = rest.substr(0, std::min(rest.size(), kMaxTextRecords * kExtraValue));
+        // A zero byte would end the text where the reader looks for it.
+        rest = rest.substr(0, rest.find('\0'));
+        if (e.from == 0) rest = Trimmed(rest);
+        for (std::size_t at = 0; at < rest.size(); at += kExtraValue) record(e.tag, rest.substr(at, kExtraValue));
+    }
+    if (f.soll > 0 && std::isfinite(f.soll)) record(kTargetTag, StrF("%-22.17g", f.soll));
+    if (f.tolMode != kDefaultToleranceMode) record(kRuleTag, StrF("%d", f.tolMode));
+    if (out.empty()) return out;
+    return StrF("%s%16d      ", kAppendixTag, static_cast<int>(out.size() / kRecord)) + out;
+}
+
 void AppendHeaders(std::string& out, const CFlaeche& f, const oSettings& s) {
     AppendHeader(out, "KUVOV%5.2f/Kuvo   %-10.10s%c%2d", static_cast<double>(kProjectVersion), f.datum.c_str(), 6,
                  kHeaderCount);
@@ -796,6 +923,7 @@ int ReadProject(CFlaeche& target, const std::string& path, oSettings& display, b
     const int result = reader.Run(path);
     if (result == 1 && warning) {
         if (reader.Truncated()) *warning = TruncatedFileText(reader.PointsRead());
+        if (reader.AppendixCut()) *warning = "Datei unvollst\xE4ndig: Projektdaten abgeschnitten";
         if (reader.PointsSkipped() > 0)
             *warning += (warning->empty() ? "" : ", ") +
                         StrF("%d Punkte ohne g\xFCltige Koordinaten \xFC" "bergangen", reader.PointsSkipped());
@@ -839,6 +967,7 @@ int WriteProject(CFlaeche& source, const std::string& path, float /*version*/, c
         if (i % kProgressStep == 0) progress.At(i);
     }
     buffer.push_back('\0');
+    buffer += ProjectDataAppendix(source);
     file.Write(buffer);
     const bool written = file.Commit();
     if (written) ShowText(ui, "Projekt geschrieben");

@@ -15,7 +15,9 @@ namespace kuvo {
 constexpr float kProjectVersion = 4.2f;
 
 // Reads the file into `target`, which the caller has reset; the points are
-// appended in file order. The version 4 header records also update `display`
+// appended in file order. The project's data beyond the header records
+// (farm, district, plot, registration number, the rest of a long title,
+// target area, tolerance rule) stand behind the points' end mark. The version 4 header records also update `display`
 // ($OPT1, $OPT2, $COL1, $FAKTOR, $LAYER); `layerChanged` is set when $LAYER
 // named another existing layer file, whose path `display.Layer` then holds.
 // Returns 1, -1 when the file cannot be opened, -2 when it is no project file

@@ -259,8 +259,8 @@ TEST_F(CoordinateList, StatusListRestoresPointsAndProjectData) {
     f.AddPoint(Pt(32500070, 5800070, kTypeSingle, ""));  // unnamed: written as its position
     f.titel = "Feld Nord 2";
     f.datum = "01.02.2024";
-    f.betrieb = "Hof7";
-    f.flur = "12";
+    f.betrieb = "Hof Meier 7";
+    f.flur = "Flur 12, Flurst\xFC" "ck 4/2";
     f.schlag = "3a";
     f.regNr = "DE123";
     f.soll = 12345;
@@ -294,12 +294,47 @@ TEST_F(CoordinateList, StatusListRestoresPointsAndProjectData) {
     }
     EXPECT_EQ(g.titel, "Feld Nord 2");
     EXPECT_EQ(g.datum, "01.02.2024");
-    EXPECT_EQ(g.betrieb, "Hof7");
-    EXPECT_EQ(g.flur, "12");
+    EXPECT_EQ(g.betrieb, "Hof Meier 7");
+    EXPECT_EQ(g.flur, "Flur 12, Flurst\xFC" "ck 4/2");
     EXPECT_EQ(g.schlag, "3a");
     EXPECT_EQ(g.regNr, "DE123");
     EXPECT_NEAR(g.soll, 12345, 1e-6);
     EXPECT_EQ(g.tolMode, 3);
+}
+
+TEST_F(CoordinateList, ATypeTagThatEndsTheLineIsRead) {
+    // A list edited by hand: the attributes after the tags deleted, and with
+    // them the blank that used to follow each tag.
+    CKuvoDoc source(app_, ui_);
+    CFlaeche& f = source.project;
+    f.koorType = kGaussKrueger;
+    AddSquare(f, 3512000, 5800000, 150);
+    AddHole(f, {{3512040, 5800040}, {3512060, 5800040}, {3512060, 5800060}, {3512040, 5800060}});
+    f.AddPoint(Pt(3511950, 5800200, kTypeNewLine, "Weg"));
+    f.AddPoint(Pt(3512000, 5800250, kTypeLine, "Weg 2"));
+    for (oPunkt& p : f.points) p.time = Jd(14, 5, 2024, 9, 30, 0);
+    f.Recompute(2);
+    const std::string full = Export(source, "status");
+    std::string bare;
+    for (std::size_t at = 0; at < full.size();) {
+        std::size_t end = full.find("\r\n", at);
+        std::string line = full.substr(at, end - at);
+        if (line[0] != '#' && line[0] != '$') line = line.substr(0, line.find('>') + 1);
+        bare += line + (at % 2 ? "\n" : "\r\n");  // with and without carriage returns
+        at = end + 2;
+    }
+    for (const std::string& line : PointLines(bare)) ASSERT_EQ(line.back(), '>') << line;
+
+    CKuvoDoc doc(app_, ui_);
+    doc.project.koorType = kGaussKrueger;
+    Import(doc, bare);
+    doc.project.Recompute(2);
+    ASSERT_EQ(doc.project.count, f.count);
+    for (int i = 0; i < f.count; ++i) EXPECT_EQ(doc.project.points[static_cast<std::size_t>(i)].type,
+                                                f.points[static_cast<std::size_t>(i)].type) << i;
+    EXPECT_EQ(doc.project.subtractionCount, 1);
+    EXPECT_NEAR(doc.project.area, f.area, 1e-6);
+    EXPECT_GT(doc.project.area, 22000);
 }
 
 TEST_F(CoordinateList, ToleranceRuleComesBackFromItsCode) {
@@ -555,8 +590,10 @@ TEST_F(CoordinateList, KeywordLinesSetTheProjectData) {
         double soll;
         int tolMode;
     } cases[] = {
-        {"$PROJEKT       Feld  Nord \n$DATUM 03.04.2025\n$BETRIEB Hof Meier\n", "Feld  Nord ", "03.04.2025", "Hof",
-         0, 2},
+        {"$PROJEKT       Feld  Nord \n$DATUM 03.04.2025\n$BETRIEB Hof Meier\n", "Feld  Nord ", "03.04.2025",
+         "Hof Meier", 0, 2},
+        {"$BETRIEB       Hof M\xFCller, Nordfeld   \n", "", "", "Hof M\xFCller, Nordfeld", 0, 2},  // the whole rest
+        {"$BETRIEB\n", "", "", "", 0, 2},
         {"$PROJEKT\n", "", "", "", 0, 2},  // shorter than the keyword's 15 characters
         {"$PROJEKT      X\n", "", "", "", 0, 2},
         {"$SOLL              1.5000 ha\n", "", "", "", 15000, 2},

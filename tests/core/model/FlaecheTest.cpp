@@ -240,7 +240,11 @@ TEST(PointTypes, TagLookupTakesTheFirstRowOfACode) {
         {"P12 <Tra> 4512345 5812345", 20},  // "GC Trash" shares the code
         {"x <NFl> ", 16},
         {"x <Lin> ", 18},
-        {"x <Flp>", -1},   // the blank after the bracket belongs to the marker
+        {"x <Flp>", 0},    // a tag that ends the line (a hand-edited list)
+        {"x <Flp>\r", 0},
+        {"x <Flp>\r\n", 0},
+        {"x <Flp>y", -1},  // glued to the next word it is no tag
+        {"x <Flpx> <Lin>", 18},
         {"x <> y", -1},    // empty rows have no code to match
         {"nothing", -1},
     };

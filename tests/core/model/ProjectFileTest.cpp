@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -203,6 +204,18 @@ public:
     int pumps = 0;
 };
 
+// A single point at (x, y), as a version 4 record would hold it.
+oPunkt Rec4PointAt(double x, double y) {
+    oPunkt p;
+    p.type = kTypeSingle;
+    p.name = "P";
+    p.x = x;
+    p.y = y;
+    p.solution = 2, p.mode = 1, p.epochs = 1;
+    p.time = 2460000.25;
+    return p;
+}
+
 // --- writing ---------------------------------------------------------------
 
 TEST(ProjectFile, WritesTheFirstRecordAndTheNineHeadersByteForByte) {
@@ -235,7 +248,8 @@ TEST(ProjectFile, WritesTheFirstRecordAndTheNineHeadersByteForByte) {
         ASSERT_EQ(r.size(), 32u) << r;
         all += r;
     }
-    EXPECT_EQ(ReadBytes(path), all + '\0');  // no points: the end mark follows
+    // No points: the end mark follows, and behind it the rest of the title.
+    EXPECT_EQ(ReadBytes(path), all + '\0' + "$DATEN    " + Number16(1) + Fixed("", 6) + Fixed("$TITEL+   Nord", 32));
 }
 
 TEST(ProjectFile, LabelsTheFileVersion42WhateverVersionIsAskedFor) {
@@ -289,6 +303,91 @@ TEST(ProjectFile, WritesAPointWithUnderscoreAsRecordOf56BytesAndReadsItWithABlan
     ASSERT_EQ(l.project.count, 1);
     EXPECT_EQ(l.project.points[0].name, "Feld Nord 1");
     EXPECT_EQ(l.project.points[0].code, "AB");
+}
+
+TEST(ProjectFile, KeepsTheProjectDataThroughSaveAndOpen) {
+    const std::string long88 = std::string(40, 'a') + " " + std::string(47, 'b');
+    struct Case {
+        std::string titel, betrieb, flur, schlag, regNr;
+        double soll;
+        int tolMode;
+        std::string betriebBack, titelBack;  // when it differs from what was saved
+    } cases[] = {
+        {"Feld", "Hof Meier", "Flur 3, Flurst\xFC" "ck 45/2", "Schlag 7 (Nord)", "DE 01 234 5678", 20500.25, 3, "", ""},
+        {"Feld", "", "", "", "", 0, kDefaultToleranceMode, "", ""},
+        {"Feld", std::string(22, 'x'), "y", "", "", 1e-3, 0, "", ""},  // one record exactly
+        {"Feld", std::string(23, 'x'), "", "", "", 9.87654321e11, 5, "", ""},
+        {"Feld", "  Hof  ", "", "", "", 0, 1, "Hof", ""},          // the blanks around it go
+        {"Feld", long88 + "cut", "", "", "", 0, 4, long88, ""},    // four records at most
+        // A title longer than its 26 characters goes on where it was cut,
+        // also when that is a blank.
+        {"Ackerflaeche am Muehlbach Nord", "", "", "", "", 0, 2, "", ""},
+        {"Ackerflaeche am Muehlbach  Nord-Ost", "", "", "", "", 0, 2, "", ""},
+        {std::string(26, 'T'), "", "", "", "", 0, 2, "", ""},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.betrieb + " / " + c.titel);
+        CFlaeche f;
+        f.koorType = kGaussKrueger;
+        f.meridian = 9;
+        f.AddPoint(Rec4PointAt(3500000, 5800000));
+        f.titel = c.titel, f.betrieb = c.betrieb, f.flur = c.flur, f.schlag = c.schlag, f.regNr = c.regNr;
+        f.soll = c.soll;
+        f.tolMode = c.tolMode;
+        const std::string path = dir.File("daten.prj");
+        ASSERT_EQ(WriteProject(f, path, 4.2f, oSettings{}), 1);
+        const Loaded l = Load(path);
+        ASSERT_EQ(l.result, 1);
+        EXPECT_EQ(l.project.titel, c.titelBack.empty() ? c.titel : c.titelBack);
+        EXPECT_EQ(l.project.betrieb, c.betriebBack.empty() ? c.betrieb : c.betriebBack);
+        EXPECT_EQ(l.project.flur, c.flur);
+        EXPECT_EQ(l.project.schlag, c.schlag);
+        EXPECT_EQ(l.project.regNr, c.regNr);
+        EXPECT_EQ(l.project.soll, c.soll);
+        EXPECT_EQ(l.project.tolMode, c.tolMode);
+        EXPECT_EQ(l.project.count, 1);
+        EXPECT_EQ(l.warning, "");
+    }
+}
+
+TEST(ProjectFile, TheProjectDataStandBehindTheEndMarkWhereEveryReaderStops) {
+    // A reader of version 4.2 reads nine header records and the points up to
+    // their end mark: it finds the same bytes as without project data.
+    TempDir dir;
+    const auto write = [&dir](bool withData) {
+        CFlaeche f;
+        f.koorType = kGaussKrueger;
+        f.meridian = 9;
+        f.datum = "01.02.2024";
+        f.titel = "Feld";
+        f.AddPoint(Rec4PointAt(3500000, 5800000));
+        if (withData) {
+            f.betrieb = "Hof Meier und S\xF6hne GbR, Nordhof";  // two records
+            f.flur = "Flur 3";
+            f.soll = 20500;
+            f.tolMode = 3;
+        }
+        const std::string path = dir.File(withData ? "mit.prj" : "ohne.prj");
+        EXPECT_EQ(WriteProject(f, path, 4.2f, oSettings{}), 1);
+        return ReadBytes(path);
+    };
+    const std::string plain = write(false), data = write(true);
+    ASSERT_EQ(plain.back(), '\0');
+    ASSERT_GT(data.size(), plain.size());
+    EXPECT_EQ(data.substr(0, plain.size()), plain);
+    EXPECT_EQ(data.substr(plain.size()),
+              "$DATEN    " + Number16(5) + Fixed("", 6) + "$BETRIEB  Hof Meier und S\xF6hne Gb" +
+                  Fixed("$BETRIEB  R, Nordhof", 32) + Fixed("$FLUR     Flur 3", 32) + Fixed("$SOLL     20500", 32) +
+                  Fixed("$TOLMODE  3", 32));
+
+    // Cut inside them, the points are whole and the note says what went.
+    const Loaded cut = LoadBytes(dir, data.substr(0, data.size() - 40));
+    ASSERT_EQ(cut.result, 1);
+    EXPECT_EQ(cut.project.count, 1);
+    EXPECT_EQ(cut.project.betrieb, "Hof Meier und S\xF6hne GbR, Nordhof");
+    EXPECT_EQ(cut.project.soll, 0);
+    EXPECT_EQ(cut.warning, "Datei unvollst\xE4ndig: Projektdaten abgeschnitten");
 }
 
 TEST(ProjectFile, KeepsEveryPointTypeNameTimeAndHeaderValueThroughSaveAndOpen) {
