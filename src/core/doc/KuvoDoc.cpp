@@ -304,18 +304,22 @@ void CKuvoDoc::Undo() {
     current.Take(project);
     const std::string currentTitle = project.titel;
     const int currentCount = project.count;
+    const KoordSystem currentSystem = project.koorType;
+    const int currentMeridian = project.meridian;
     undo.RestoreInto(project);
     undo = std::move(current);
     // A window that showed the project's title shows the title that came back.
     if (title == currentTitle) title = project.titel;
-    // Points back from nothing: the window still shows where nothing was.
+    // Points back from nothing, or in another system: the window still shows
+    // where nothing was, or the other system's coordinates.
     const bool reappeared = currentCount == 0 && project.count > 0;
+    const bool otherSystem = project.koorType != currentSystem || project.meridian != currentMeridian;
     settings.KoordSystem = project.koorType;
     settings.ZentralMeridian = project.meridian;
     settings.ViewCode &= ~kDifferenceBits;
     if (layer) ProjectLayer(AsKoordSystem(settings.KoordSystem));
     ui.RefreshViews();
-    if (reappeared && view) view->Fit();
+    if ((reappeared || otherSystem) && view) view->Fit();
     modified = true;
 }
 

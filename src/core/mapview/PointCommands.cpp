@@ -169,13 +169,16 @@ bool StoreEditedPoint(CFlaeche& project, int index, const oPunkt& record) {
     if (index < 0 || index >= project.count) return false;
     oPunkt& stored = project.points[static_cast<std::size_t>(index)];
     if (stored.type != kTypeAreaPoint) return false;
+    stored = record;
     auto subtraction = [&](int i) {
         return i >= 0 && i < project.count && project.points[static_cast<std::size_t>(i)].type == kTypeSubtraction;
     };
-    if (subtraction(index - 1) || subtraction(index + 1))
+    // Only an area point inside a hole's run, which splits the hole in two,
+    // joins it. The corner before a hole and its copy after it have one
+    // neighbour in the hole and close the field's ring around it: as hole
+    // points they would tear the field apart.
+    if (record.type == kTypeAreaPoint && subtraction(index - 1) && subtraction(index + 1))
         stored.type = kTypeSubtraction;
-    else
-        stored = record;
     return true;
 }
 

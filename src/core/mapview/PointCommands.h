@@ -87,11 +87,12 @@ std::string DeletePointQuestion(const CFlaeche& project, int index);
 // recomputes and marks the document modified.
 bool DeletePoint(CKuvoDoc& doc, int index);
 
-// After "Bearbeiten" ended with OK: a type-0 point next to a subtraction
-// point is stored back as a subtraction point (its current record, type 8);
-// otherwise the record as the dialog left it replaces it. Only when the
-// dialog still showed point index and deleted nothing; returns whether a
-// record was stored.
+// After "Bearbeiten" ended with OK: the record as the dialog left it
+// replaces a type-0 point. Between two subtraction points it becomes one
+// (it would split that hole); a corner before or after a hole stays an area
+// point, so a name, code or height edit never tears the field apart. Only
+// when the dialog still showed point index and deleted nothing; returns
+// whether a record was stored.
 bool StoreEditedPoint(CFlaeche& project, int index, const oPunkt& record);
 
 // The web map address of the point (its name, else code, else "A") or of a

@@ -1,5 +1,6 @@
 #include "mapview/ViewCommands.h"
 
+#include "measure/Reports.h"
 #include "measure/Statistics.h"
 
 namespace kuvo {
@@ -113,5 +114,19 @@ bool ChooseScale(CViewTransform& view, int index, oSettings& settings, CFlaeche&
 }
 
 bool ScaleChecked(const oSettings& settings, int index) { return settings.Masstab == index; }
+
+std::string AreaInfoAt(CFlaeche& f, double x, double y) {
+    // The areas are counted by the computation: a field drawn point by point
+    // since is not among them yet.
+    f.SelectArea(0);
+    if (!f.FiguresCurrent()) f.Recompute(2);
+    if (f.areaCount < 1) return std::string();
+    f.SelectArea(f.FindArea(x, y));
+    f.Recompute(2);
+    const std::string text = AreaInfoText(f);
+    f.SelectArea(0);
+    f.Recompute(2);
+    return text;
+}
 
 }  // namespace kuvo

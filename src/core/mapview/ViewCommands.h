@@ -68,4 +68,11 @@ bool ChooseScale(CViewTransform& view, int index, oSettings& settings, CFlaeche&
                  bool startScaleActive);
 bool ScaleChecked(const oSettings& settings, int index);
 
+// The double click: the area information of the area under (x, y), or of
+// the whole project when no area holds it; "" when the project has no
+// area. Counts made stale by points set since the last computation (a field
+// just drawn) are brought up to date first. Leaves the whole project
+// selected and computed.
+std::string AreaInfoAt(CFlaeche& project, double x, double y);
+
 }  // namespace kuvo

@@ -15,6 +15,10 @@ constexpr int kMaskUsual = kMaskSingle | kMaskLine | kMaskArea;
 // The tolerance rule of a new project.
 constexpr int kDefaultToleranceMode = 2;
 
+// A flat extent (a straight line north-south or east-west) is widened by
+// this many metres on each side.
+constexpr double kFlatExtentHalfSide = 25.0;
+
 constexpr double kEmptyMin = 9e15;
 constexpr double kEmptyMax = -9e15;
 

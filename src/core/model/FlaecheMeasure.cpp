@@ -99,8 +99,18 @@ int CFlaeche::ApplyExtent(const oExtent& e) {
 }
 
 void CFlaeche::WidenDegenerateExtent() {
-    if (minY == maxY) minY -= 0.5, maxY += 0.5;
-    if (minX == maxX) minX -= 0.5, maxX += 0.5;
+    // A straight line along a parallel or a meridian has no height or width.
+    // It gets a ground distance on each side, not half a unit: half a degree
+    // would open a recorded lane at a scale of 1 : 500,000.
+    double halfX = kFlatExtentHalfSide, halfY = kFlatExtentHalfSide;
+    if (koorType == kGeographic) {
+        const CTrans& wgs = Wgs84();
+        const double phi = kDeg * std::clamp((minY + maxY) / 2, -89.0, 89.0);
+        halfY /= kDeg * wgs.MeridianRadius(phi);
+        halfX /= kDeg * wgs.NormalRadius(phi) * std::cos(phi);
+    }
+    if (minY == maxY) minY -= halfY, maxY += halfY;
+    if (minX == maxX) minX -= halfX, maxX += halfX;
     if (minH == maxH) minH -= 0.5, maxH += 0.5;
 }
 

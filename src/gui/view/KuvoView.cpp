@@ -375,18 +375,11 @@ void CKuvoView::mouseReleaseEvent(QMouseEvent* event) {
 void CKuvoView::mouseDoubleClickEvent(QMouseEvent* event) {
     QWidget::mouseDoubleClickEvent(event);
     if (!doc_ || renderer_.paints == 0 || event->button() != Qt::LeftButton) return;
-    CFlaeche& f = doc_->project;
-    if (f.areaCount < 1) return;
-    // The area under the mouse (0: the whole project) is measured and shown,
-    // then the whole project is the current range again.
     double x = 0, y = 0;
     const QPoint pos = event->position().toPoint();
     renderer_.tf.ScreenToWorld(pos.x(), pos.y(), x, y);
-    f.SelectArea(f.FindArea(x, y));
-    f.Recompute(2);
-    const std::string text = AreaInfoText(f);
-    f.SelectArea(0);
-    f.Recompute(2);
+    const std::string text = AreaInfoAt(doc_->project, x, y);
+    if (text.empty()) return;
     HideTooltip();
     doc_->Ui().ShowMessage(text, 0);
 }

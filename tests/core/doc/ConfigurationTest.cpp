@@ -294,6 +294,40 @@ TEST_F(Configuration, EachConversionIsUndoneBitForBitAndTheChainComesBackToTheMi
     EXPECT_NEAR(doc.project.area, original.area, 0.01);
 }
 
+// The map's side of a document: counts the fits it was asked for.
+class FittingView : public IDocView {
+public:
+    void HideTooltip() override {}
+    void ResetDifferenceState() override {}
+    void FlashPoint(int) override {}
+    void AfterReload(int) override {}
+    void Repaint() override {}
+    void Fit() override { ++fits; }
+    int fits = 0;
+};
+
+TEST_F(Configuration, AnUndoThatChangesTheSystemFitsTheMapToIt) {
+    CKuvoDoc doc(app_, ui_);
+    FillGaussKrueger(doc);
+    FittingView view;
+    doc.view = &view;
+    for (const auto& [system, meridian] : {std::pair{kGeographic, 9}, std::pair{kUtm, 9}, std::pair{kGaussKrueger, 12}}) {
+        SCOPED_TRACE(system);
+        ASSERT_TRUE(Switch(doc, system, meridian));
+        view.fits = 0;
+        doc.Undo();  // back into the other system: its window means nothing here
+        EXPECT_EQ(view.fits, 1);
+        doc.Undo();
+        EXPECT_EQ(view.fits, 2);
+    }
+    // An undo within one system keeps the window the user chose.
+    doc.DeleteAllLines();
+    view.fits = 0;
+    doc.Undo();
+    EXPECT_EQ(view.fits, 0);
+    doc.view = nullptr;
+}
+
 // One transformation serves all points: the first point fixes the zone, and
 // the project's meridian stays automatic. Back in geographic coordinates the
 // meridian of those eastings is found from their centre.

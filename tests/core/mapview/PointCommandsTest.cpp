@@ -6,6 +6,7 @@
 #include "mapview/PointCommands.h"
 #include "model/PointTypes.h"
 #include "support/DocumentTest.h"
+#include "support/Projects.h"
 
 namespace kuvo {
 namespace {
@@ -33,15 +34,41 @@ TEST(WebLinks, PositionsAreDegreesAndDecimalMinutesLatitudeFirst) {
     EXPECT_EQ(WebMapPositionText(-0.5, -179.999), "-00 30.000, -179 59.940");
 }
 
-TEST(PointCommands, AnEditedAreaPointNextToASubtractionAreaStaysInIt) {
+TEST(PointCommands, EditingTheCornersAroundAHoleKeepsTheFieldWhole) {
+    // The corner before the hole and the copy of it that "Abzugsfläche
+    // einfügen" puts after the hole: renamed, they stay area points.
+    CFlaeche f;
+    f.koorType = kGaussKrueger;
+    test::AddSquare(f, 3512000, 5800000, 150);
+    test::AddHole(f, {{3512040, 5800040}, {3512060, 5800040}, {3512060, 5800060}, {3512040, 5800060}});
+    f.Recompute(2);
+    const double area = f.area;
+    ASSERT_NEAR(area, 150 * 150 - 20 * 20, 1);
+    const int before = 3, after = f.count - 1;  // the last corner and its copy after the hole
+    ASSERT_EQ(f.points[before + 1].type, kTypeSubtraction);
+    ASSERT_EQ(f.points[after - 1].type, kTypeSubtraction);
+    for (int index : {before, after}) {
+        oPunkt record = f.points[static_cast<std::size_t>(index)];
+        record.name = "D2";
+        record.height = 123;
+        ASSERT_TRUE(StoreEditedPoint(f, index, record));
+        EXPECT_EQ(f.points[static_cast<std::size_t>(index)].type, kTypeAreaPoint) << index;
+        EXPECT_EQ(f.points[static_cast<std::size_t>(index)].name.view(), "D2");
+        f.Recompute(2);
+        EXPECT_DOUBLE_EQ(f.area, area) << index;
+    }
+}
+
+TEST(PointCommands, AnEditedAreaPointInsideAHoleJoinsIt) {
     struct Case {
         int before, edited, after;
         int storedType;
     };
     const Case cases[] = {
         {kTypeAreaPoint, kTypeAreaPoint, kTypeAreaPoint, kTypeAreaPoint},
-        {kTypeSubtraction, kTypeAreaPoint, kTypeAreaPoint, kTypeSubtraction},
-        {kTypeAreaPoint, kTypeAreaPoint, kTypeSubtraction, kTypeSubtraction},
+        {kTypeSubtraction, kTypeAreaPoint, kTypeAreaPoint, kTypeAreaPoint},  // a corner: stays
+        {kTypeAreaPoint, kTypeAreaPoint, kTypeSubtraction, kTypeAreaPoint},
+        {kTypeSubtraction, kTypeAreaPoint, kTypeSubtraction, kTypeSubtraction},
         {kTypeSingle, kTypeSingle, kTypeSubtraction, kTypeSingle},  // only area points are looked at
     };
     for (const Case& c : cases) {

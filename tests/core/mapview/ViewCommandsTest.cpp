@@ -167,5 +167,27 @@ TEST(ViewScaleMenu, ChoosingAnItemSelectsItsScaleOrFits) {
     EXPECT_EQ(s.Masstab, 0);
 }
 
+TEST(ViewAreaInfo, AFieldJustDrawnIsFoundAtTheFirstDoubleClick) {
+    CFlaeche f;
+    f.koorType = kGaussKrueger;
+    test::AddSquare(f, 3500000, 5800000, 100);
+    test::AddSquare(f, 3500200, 5800000, 100);
+    f.Recompute(2);
+    // Drawn from the context menu: points set, nothing measured since.
+    test::AddSquare(f, 3500400, 5800000, 50);
+    ASSERT_EQ(f.areaCount, 2);
+    const std::string text = AreaInfoAt(f, 3500425, 5800025);
+    EXPECT_NE(text.find("Teilfl\xE4" "che:\t3\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("2500.0 m\xB2"), std::string::npos) << text;
+    EXPECT_EQ(f.selectedArea, 0);
+    EXPECT_EQ(f.areaCount, 3);
+    // Beside every area: the whole project.
+    EXPECT_NE(AreaInfoAt(f, 3400000, 5800025).find("aus 3 Teilfl\xE4" "chen"), std::string::npos);
+
+    CFlaeche none;
+    none.AddPoint(test::Pt(3500000, 5800000, kTypeSingle));
+    EXPECT_EQ(AreaInfoAt(none, 3500000, 5800000), "");
+}
+
 }  // namespace
 }  // namespace kuvo

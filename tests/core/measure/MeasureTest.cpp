@@ -230,6 +230,35 @@ TEST(Extent, PointsOfTheMaskAreCountedAndALonePointIsWidened) {
     EXPECT_DOUBLE_EQ(g.minX, 13.4 - 0.00046);
 }
 
+TEST(Extent, AStraightLineIsWidenedByAGroundDistance) {
+    // A lane recorded along a parallel or a meridian: its extent gets 25 m
+    // on each side, in metres or in the degrees of that latitude.
+    struct Case {
+        KoordSystem system;
+        double x0, y0, dx, dy;
+    } cases[] = {
+        {kGeographic, 13.40, 52.10, 0.01, 0},   // east-west
+        {kGeographic, 13.40, 52.10, 0, 0.01},   // north-south
+        {kGaussKrueger, 4500000, 5800000, 700, 0},
+        {kUtm, 33400000, 5800000, 0, 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.system) + " " + std::to_string(c.dx));
+        CFlaeche f = test::Project(c.system);
+        f.AddPoint(Pt(c.x0, c.y0, kTypeNewLine));
+        for (int i = 1; i <= 10; ++i) f.AddPoint(Pt(c.x0 + c.dx * i / 10, c.y0 + c.dy * i / 10, kTypeLine));
+        f.Recompute(2);
+        const bool geo = c.system == kGeographic;
+        const double phi = c.y0 * std::atan(1.0) / 45;
+        const CTrans wgs(2);
+        const double mPerDegY = geo ? wgs.MeridianRadius(phi) * std::atan(1.0) / 45 : 1.0;
+        const double mPerDegX = geo ? wgs.NormalRadius(phi) * std::cos(phi) * std::atan(1.0) / 45 : 1.0;
+        const double width = (f.maxX - f.minX) * mPerDegX, height = (f.maxY - f.minY) * mPerDegY;
+        EXPECT_NEAR(c.dy == 0 ? height : width, 50, 0.01);
+        EXPECT_GT(std::max(width, height), 600);
+    }
+}
+
 TEST(PointInArea, EdgesThroughAVertexCountOnce) {
     CFlaeche f;
     // A diamond: its left and right vertices lie at x = 0 and x = 20.
