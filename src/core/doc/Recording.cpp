@@ -39,8 +39,12 @@ bool CDocumentTransform::Convert(const CKuvoDoc& doc, double lat, double lon, do
         x = lon, y = lat, hOut = h;
         return Storable(x, y, hOut);
     }
-    int m = doc.project.meridian;
-    if (m == kAutoMeridian) m = doc.settings.ZentralMeridian;
+    // A project without points takes the zone of its first position: the
+    // meridian it was made with comes from the last project opened, which
+    // may lie zones away.
+    const bool empty = doc.project.count == 0;
+    int m = empty ? kAutoMeridian : doc.project.meridian;
+    if (m == kAutoMeridian && !empty) m = doc.settings.ZentralMeridian;
     if (m == kAutoMeridian) m = meridian_;
     trans_.FromWgs84(system, m, lat, lon, h, x, y, hOut);
     meridian_ = trans_.meridian;
@@ -92,7 +96,7 @@ void CRecording::Begin(int rate, double now) {
     const oAppState& app = doc_.App();
     if (!app.writing && !app.reloading && points.capacity() < points.size() + kRoomAtLeast)
         points.reserve(points.size() + kRoomAtStart);
-    recorder_.Start(rate);
+    recorder_.Start(rate, now);
     average_.Reset();
     recording_ = true;
     nextStep_ = now + kStepSeconds;
@@ -182,15 +186,18 @@ void CRecording::AppendQueued(oRecordingPoll& result) {
         const Queued q = queue_.front();
         queue_.pop_front();
         double x = 0, y = 0, h = 0;
+        const bool first = doc_.project.count == 0;
         if (!transform_.Convert(doc_, q.record.y, q.record.x, q.record.height, x, y, h)) continue;
         oPunkt p = q.record;
         p.x = x;
         p.y = y;
         p.height = static_cast<float>(h);
         const int at = doc_.project.AddPointMeasured(p);
-        if (doc_.project.meridian == kAutoMeridian && doc_.project.koorType != kGeographic &&
-            transform_.Meridian() != kAutoMeridian)
+        if ((first || doc_.project.meridian == kAutoMeridian) && doc_.project.koorType != kGeographic &&
+            transform_.Meridian() != kAutoMeridian) {
             doc_.project.meridian = transform_.Meridian();
+            doc_.settings.ZentralMeridian = doc_.project.meridian;
+        }
         doc_.SetModified();
         ++points_;
         result.appended.push_back({at, q.averaged});
@@ -201,7 +208,12 @@ std::string CRecording::Title() const { return recording_ ? device_ : kRecording
 
 std::string CRecording::CounterText() const { return points_ > 0 ? StrF("%d Punkte", points_) : std::string(); }
 
-std::string CRecording::WarningText() const { return recording_ ? recorder_.Warning(lastNow_) : std::string(); }
+std::string CRecording::WarningText() const {
+    if (!recording_) return std::string();
+    // Nothing usable arriving says more than a gate that refuses it.
+    const std::string silence = recorder_.Silence(lastNow_);
+    return silence.empty() ? recorder_.Warning(lastNow_) : silence;
+}
 
 std::string CRecording::MeanText(double lat, double lon, double h) const {
     const KoordSystem system = AsKoordSystem(doc_.settings.KoordSystem);

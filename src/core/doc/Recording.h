@@ -34,10 +34,10 @@ inline constexpr const char* kRecordingIdleTitle = "Serieller Port";
 // Converts WGS84 positions into a document's display system (the settings'
 // KoordSystem): geographic keeps longitude and latitude, Gauss-Krüger goes
 // through the datum shift (the height becomes the Bessel height), UTM stays
-// on WGS84. One transformation for the whole recording: the project's
-// meridian when it has one, else the ZentralMeridian setting, else the zone
-// of the first position, kept from then on so a recording that crosses a
-// zone border stays in one zone.
+// on WGS84. One transformation for the whole recording: the meridian of a
+// project with points (or else the ZentralMeridian setting), and for a
+// project without points the zone of the first position, kept from then on
+// so a recording that crosses a zone border stays in one zone.
 class CDocumentTransform {
 public:
     // False when the result cannot be stored in a point.
@@ -125,7 +125,10 @@ public:
     const char* ButtonText() const { return recording_ ? "Stop" : "Start"; }
     const std::string& LogText() const { return recorder_.Log(); }
     std::string CounterText() const;    // "" before the first point, then "%d Punkte"
-    std::string WarningText() const;    // the gate's warning, "" when none
+    // What arrives when no position with a fix came for a few seconds (no
+    // bytes, no sentence, bad checksums, no fix), else the gate's warning;
+    // "" when neither.
+    std::string WarningText() const;
     std::string AveragingText() const;  // the running mean, or the last averaged point
     const std::string& Message() const { return message_; }  // why a start failed or the recording stopped
 
@@ -134,6 +137,7 @@ public:
     std::size_t BytesRead() const { return bytesRead_; }
     const std::string& Device() const { return device_; }
     const CNmeaRecorder& Recorder() const { return recorder_; }
+    CNmeaRecorder& Recorder() { return recorder_; }
 
 private:
     struct Queued {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "base/DateTime.h"
 #include "base/Text.h"
 #include "geodesy/Trans.h"
 #include "gnss/NmeaSentence.h"
@@ -86,7 +87,7 @@ bool ParseNmeaPosition(std::string_view sentence, oNmeaPosition& out) {
     return true;
 }
 
-oPunkt NmeaPositionRecord(const oNmeaPosition& p, int type) {
+oPunkt NmeaPositionRecord(const oNmeaPosition& p, int type, double referenceJd) {
     oPunkt r;
     r.code = std::string_view(p.time).substr(0, 6);
     r.x = p.lon;
@@ -94,7 +95,8 @@ oPunkt NmeaPositionRecord(const oNmeaPosition& p, int type) {
     r.type = type;
     r.mode = 1;
     r.epochs = 1;
-    r.time = 0;
+    r.time = NmeaTimeNear(p.time, referenceJd);
+    if (r.time == 0 && referenceJd > 0 && std::isfinite(referenceJd)) r.time = referenceJd;
     r.ref = -1;
     if (p.kind == NmeaKind::kGga) {
         r.height = static_cast<float>(p.height);
@@ -197,6 +199,7 @@ void CPositionAverage::Add(const oNmeaPosition& p, const oPunkt& record) {
     minSolution_ = std::min(minSolution_, record.solution);
     maxDop_ = std::max(maxDop_, record.dop);
     code_ = record.code.str();
+    time_ = record.time;
 }
 
 void CPositionAverage::Mean(double& lat, double& lon, double& height) const {
@@ -234,15 +237,21 @@ oPunkt CPositionAverage::Record(int type, std::string_view name) const {
     r.sats = minSats_;
     r.dop = maxDop_;
     r.solution = minSolution_;
-    r.time = 0;
+    r.time = time_;  // when the last position was taken
     r.ref = -1;
     return r;
 }
 
 // --- the recorder -------------------------------------------------------------
 
-void CNmeaRecorder::Start(int rate) {
+void CNmeaRecorder::Start(int rate, double now) {
     lines_.Clear();
+    health_ = {};
+    fixSinceStep_ = false;
+    startedAt_ = now;
+    lastFix_ = -1;
+    rmcJd_ = 0;
+    rmcSinceStep_ = false;
     newestGga_.clear();
     newestGll_.clear();
     log_.clear();
@@ -255,10 +264,45 @@ void CNmeaRecorder::Start(int rate) {
 }
 
 void CNmeaRecorder::Feed(std::string_view bytes) {
+    health_.bytes += bytes.size();
     lines_.Feed(bytes, [this](std::string_view sentence) {
+        Count(sentence);
         NmeaKind kind;
         if (IsRecordableSentence(sentence, kind)) (kind == NmeaKind::kGga ? newestGga_ : newestGll_).assign(sentence);
     });
+}
+
+void CNmeaRecorder::Count(std::string_view sentence) {
+    ++health_.sentences;
+    if (!NmeaChecksumValid(sentence)) {
+        ++health_.badChecksums;
+        return;
+    }
+    NmeaKind kind;
+    if (IsPositionSentence(sentence, kind)) {
+        ++health_.positions;
+        oNmeaPosition p;
+        if (IsRecordableSentence(sentence, kind) && ParseNmeaPosition(sentence, p) && SolutionLevelOf(p) >= 0)
+            fixSinceStep_ = true;
+        else
+            ++health_.withoutFix;
+        return;
+    }
+    // The date comes with RMC only; GGA and GLL carry the time of day.
+    if (sentence.size() > 6 && sentence.substr(3, 4) == "RMC,") {
+        const NmeaFields f(sentence.substr(0, sentence.find('*')));
+        int day = 0, month = 0, year = 0;
+        if (!NmeaDate(f[9], day, month, year)) return;
+        const double midnight = ToJulian(day, month, year, 0);
+        const double jd = NmeaTimeNear(f[1], midnight + 0.5);
+        rmcJd_ = jd > 0 ? jd : midnight;
+        rmcSinceStep_ = true;
+    }
+}
+
+double CNmeaRecorder::ReferenceJd(double now) const {
+    if (rmcJd_ > 0) return rmcJd_ + std::max(now - rmcAt_, 0.0) / 86400;
+    return utcClock_ ? utcClock_() : NowJulian();
 }
 
 void CNmeaRecorder::AddLog(std::string_view sentence, std::string_view tail) {
@@ -271,6 +315,12 @@ void CNmeaRecorder::AddLog(std::string_view sentence, std::string_view tail) {
 
 oRecorderStep CNmeaRecorder::Step(double now) {
     oRecorderStep step;
+    if (rmcSinceStep_) rmcAt_ = now, rmcSinceStep_ = false;
+    if (fixSinceStep_) {
+        lastFix_ = now;
+        fixSinceStep_ = false;
+        health_ = {};
+    }
     const std::string sentence = newestGga_.empty() ? newestGll_ : newestGga_;
     newestGga_.clear();
     newestGll_.clear();
@@ -292,7 +342,7 @@ oRecorderStep CNmeaRecorder::Step(double now) {
     blocked_ = false;
     if (averaging_) {
         AddLog(sentence, " +");
-        step.record = NmeaPositionRecord(step.position, nextType_);
+        step.record = NmeaPositionRecord(step.position, nextType_, ReferenceJd(now));
         step.action = oRecorderStep::kAverage;
         return step;
     }
@@ -303,7 +353,7 @@ oRecorderStep CNmeaRecorder::Step(double now) {
     }
     AddLog(sentence, " *");
     countdown_ = 0;
-    step.record = NmeaPositionRecord(step.position, nextType_);
+    step.record = NmeaPositionRecord(step.position, nextType_, ReferenceJd(now));
     nextType_ = 18;
     step.action = oRecorderStep::kRecord;
     return step;
@@ -313,6 +363,25 @@ std::string CNmeaRecorder::Warning(double now) const {
     if (!blocked_ || !(now - blockedSince_ >= kGateWarningSeconds)) return "";
     const double seconds = std::min(now - blockedSince_, 1e9);
     return StrF("Achtung: seit %d s keine brauchbare Position (%s)", static_cast<int>(seconds), blockReason_.c_str());
+}
+
+std::string CNmeaRecorder::Silence(double now) const {
+    const double since = now - std::max(startedAt_, lastFix_);
+    if (!(since >= kSilenceSeconds)) return "";
+    return SilenceText(health_, std::min(since, 1e9));
+}
+
+std::string SilenceText(const oStreamHealth& h, double seconds) {
+    const int s = static_cast<int>(seconds);
+    if (h.bytes == 0) return StrF("Seit %d s keine Daten vom Empf\xE4nger - Port und Kabel pr\xFC" "fen", s);
+    if (h.sentences == 0)
+        return StrF("Seit %d s nur unlesbare Daten (%zu Bytes, kein NMEA-Satz) - Baudrate pr\xFC" "fen", s, h.bytes);
+    if (h.badChecksums == h.sentences)
+        return StrF("Seit %d s nur NMEA-S\xE4tze mit falscher Pr\xFC" "fsumme - Baudrate und Verbindung pr\xFC" "fen",
+                    s);
+    if (h.positions == 0)
+        return StrF("Seit %d s keine GGA- oder GLL-S\xE4tze - Ausgabe des Empf\xE4ngers pr\xFC" "fen", s);
+    return StrF("Seit %d s nur Positionen ohne Fix - Empfang abwarten", s);
 }
 
 }  // namespace kuvo

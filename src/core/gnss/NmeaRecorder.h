@@ -5,6 +5,7 @@
 // decide what becomes a line point, and the log, the gate's warning and the
 // averaging of a single point are kept here. Texts are code page 1252.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -88,8 +89,10 @@ bool ParseNmeaPosition(std::string_view sentence, oNmeaPosition& out);
 // The line point of a position, still in WGS84 (x longitude, y latitude,
 // height ellipsoidal): code = the first six characters of the time, height,
 // sats and dop from GGA (0 for GLL), solution 2 for fix quality 4, 1 above
-// 4, 0 below (GLL: 1), mode 1, epochs 1, no time, no name.
-oPunkt NmeaPositionRecord(const oNmeaPosition& p, int type);
+// 4, 0 below (GLL: 1), mode 1, epochs 1, no name. Its time is the
+// sentence's time of day on the date nearest to referenceJd (UTC), or
+// referenceJd itself when the sentence has no time; 0 without a reference.
+oPunkt NmeaPositionRecord(const oNmeaPosition& p, int type, double referenceJd = 0);
 
 // --- the quality gate ---------------------------------------------------------
 
@@ -145,8 +148,8 @@ public:
     double HorizontalDeviation() const;
     double HeightDeviation() const;
     // The averaged point, still in WGS84: the mean, mode and epochs = the
-    // count, the worst solution, sats and dop of the positions, the code of
-    // the last one.
+    // count, the worst solution, sats and dop of the positions, the code and
+    // time of the last one.
     oPunkt Record(int type, std::string_view name) const;
 
 private:
@@ -158,7 +161,27 @@ private:
     int minSats_ = 0, minSolution_ = 0;
     float maxDop_ = 0;
     std::string code_;
+    double time_ = 0;
 };
+
+// --- what arrives ------------------------------------------------------------
+
+// What came from the receiver since the last position with a fix, so that a
+// recording that gets nothing can say why: no bytes (port, cable), bytes but
+// no sentence (baud rate), sentences that fail their checksum, no position
+// sentences, positions without a fix.
+struct oStreamHealth {
+    std::size_t bytes = 0;
+    int sentences = 0;     // lines with a "$"
+    int badChecksums = 0;  // of those, the ones whose checksum is wrong or missing
+    int positions = 0;     // GGA and GLL with a good checksum
+    int withoutFix = 0;    // of those, the ones that hold no fixed position
+};
+// Seconds without a position with a fix after which a recording says so.
+constexpr double kSilenceSeconds = 5;
+// The word for `seconds` of this, short and German; "" when positions with
+// a fix arrive.
+std::string SilenceText(const oStreamHealth& health, double seconds);
 
 // --- the recorder -------------------------------------------------------------
 
@@ -181,8 +204,8 @@ public:
 
     // A new recording: empty log and buffer, the countdown at the rate (0,
     // 5, 10 or 30) so that the first position is recorded, the next line
-    // point starts a new line (type 19).
-    void Start(int rate);
+    // point starts a new line (type 19). `now` as in Step.
+    void Start(int rate, double now = 0);
     // Bytes as they were read, in order.
     void Feed(std::string_view bytes);
     // The tick: of the sentences completed since the last tick it takes the
@@ -204,11 +227,21 @@ public:
     // "Achtung: ..." when every position of the last 10 s or more failed the
     // gate, "" otherwise.
     std::string Warning(double now) const;
+    // What arrived instead, when no position with a fix came for
+    // kSilenceSeconds since the start or the last one; "" otherwise.
+    std::string Silence(double now) const;
+    const oStreamHealth& Health() const { return health_; }
+    // The UTC clock (a Julian Date) that dates positions while the receiver
+    // has sent no RMC sentence with its date; the system clock by default.
+    void SetUtcClock(std::function<double()> clock) { utcClock_ = std::move(clock); }
     int Rate() const { return rate_; }
     std::size_t BufferedBytes() const { return lines_.Pending(); }
 
 private:
     void AddLog(std::string_view sentence, std::string_view tail);
+    void Count(std::string_view sentence);
+    // The UTC moment positions are dated near.
+    double ReferenceJd(double now) const;
 
     CNmeaLineBuffer lines_;
     std::string newestGga_, newestGll_;
@@ -220,6 +253,13 @@ private:
     bool blocked_ = false;  // every position since blockedSince_ failed the gate
     double blockedSince_ = 0;
     std::string blockReason_;
+    oStreamHealth health_;
+    bool fixSinceStep_ = false;  // a position with a fix was fed since the last step
+    double startedAt_ = 0, lastFix_ = -1;
+    double rmcJd_ = 0;            // date and time of the last RMC, 0 before one
+    bool rmcSinceStep_ = false;
+    double rmcAt_ = 0;            // the step that saw it
+    std::function<double()> utcClock_;
 };
 
 }  // namespace kuvo

@@ -62,6 +62,34 @@ int NmeaTimeToSeconds(std::string_view time) {
     return pair(0) * 3600 + pair(2) * 60 + pair(4);
 }
 
+bool NmeaDate(std::string_view field, int& day, int& month, int& year) {
+    if (field.size() < 6) return false;
+    for (std::size_t i = 0; i < 6; ++i)
+        if (field[i] < '0' || field[i] > '9') return false;
+    day = static_cast<int>(LeadingInt(field.substr(0, 2)));
+    month = static_cast<int>(LeadingInt(field.substr(2, 2)));
+    const int yy = static_cast<int>(LeadingInt(field.substr(4, 2)));
+    year = yy >= 80 ? 1900 + yy : 2000 + yy;
+    return day >= 1 && day <= 31 && month >= 1 && month <= 12;
+}
+
+double NmeaTimeNear(std::string_view time, double referenceJd) {
+    if (time.size() < 6 || !std::isfinite(referenceJd) || referenceJd <= 0) return 0;
+    for (std::size_t i = 0; i < 6; ++i)
+        if (time[i] < '0' || time[i] > '9') return 0;
+    const double hours = LeadingInt(time.substr(0, 2)), minutes = LeadingInt(time.substr(2, 2));
+    double seconds = LeadingDouble(time.substr(4));
+    if (hours > 23 || minutes > 59 || !(seconds >= 0 && seconds < 61)) return 0;
+    // A Julian day begins at noon: the UTC date's midnight is at .5.
+    const double midnight = std::floor(referenceJd - 0.5) + 0.5;
+    const double dayFraction = (hours * 3600 + minutes * 60 + seconds) / 86400;
+    double best = midnight + dayFraction;
+    for (const double shift : {-1.0, 1.0})
+        if (std::fabs(midnight + shift + dayFraction - referenceJd) < std::fabs(best - referenceJd))
+            best = midnight + shift + dayFraction;
+    return best;
+}
+
 int NmeaChecksum(std::string_view sentence) {
     int sum = 0;
     for (std::size_t i = 1; i < sentence.size() && sentence[i] != '*'; ++i)

@@ -41,6 +41,16 @@ bool NmeaLongitude(std::string_view value, std::string_view hemisphere, double& 
 // each pair read as an integer; a pair missing from a short field counts 0.
 int NmeaTimeToSeconds(std::string_view time);
 
+// The date field of an RMC sentence, ddmmyy; years 80 to 99 are 1980 to
+// 1999, the others 2000 to 2079. False when it is no date.
+bool NmeaDate(std::string_view field, int& day, int& month, int& year);
+// The Julian Date (UTC) of a time field hhmmss.ss on the day, among the
+// day of `referenceJd`, the day before and the day after, that puts it
+// nearest to the reference: a position just after midnight belongs to the
+// next day when the reference (the last RMC, or the clock) still shows the
+// old one. 0 when the field holds no time of day.
+double NmeaTimeNear(std::string_view time, double referenceJd);
+
 // Exclusive-or of the characters after the first one up to, not including,
 // the first "*" (or the end).
 int NmeaChecksum(std::string_view sentence);

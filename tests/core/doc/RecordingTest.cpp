@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/DateTime.h"
 #include "base/Text.h"
 #include "doc/KuvoDoc.h"
 #include "geodesy/Trans.h"
@@ -145,8 +146,12 @@ TEST_F(Recording, PositionsGoIntoTheDocumentsSystem) {
         // position holds for the whole recording.
         {"Gauss-Krüger, automatic", kGaussKrueger, kAutoMeridian, kAutoMeridian,
          {{51.0, 10.40, 200}, {51.0, 10.60, 210}}, 9},
-        {"Gauss-Krüger, the project's zone", kGaussKrueger, kAutoMeridian, 6, {{51.0, 10.40, 200}}, 6},
-        {"Gauss-Krüger, the setting", kGaussKrueger, 12, kAutoMeridian, {{51.0, 10.40, 200}}, 12},
+        // A new project: the zone of its first position, not the meridian
+        // of the last project opened.
+        {"Gauss-Krüger, a new project", kGaussKrueger, 12, 12, {{51.0, 13.40, 200}}, 12},
+        {"Gauss-Krüger, a new project far from the last", kGaussKrueger, 3, 3, {{51.0, 13.40, 200}}, 12},
+        {"Gauss-Krüger, from 6 to the position", kGaussKrueger, kAutoMeridian, 6, {{51.0, 10.40, 200}}, 9},
+        {"UTM, a new project", kUtm, 9, 9, {{52.5, 13.40, 80}}, 15},
         {"UTM, automatic", kUtm, kAutoMeridian, kAutoMeridian, {{52.5, 13.40, 80}, {52.5, 11.90, 80}}, 15},
         {"geographic", kGeographic, 9, kAutoMeridian, {{52.5, 13.40, 80}}, 0},
     };
@@ -163,6 +168,9 @@ TEST_F(Recording, PositionsGoIntoTheDocumentsSystem) {
         }
         ASSERT_EQ(doc->project.count, static_cast<int>(c.positions.size()));
         EXPECT_EQ(doc->project.meridian, c.meridian);
+        if (c.system != kGeographic) {
+            EXPECT_EQ(doc->settings.ZentralMeridian, c.meridian);  // the caption's
+        }
         for (std::size_t i = 0; i < c.positions.size(); ++i) {
             const Position& p = c.positions[i];
             double x = p.lon, y = p.lat, h = p.h, latB = 0, lonB = 0;
@@ -179,6 +187,20 @@ TEST_F(Recording, PositionsGoIntoTheDocumentsSystem) {
             }
         }
     }
+}
+
+TEST_F(Recording, AProjectWithPointsKeepsItsZone) {
+    auto doc = NewDoc(kGaussKrueger, 6);
+    oPunkt old;
+    old.x = 2500000, old.y = 5650000, old.type = kTypeSingle;
+    doc->project.AddPoint(old);
+    CRecording rec(*doc);
+    rec.Begin(0, 0);
+    Feeder f{rec};
+    f.Tick(Gga({.time = At(0), .lat = 51.0, .lon = 7.6}) + "\r\n");
+    ASSERT_EQ(doc->project.count, 2);
+    EXPECT_EQ(doc->project.meridian, 6);
+    EXPECT_EQ(static_cast<int>(doc->project.points[1].x / 1000000), 2);  // zone 2's easting
 }
 
 // --- a busy document -----------------------------------------------------------
@@ -280,6 +302,31 @@ TEST_F(Recording, ASaveThatPumpsEventsWritesTheProjectAsItWas) {
 }
 
 // --- averaged points ------------------------------------------------------------
+
+TEST_F(Recording, RecordedPointsKeepTheirDateAndTimeThroughASave) {
+    auto doc = NewDoc(kGaussKrueger, 12);
+    CRecording rec(*doc);
+    rec.Recorder().SetUtcClock([] { return ToJulian(1, 1, 2000, 0); });  // wrong: the RMC's date counts
+    rec.Begin(0, 0);
+    Feeder f{rec};
+    f.Tick(test::WithChecksum("GNRMC,235958.00,A,4807.038,N,01131.000,E,0.0,0.0,140524,,,A") + "\r\n" +
+           Gga({.time = "235958.00", .lat = 48.1173, .lon = 11.5167}) + "\r\n");
+    f.Tick(Gga({.time = "235959.00", .lat = 48.1174, .lon = 11.5167}) + "\r\n");
+    f.Tick(Gga({.time = "000000.00", .lat = 48.1175, .lon = 11.5167}) + "\r\n");
+    ASSERT_TRUE(rec.StartAveraging(5));
+    for (int i = 1; i <= 5; ++i) f.Tick(Gga({.time = "00000" + std::to_string(i) + ".00", .lat = 48.1176, .lon = 11.5167}) + "\r\n");
+    ASSERT_EQ(doc->project.count, 4);
+
+    const std::string path = tmp_.File("aufnahme.prj");
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    CKuvoDoc opened(app_, ui_);
+    ASSERT_TRUE(opened.OnOpenDocument(path));
+    ASSERT_EQ(opened.project.count, 4);
+    const char* const expected[] = {"14.05.2024_23:59:58", "14.05.2024_23:59:59", "15.05.2024_00:00:00",
+                                    "15.05.2024_00:00:05"};  // the averaged point: its last position
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(FormatDateTime(opened.project.points[static_cast<std::size_t>(i)].time + 1e-7), expected[i]) << i;
+}
 
 TEST_F(Recording, AnAveragedPointIsTheMeanOfItsPositions) {
     // Positions scattered by known amounts (UTM metres) around a point near

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/DateTime.h"
 #include "geodesy/Trans.h"
+#include "gnss/NmeaSentence.h"
 #include "support/NmeaText.h"
 
 namespace kuvo {
@@ -131,8 +133,13 @@ TEST(NmeaSentences, PositionRecordsHoldWhatTheSentenceSays) {
         SCOPED_TRACE(c.sentence);
         oNmeaPosition p;
         ASSERT_TRUE(ParseNmeaPosition(c.sentence, p));
-        const oPunkt r = NmeaPositionRecord(p, 19);
+        const double reference = ToJulian(14, 5, 2024, 12);
+        const oPunkt r = NmeaPositionRecord(p, 19, reference);
         test::ExpectLinePointOf(r, c.point, 1e-3);
+        if (c.point.code == std::string("1234")) {
+            EXPECT_EQ(r.time, reference);
+        }
+        EXPECT_EQ(NmeaPositionRecord(p, 19).time, 0);  // nothing to date it by
         EXPECT_EQ(r.ref, -1);
         EXPECT_EQ(r.type, 19);
     }
@@ -342,6 +349,89 @@ TEST(NmeaRecorder, TheGateWarnsAfterTenSecondsOfBlocking) {
     EXPECT_NE(t.rec.Warning(t.now), "");
     EXPECT_EQ(t.Tick(Epoch(30)).action, oRecorderStep::kRecord);
     EXPECT_EQ(t.rec.Warning(t.now + 100), "");
+}
+
+TEST(NmeaTime, APositionIsDatedOnTheDayNearestItsReference) {
+    const double may14 = ToJulian(14, 5, 2024, 0);
+    struct Case {
+        const char* time;
+        double reference;  // hours after 14 May 2024, 00:00 UTC
+        double expected;
+    } cases[] = {
+        {"093005.00", 9.5, 9 + 30 / 60.0 + 5 / 3600.0},
+        {"093005", 20, 9 + 30 / 60.0 + 5 / 3600.0},
+        {"000001.50", 23 + 59 / 60.0 + 58 / 3600.0, 24 + 1.5 / 3600},  // past midnight: the next day
+        {"235959.00", 24 + 2 / 3600.0, 23 + 59 / 60.0 + 59 / 3600.0},  // the reference is already there
+        {"", 9, -1},
+        {"12", 9, -1},
+        {"2560xx", 9, -1},
+        {"246000", 9, -1},
+    };
+    for (const Case& c : cases) {
+        const double jd = NmeaTimeNear(c.time, may14 + c.reference / 24);
+        if (c.expected < 0)
+            EXPECT_EQ(jd, 0) << c.time;
+        else
+            EXPECT_NEAR((jd - may14) * 24, c.expected, 1e-6) << c.time;
+    }
+    int day = 0, month = 0, year = 0;
+    EXPECT_TRUE(NmeaDate("140524", day, month, year));
+    EXPECT_EQ(day * 10000 + month * 100 + year - 2000, 140524);
+    EXPECT_TRUE(NmeaDate("311299", day, month, year));
+    EXPECT_EQ(year, 1999);
+    EXPECT_FALSE(NmeaDate("321324", day, month, year));
+    EXPECT_FALSE(NmeaDate("", day, month, year));
+}
+
+TEST(NmeaRecorder, PositionsAreDatedByTheReceiversRmcOrElseTheClock) {
+    const double may14 = ToJulian(14, 5, 2024, 0);
+    Ticker t;
+    t.rec.SetUtcClock([may14] { return may14 + 23.99 / 24; });  // the clock's date, near midnight
+    t.rec.Start(0);
+    oRecorderStep s = t.Tick(Gga({.time = "235958.00"}) + "\r\n");
+    ASSERT_EQ(s.action, oRecorderStep::kRecord);
+    EXPECT_NEAR((s.record.time - may14) * 86400, 86398, 1e-3);
+    s = t.Tick(Gga({.time = "000000.00"}) + "\r\n");  // midnight passed: the next day
+    EXPECT_NEAR((s.record.time - may14) * 86400, 86400, 1e-3);
+
+    // The receiver's own date wins over a clock set wrong.
+    t.rec.SetUtcClock([] { return ToJulian(1, 1, 2000, 12); });
+    t.Tick(WithChecksum("GPRMC,000001.00,A,5230.000,N,01324.000,E,0.0,0.0,150524,,,A") + "\r\n" +
+           Gga({.time = "000001.00"}) + "\r\n");
+    s = t.Tick(Gga({.time = "000002.00"}) + "\r\n");
+    EXPECT_NEAR((s.record.time - may14) * 86400, 86402, 1e-3);
+}
+
+TEST(NmeaRecorder, SaysWhatArrivesWhenNoPositionWithAFixDoes) {
+    const std::string garbage = "\x81\xF3\x17\xA0\xFE\x03\x9B\xC4\x11\xE0\r\n";
+    struct Case {
+        std::string perSecond;
+        std::string text;  // after "Seit 6 s "
+    } cases[] = {
+        {"", "keine Daten vom Empf\xE4nger - Port und Kabel pr\xFC" "fen"},
+        {garbage, "nur unlesbare Daten (72 Bytes, kein NMEA-Satz) - Baudrate pr\xFC" "fen"},
+        {"$GPGGA,120000.00,5230.0000,N,01324.0000,E,1,08,0.9,50.0,M,40.0,M,,*00\r\n",
+         "nur NMEA-S\xE4tze mit falscher Pr\xFC" "fsumme - Baudrate und Verbindung pr\xFC" "fen"},
+        {WithChecksum("GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00") + "\r\n",
+         "keine GGA- oder GLL-S\xE4tze - Ausgabe des Empf\xE4ngers pr\xFC" "fen"},
+        {WithChecksum("GPGGA,120000.00,,,,,0,00,99.99,,,,,,") + "\r\n", "nur Positionen ohne Fix - Empfang abwarten"},
+        {Gga({.quality = 0}) + "\r\n", "nur Positionen ohne Fix - Empfang abwarten"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Ticker t;
+        t.rec.Start(0, 0);
+        for (int i = 0; i < 4; ++i) t.Tick(c.perSecond);
+        EXPECT_EQ(t.rec.Silence(t.now), "");  // four seconds: not yet
+        t.Tick(c.perSecond);
+        t.Tick(c.perSecond);
+        EXPECT_EQ(t.rec.Silence(t.now), "Seit 6 s " + c.text);
+        // A position with a fix ends it, until the next five seconds without one.
+        t.Tick(Epoch(1));
+        EXPECT_EQ(t.rec.Silence(t.now), "");
+        for (int i = 0; i < 5; ++i) t.Tick(c.perSecond);
+        EXPECT_EQ(t.rec.Silence(t.now).substr(0, 9), "Seit 5 s ");
+    }
 }
 
 TEST(NmeaRecorder, AveragingTakesPositionsFromTheLineAndTheRhythmWaits) {

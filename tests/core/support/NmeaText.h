@@ -60,7 +60,8 @@ struct oExpectedRecord {
 };
 
 // The point's fields against what the sentence says; a recorded line point
-// always has mode 1, one epoch, no name and no time.
+// always has mode 1, one epoch and no name, and its time is the sentence's
+// time of day (on the date of the clock or of the last RMC).
 inline void ExpectLinePointOf(const oPunkt& p, const oExpectedRecord& e, double heightTolerance) {
     EXPECT_EQ(p.code.str(), e.code);
     EXPECT_NEAR(p.y, e.lat, 1e-9);
@@ -72,7 +73,12 @@ inline void ExpectLinePointOf(const oPunkt& p, const oExpectedRecord& e, double 
     EXPECT_EQ(p.mode, 1);
     EXPECT_EQ(p.epochs, 1);
     EXPECT_TRUE(p.name.empty());
-    EXPECT_EQ(p.time, 0);
+    const std::string code = e.code;
+    EXPECT_GT(p.time, 0);
+    if (code.size() != 6) return;  // no time of day: dated at the reference itself
+    const double seconds = std::stoi(code.substr(0, 2)) * 3600 + std::stoi(code.substr(2, 2)) * 60 + std::stoi(code.substr(4));
+    const double midnight = std::floor(p.time - 0.5) + 0.5;
+    EXPECT_NEAR((p.time - midnight) * 86400, seconds, 1.0);  // the code drops the fraction
 }
 
 }  // namespace kuvo::test
