@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/CodePage.h"
+#include "base/Text.h"
 #include "doc/FormatCommands.h"
 #include "doc/KuvoDoc.h"
 #include "formats/CoordinateList.h"
@@ -20,6 +22,9 @@ namespace {
 
 const char* const kAskForm = "\nFormat der Export-Datei:";
 const char* const kFormButtons = "kurz|mit Status";
+const char* const kAskEditDone = "\nFertig bearbeitet?";
+const char* const kEditDoneButtons = "\xDC" "bernehmen|Verwerfen";
+const char* const kEditorFailed = "\n\n     Editor \"%s\" kann nicht gestartet werden !";
 constexpr FormatCommandId kExportCommand = kCmdExportAsc;
 constexpr FormatCommandId kImportCommand = kCmdImportAsc;
 
@@ -148,7 +153,14 @@ void CmdEditProject(CKuvoDoc& doc) {
         return;
     }
 
-    if (!doc.Ui().RunEditor(path)) return;
+    if (!doc.Ui().RunEditor(path)) {
+        doc.Ui().ShowMessage(StrF(kEditorFailed, Utf8ToCp1252(doc.settings.Editor).c_str()));
+        return;
+    }
+    // Many editors (xdg-open first of all) hand the file to a window of
+    // their own and return at once: the list stays until the user says the
+    // edit is done.
+    if (doc.Ui().Ask(kAskEditDone, kEditDoneButtons) != 1) return;
 
     std::string bytes;
     if (!ReadEditedList(path, bytes)) return;

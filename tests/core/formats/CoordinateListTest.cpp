@@ -753,9 +753,17 @@ public:
     std::vector<std::string> paths;
     int waitDepth = 0, waitMax = 0;
 
+    // What the user does in the editor's window while the program asks
+    // whether the edit is done (an editor that returned at once).
+    std::function<void(const std::string&)> whileAsked;
+
     bool RunEditor(const std::string& path) override {
         paths.push_back(path);
         return editor(path);
+    }
+    int Ask(const std::string& text, const std::string& buttons, bool cancel, const std::string& title) override {
+        if (whileAsked && !paths.empty()) whileAsked(paths.back());
+        return ScriptedUi::Ask(text, buttons, cancel, title);
     }
     void SetWaitCursor(bool on) override {
         waitDepth += on ? 1 : -1;
@@ -806,7 +814,9 @@ TEST_F(EditProject, AnEditedListReplacesTheProject) {
         Append(path, "Neu    32500050   5800050   7.5  <Ezp>  S=5\r\n");
         return true;
     };
+    ui_.answers = {1};  // "Übernehmen"
     CmdEditProject(doc);
+    EXPECT_EQ(ui_.questions, std::vector<std::string>{"\nFertig bearbeitet?|\xDC" "bernehmen|Verwerfen|"});
 
     ASSERT_EQ(ui_.paths.size(), 1u);
     const std::string& path = ui_.paths[0];
@@ -850,6 +860,10 @@ TEST_F(EditProject, AnUntouchedListOrAFailedEditorChangesNothing) {
              Append(p, "Neu 32500050 5800050 1\r\n");  // even a changed file is not read
              return false;
          }},
+        {"edited, then discarded", [](const std::string& p) {
+             Append(p, "Neu 32500050 5800050 1\r\n");
+             return true;
+         }},
         {"deleted the list", [](const std::string& p) { return std::filesystem::remove(p); }},
         {"left a link in its place", [this](const std::string& p) {
              const std::string other = dir_ + "/other.asc";
@@ -862,6 +876,8 @@ TEST_F(EditProject, AnUntouchedListOrAFailedEditorChangesNothing) {
     for (const Case& c : cases) {
         EditorUi ui;
         ui.editor = c.editor;
+        const bool discard = std::string(c.what) == "edited, then discarded";
+        ui.answers = {discard ? 2 : 1};
         CKuvoDoc doc(app_, ui);
         Fill(doc.project);
         CmdEditProject(doc);
@@ -876,9 +892,32 @@ TEST_F(EditProject, AnUntouchedListOrAFailedEditorChangesNothing) {
         EXPECT_FALSE(doc.IsModified());
         EXPECT_EQ(ui.refreshes, 0);
         EXPECT_EQ(ui.waitDepth, 0);
-        EXPECT_TRUE(ui.messages.empty());
+        const bool failed = std::string(c.what) == "could not be started";
+        // An editor that cannot be started is named, and nobody is asked.
+        EXPECT_EQ(ui.messages, failed ? std::vector<std::string>{"\n\n     Editor \"" + doc.settings.Editor +
+                                                                 "\" kann nicht gestartet werden !"}
+                                      : std::vector<std::string>{});
+        EXPECT_EQ(ui.questions.size(), failed ? 0u : 1u);
         EXPECT_TRUE(basetest::FolderEntries(tmpdir_).empty());
     }
+}
+
+TEST_F(EditProject, AnEditorThatReturnsAtOnceKeepsTheListUntilTheUserIsDone) {
+    // xdg-open hands the list to the desktop's editor and returns: the edit
+    // happens while the program asks "Fertig bearbeitet?".
+    CKuvoDoc doc(app_, ui_);
+    Fill(doc.project);
+    ui_.editor = [](const std::string&) { return true; };
+    ui_.whileAsked = [](const std::string& p) {
+        ASSERT_TRUE(std::filesystem::exists(p));
+        Append(p, "Brunnen 32500050 5800050 1 <Ezp>\r\n");
+    };
+    ui_.answers = {1};
+    CmdEditProject(doc);
+    ASSERT_EQ(doc.project.count, 7);
+    EXPECT_EQ(doc.project.points[6].name.view(), "Brunnen");
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(basetest::FolderEntries(tmpdir_).empty());  // and gone once done
 }
 
 TEST_F(EditProject, TheReadBackKeepsThePointOrderWithAnAreaSelected) {
@@ -890,6 +929,7 @@ TEST_F(EditProject, TheReadBackKeepsThePointOrderWithAnAreaSelected) {
         Append(p, "Neu 32500050 5800050 1\r\n");
         return true;
     };
+    ui_.answers = {1};
     CmdEditProject(doc);
     ASSERT_EQ(doc.project.count, 7);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(doc.project.points[i].name.view(), "P" + std::to_string(i));
