@@ -21,7 +21,8 @@ run() { faketime -f '2024-05-14 12:00:00' "$cli" "$@"; }
 
 outputs=(
   "kurz.asc --option form=kurz" "status.asc --option form=status"
-  "out.gpx" "normal.kml --option mode=normal" "sapos.kml --option mode=sapos" "out.dxf"
+  "out.gpx" "normal.kml --option mode=normal" "sapos.kml --option mode=sapos" "absolute.kml --option heights=absolute"
+  "out.dxf"
   "f1.llh --option format=1" "f2.llh --option format=2" "f3.llh --option format=3" "f4.llh --option format=4"
   "out.lay" "out.dat" "kuvo.csv --option flavour=kuvo" "expertgps.csv --option flavour=expertgps"
   "out.ovl"

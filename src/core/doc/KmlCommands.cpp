@@ -20,8 +20,11 @@ void CmdExportKml(CKuvoDoc& doc) {
     std::string path;
     if (!ChooseExportFile(doc, kCmdExportKml, path)) return;
     const bool sapos = doc.Ui().Ask("Beschreibungen der Punkte?", "ohne|SAPOS") == 2;
+    // Globe viewers draw a field at its ellipsoidal heights as a wall in the air.
+    const bool heights = doc.Ui().Ask("H\xF6hen der Punkte?", "am Boden|mit H\xF6hen") == 2;
     ExportOptions options = DisplayOptionsFor(doc);
     options["mode"] = sapos ? "sapos" : "normal";
+    options["heights"] = heights ? "absolute" : "ground";
     WriteExport(doc, WriteKml, path, options);
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/CodePage.h"
 #include "base/DateTime.h"
@@ -13,6 +14,7 @@
 #include "formats/FormatSupport.h"
 #include "formats/XmlWriter.h"
 #include "model/PointTypes.h"
+#include "model/Rings.h"
 
 namespace kuvo {
 
@@ -191,7 +193,8 @@ private:
     // Handles the placemark at the start of `text`; leaves in `text` what
     // follows it. False when the file ended inside it.
     bool Placemark(std::string& text);
-    void AddTuples(std::string_view coords, bool polygon, const oPlacemarkInfo& info, bool& added);
+    enum class Ring { kLine, kOuter, kHole };
+    void AddTuples(std::string_view coords, Ring ring, const oPlacemarkInfo& info, bool& added);
     void Add(oPunkt rec, double lon, double lat, double h, bool& added);
     void Progress() {
         if (++positions_ % 50 == 0) {
@@ -209,6 +212,7 @@ private:
     bool cut_ = false;
     int positions_ = 0;
     double now_ = 0;
+    oPunkt firstHoleVertex_;
 };
 
 void CKmlReader::Add(oPunkt rec, double lon, double lat, double h, bool& added) {
@@ -224,10 +228,13 @@ void CKmlReader::Add(oPunkt rec, double lon, double lat, double h, bool& added) 
     added = true;
 }
 
-void CKmlReader::AddTuples(std::string_view coords, bool polygon, const oPlacemarkInfo& info, bool& added) {
+void CKmlReader::AddTuples(std::string_view coords, Ring ring, const oPlacemarkInfo& info, bool& added) {
+    struct Tuple {
+        double lon, lat, h;
+    };
+    std::vector<Tuple> tuples;
     // The tuple that runs into the end tag (no blank before it) is not taken.
     const bool lastTouchesEnd = !coords.empty() && coords.back() != ' ';
-    bool first = true;
     std::size_t pos = 0;
     while (pos < coords.size()) {
         while (pos < coords.size() && coords[pos] == ' ') ++pos;
@@ -243,16 +250,39 @@ void CKmlReader::AddTuples(std::string_view coords, bool polygon, const oPlacema
         const auto lon = NumberAfter(GetField(tuple, ',', 0), "");
         const auto lat = NumberAfter(GetField(tuple, ',', 1), "");
         if (!lon || !lat) continue;
-        const double h = NumberAfter(GetField(tuple, ',', 2), "").value_or(0);
+        tuples.push_back({*lon, *lat, NumberAfter(GetField(tuple, ',', 2), "").value_or(0)});
+    }
+    // A ring closed by its first vertex (as KML asks) holds that vertex once.
+    if (ring != Ring::kLine && tuples.size() > 1 && tuples.back().lon == tuples.front().lon &&
+        tuples.back().lat == tuples.front().lat)
+        tuples.pop_back();
+
+    // A hole is laid out as "Abzugsfläche einfügen" lays it out: its
+    // vertices, the first once more, then the area's corner before it again.
+    oPunkt corner;
+    const bool hole = ring == Ring::kHole && f_.count > 0;
+    if (hole) corner = f_.points.back();
+    bool first = true;
+    for (const Tuple& t : tuples) {
         oPunkt rec = info.rec;
-        rec.type = polygon ? (first ? kTypeNewArea : kTypeAreaPoint) : (first ? kTypeNewLine : kTypeLine);
+        switch (ring) {
+            case Ring::kLine: rec.type = first ? kTypeNewLine : kTypeLine; break;
+            case Ring::kOuter: rec.type = first ? kTypeNewArea : kTypeAreaPoint; break;
+            case Ring::kHole: rec.type = kTypeSubtraction; break;
+        }
         rec.dop = 0;
         bool ok = false;
-        Add(rec, *lon, *lat, h, ok);
+        Add(rec, t.lon, t.lat, t.h, ok);
         if (ok) {
+            if (first && hole) firstHoleVertex_ = f_.points.back();
             first = false;
             added = true;
         }
+    }
+    if (hole && !first) {
+        f_.AddPoint(firstHoleVertex_);
+        corner.type = kTypeAreaPoint;
+        f_.AddPoint(corner);
     }
 }
 
@@ -333,11 +363,15 @@ bool CKmlReader::Placemark(std::string& text) {
         const std::string_view between(pm.data() + flagsFrom, open - flagsFrom);
         line = line || Has(between, "<LineString>");
         polygon = polygon || Has(between, "<Polygon>");
+        // A polygon's holes are its inner boundaries; a further polygon or
+        // line string (a MultiGeometry) is an area or line of its own.
+        const bool inner = polygon && added && Has(between, "<innerBoundaryIs>");
+        const bool nextLine = Has(between, "<LineString>") || (line && !Has(between, "<Polygon>"));
         flagsFrom = open;
         std::string_view coords = std::string_view(pm).substr(open + 13, close - open - 13);
         while (!coords.empty() && coords.front() == ' ') coords.remove_prefix(1);
         if (line || polygon) {
-            AddTuples(coords, polygon, info, added);
+            AddTuples(coords, inner ? Ring::kHole : polygon && !nextLine ? Ring::kOuter : Ring::kLine, info, added);
         } else {
             const auto x = NumberAfter(GetField(coords, ',', 0), "");
             const auto y = NumberAfter(GetField(coords, ',', 1), "");
@@ -349,7 +383,9 @@ bool CKmlReader::Placemark(std::string& text) {
         }
         coordFrom = close + 14;
         ApplyKeywords(std::string_view(pm).substr(0, limit()), rover_, info);
-        if (added || point) break;
+        if (point) break;
+        // An area or a line: every ring and line string of the placemark.
+        if (added && end != kNotFound && !inside(pm.find("<coordinates>", coordFrom))) break;
     }
     Progress();
     text = pm.substr(coordFrom);
@@ -476,6 +512,12 @@ oKmlColours ColoursOf(const ExportOptions& options) {
 oWriteResult WriteKml(const CFlaeche& f, const ExportOptions& options, IByteSink& sink) {
     if (f.count == 0) return {false, kMsgNoPoints};
     const bool sapos = ToLowerAscii(OptionOr(options, "mode", "normal")) == "sapos";
+    const std::string heightsOption = ToLowerAscii(OptionOr(options, "heights", "ground"));
+    if (heightsOption != "ground" && heightsOption != "absolute")
+        return {false, "\n\n              Unbekannte H\xF6hen \"" + heightsOption + "\" (ground oder absolute) !"};
+    // On the ground unless asked for: the heights are ellipsoidal, and a
+    // field drawn at them would float or stand as a wall in a globe viewer.
+    const bool heights = heightsOption == "absolute";
     const oKmlColours s = ColoursOf(options);
 
     CFromProject from(f);
@@ -546,6 +588,7 @@ oWriteResult WriteKml(const CFlaeche& f, const ExportOptions& options, IByteSink
         xml.Element("styleUrl", make ? make->style : "#waypoint_blue");
         if (make) xml.Element("description", make->description);
         xml.Start("Point");
+        if (heights) xml.Element("altitudeMode", "absolute");
         xml.Start("coordinates");
         tuple(6);
         xml.EndTo(inDocument);
@@ -573,18 +616,48 @@ oWriteResult WriteKml(const CFlaeche& f, const ExportOptions& options, IByteSink
         }
         xml.EndTo(inDocument);
     };
+    // Each area a polygon on the ground (or at its heights), its holes as
+    // inner boundaries, every ring closed by its first vertex.
+    const auto ring = [&](const char* boundary, const std::vector<int>& indexes) {
+        const std::size_t depth = xml.Depth();
+        xml.Start(boundary);
+        xml.Start("LinearRing");
+        xml.Start("coordinates");
+        xml.Text("\n");
+        bool any = false;
+        double lat0 = 0, lon0 = 0, h0 = 0;
+        for (const int i : indexes) {
+            if (!wgs(f.points[static_cast<std::size_t>(i)], lat, lon, h)) continue;
+            if (!any) lat0 = lat, lon0 = lon, h0 = h, any = true;
+            tuple(0);
+            xml.Text("\n");
+        }
+        if (any) {
+            lat = lat0, lon = lon0, h = h0;
+            tuple(0);
+            xml.Text("\n");
+        }
+        xml.EndTo(depth);
+    };
     if (hasArea) {
-        runs(kTypeNewArea, kTypeAreaPoint, [&](const oPunkt& p, int n) {
+        int n = 0;
+        for (const oAreaRings& area : AreaRings(f)) {
+            const oPunkt& start = f.points[static_cast<std::size_t>(area.outer.front())];
             xml.Start("Placemark");
-            xml.Element("name", p.name.view());
+            xml.Element("name", start.name.view());
             xml.Element("visibility", "1");
-            xml.Element("styleUrl", StrF("#transPoly%d", n));
+            xml.Element("styleUrl", StrF("#transPoly%d", ++n));
             xml.Start("Polygon");
-            xml.Element("extrude", "1");
-            xml.Element("altitudeMode", "relativeToGround");
-            xml.Start("outerBoundaryIs");
-            xml.Start("LinearRing");
-        });
+            if (heights) {
+                xml.Element("altitudeMode", "absolute");
+            } else {
+                xml.Element("tessellate", "1");
+                xml.Element("altitudeMode", "clampToGround");
+            }
+            ring("outerBoundaryIs", area.outer);
+            for (const std::vector<int>& hole : area.holes) ring("innerBoundaryIs", hole);
+            xml.EndTo(inDocument);
+        }
     }
     if (hasLine) {
         runs(kTypeNewLine, kTypeLine, [&](const oPunkt& p, int) {
@@ -595,6 +668,10 @@ oWriteResult WriteKml(const CFlaeche& f, const ExportOptions& options, IByteSink
             xml.Element("name", p.name.view());
             xml.Element("styleUrl", "#lineStyle");
             xml.Start("LineString");
+            if (heights)
+                xml.Element("altitudeMode", "absolute");
+            else
+                xml.Element("tessellate", "1");
         });
     }
     xml.Finish();

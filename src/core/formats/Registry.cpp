@@ -34,7 +34,7 @@ const std::vector<FormatEntry>& Formats() {
         {.name = "GPX Dateien", .extensions = "gpx", .reader = ReadGpx, .writer = WriteGpx, .opens = true,
          .reloads = true},
         {.name = "Google Earth Dateien", .extensions = "kml", .reader = ReadKml, .writer = WriteKml, .opens = true,
-         .reloads = true, .options = {{"mode", "normal|sapos", "normal"}}},
+         .reloads = true, .options = {{"mode", "normal|sapos", "normal"}, {"heights", "ground|absolute", "ground"}}},
         {.name = "NMEA Dateien", .extensions = "nme nmea log", .reader = ReadNmeaLog, .opens = true, .reloads = true},
         {.name = "DXF Dateien", .extensions = "dxf", .writer = WriteDxf},
         {.name = "WGS Dateien", .extensions = "llh", .reader = ReadWgsFile, .writer = WriteWgsFile, .opens = true,

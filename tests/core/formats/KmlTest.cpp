@@ -199,10 +199,9 @@ TEST_F(KmlFormat, ReadsPointLineAndPolygonPlacemarksWithTheirTypes) {
     } want[] = {
         {20, "Brunnen", 9.5, 50.25, 123.5},  // the default point type
         {kTypeNewLine, "Weg", 9.1, 50.1, 10}, {kTypeLine, "Weg", 9.2, 50.2, 0}, {kTypeLine, "Weg", 9.3, 50.3, 30},
-        // A closed ring of five tuples: the closing tuple comes in too.
+        // A ring closed by its first vertex holds it once.
         {kTypeNewArea, "Acker", 9, 50, 1}, {kTypeAreaPoint, "Acker", 9.01, 50, 2},
         {kTypeAreaPoint, "Acker", 9.01, 50.01, 3}, {kTypeAreaPoint, "Acker", 9, 50.01, 4},
-        {kTypeAreaPoint, "Acker", 9, 50, 1},
     };
     ASSERT_EQ(f.count, static_cast<int>(std::size(want)));
     for (int i = 0; i < f.count; ++i) {
@@ -652,8 +651,8 @@ TEST_F(KmlFormat, RealWorldFilesOpenAndCountLikeGpsbabelWhereTheRulesAgree) {
         {"gxmultitrack.kml", {1, 2, kWaypoints, "gx:Track holds no coordinates element"}},
         {"inline_style.kml", {1, 26, kNone, "the last tuple of each line runs into the end tag"}},
         {"kml_with_space_content_in_coordinates.kml", {1, 0, kNone, "gpsbabel makes a point of nothing"}},
-        {"kmlsamples.kml", {1, 176, kAll, ""}},
-        {"multigeometry.kml", {1, 2, kNone, "only the first geometry of a MultiGeometry is read"}},
+        {"kmlsamples.kml", {1, 174, kNone, "a ring closed by its first vertex holds it once"}},
+        {"multigeometry.kml", {1, 4, kAll, ""}},
         {"old_schema_example.kml", {1, 0, kAll, ""}},
         {"opentracks.kml", {1, 0, kNone, "gx:MultiTrack holds no coordinates element"}},
         {"selfclosing.kml", {1, 0, kNone, "gpsbabel makes a point of an empty element"}},
@@ -744,13 +743,18 @@ TEST_F(KmlFormat, ExportWritesUtf8StylesPointsAreasAndLinesInOrder) {
     pugi::xml_node area = mill.next_sibling().next_sibling();
     EXPECT_STREQ(area.child_value("visibility"), "1");
     EXPECT_STREQ(area.child_value("styleUrl"), "#transPoly1");
-    EXPECT_STREQ(area.child("Polygon").child_value("extrude"), "1");
-    EXPECT_STREQ(area.child("Polygon").child_value("altitudeMode"), "relativeToGround");
-    // The hole is not written, the copy of the last vertex that closes it
-    // is an area point; heights in whole metres.
+    // On the ground, not a wall standing on it; the ring closed by its first
+    // vertex, the corner's copy after the hole once; the hole an inner
+    // boundary; heights in whole metres.
+    EXPECT_FALSE(area.child("Polygon").child("extrude"));
+    EXPECT_STREQ(area.child("Polygon").child_value("tessellate"), "1");
+    EXPECT_STREQ(area.child("Polygon").child_value("altitudeMode"), "clampToGround");
     EXPECT_STREQ(area.child("Polygon").child("outerBoundaryIs").child("LinearRing").child_value("coordinates"),
                  "\n9.000000,50.000000,100\n9.010000,50.000000,100\n9.010000,50.010000,100\n9.000000,50.010000,100\n"
-                 "9.000000,50.010000,100\n");
+                 "9.000000,50.000000,100\n");
+    EXPECT_STREQ(area.child("Polygon").child("innerBoundaryIs").child("LinearRing").child_value("coordinates"),
+                 "\n9.002000,50.002000,100\n9.004000,50.002000,100\n9.004000,50.004000,100\n9.002000,50.002000,100\n");
+    EXPECT_FALSE(area.child("Polygon").child("innerBoundaryIs").next_sibling("innerBoundaryIs"));
     area = area.next_sibling();
     EXPECT_STREQ(area.child_value("styleUrl"), "#transPoly2");
 
@@ -759,6 +763,7 @@ TEST_F(KmlFormat, ExportWritesUtf8StylesPointsAreasAndLinesInOrder) {
     EXPECT_STREQ(line.child_value("styleUrl"), "#lineStyle");
     EXPECT_STREQ(line.child("LineString").child_value("coordinates"),
                  "\n8.900000,49.900000,100\n8.950000,49.950000,100\n");
+    EXPECT_STREQ(line.child("LineString").child_value("tessellate"), "1");
 
     // With one colour for all areas both get the first.
     doc->settings.FlVario = false;
@@ -852,7 +857,55 @@ TEST_F(KmlFormat, UnknownHeightsAreWrittenAsZero) {
     EXPECT_EQ(point.substr(point.rfind(',')), ",0.000000");
     const std::string ring = document.child("Placemark").next_sibling().child("Polygon").child("outerBoundaryIs")
                                  .child("LinearRing").child_value("coordinates");
-    EXPECT_EQ(Count(ring, ",0\n"), 2u) << ring;
+    EXPECT_EQ(Count(ring, ",0\n"), 3u) << ring;  // closed by the first again
+}
+
+TEST_F(KmlFormat, HeightsOnlyWhenAskedFor) {
+    auto doc = NewDoc();
+    FillProject(doc->project);
+    pugi::xml_document xml;
+    ASSERT_TRUE(xml.load_string(Export(*doc, {{"heights", "absolute"}}).c_str()));
+    const pugi::xml_node document = xml.child("kml").child("Document");
+    int placemarks = 0;
+    for (const pugi::xml_node pm : document.children("Placemark")) {
+        ++placemarks;
+        const pugi::xml_node geometry = pm.child("Point") ? pm.child("Point")
+                                        : pm.child("Polygon") ? pm.child("Polygon") : pm.child("LineString");
+        EXPECT_STREQ(geometry.child_value("altitudeMode"), "absolute") << pm.child_value("name");
+        EXPECT_FALSE(geometry.child("tessellate"));
+    }
+    EXPECT_EQ(placemarks, 5);
+    std::string path = tmp_.File("x.kml");
+    EXPECT_EQ(ExportKml(*doc, path, {{"heights", "oben"}}), 0);
+}
+
+TEST_F(KmlFormat, AFieldWithItsHolesComesBackFromItsOwnFile) {
+    // Written and read again: the same points, types and area, holes and all.
+    auto doc = NewDoc(kGaussKrueger, 9);
+    CFlaeche& f = doc->project;
+    test::AddSquare(f, 3512000, 5800000, 150);
+    for (oPunkt& p : f.points) p.name = "Feld";
+    test::AddHole(f, {{3512040, 5800040}, {3512060, 5800040}, {3512060, 5800060}, {3512040, 5800060}});
+    test::AddHole(f, {{3512100, 5800100}, {3512120, 5800100}, {3512110, 5800120}});
+    test::AddSquare(f, 3513000, 5800000, 50);
+    f.Recompute(2);
+    const std::string path = tmp_.File("feld.kml");
+    ASSERT_EQ(ExportKml(*doc, path, {}), 1);
+
+    auto back = NewDoc(kGaussKrueger, 9);
+    ASSERT_EQ(ImportKml(*back, path), 1);
+    const CFlaeche& g = back->project;
+    ASSERT_EQ(g.count, f.count);
+    for (int i = 0; i < f.count; ++i) {
+        const oPunkt& a = f.points[static_cast<std::size_t>(i)];
+        const oPunkt& b = g.points[static_cast<std::size_t>(i)];
+        EXPECT_EQ(b.type, a.type) << i;
+        EXPECT_NEAR(b.x, a.x, 0.1) << i;  // six decimals of a degree
+        EXPECT_NEAR(b.y, a.y, 0.1) << i;
+    }
+    EXPECT_EQ(g.areaCount, 2);
+    EXPECT_EQ(g.subtractionCount, 2);
+    EXPECT_NEAR(g.area, f.area, 10);
 }
 
 TEST_F(KmlFormat, AFailedWriteIsReportedAndKeepsThePreviousFile) {
@@ -901,12 +954,13 @@ TEST_F(KmlFormat, ExportReadsBackWithTheKeptPointsAndNames) {
     ASSERT_EQ(ImportKml(*back, path), 1);
     const CFlaeche& g = back->project;
     EXPECT_EQ(g.titel, f.titel);
-    // Only the hole is dropped; single points come first, then areas, then lines.
+    // Every point comes back, the hole too; single points come first, then
+    // areas, then lines.
     std::vector<const oPunkt*> kept;
     for (const oPunkt& p : f.points)
         if (p.type == kTypeSingle || p.type >= 20) kept.push_back(&p);
     for (const oPunkt& p : f.points)
-        if (p.type == kTypeNewArea || p.type == kTypeAreaPoint) kept.push_back(&p);
+        if (p.type == kTypeNewArea || p.type == kTypeAreaPoint || p.type == kTypeSubtraction) kept.push_back(&p);
     for (const oPunkt& p : f.points)
         if (p.type == kTypeNewLine || p.type == kTypeLine) kept.push_back(&p);
     ASSERT_EQ(g.count, static_cast<int>(kept.size()));
@@ -920,12 +974,15 @@ TEST_F(KmlFormat, ExportReadsBackWithTheKeptPointsAndNames) {
         EXPECT_NEAR(got.height, want.height, want.type == kTypeSingle || want.type >= 20 ? 0.01 : 0.51);
         const bool single = want.type == kTypeSingle || want.type >= 20;
         EXPECT_EQ(got.type, single ? back->settings.defPkt : want.type);
-        if (want.type == kTypeAreaPoint || want.type == kTypeLine) continue;  // named after their start
+        // Named after their start.
+        if (want.type == kTypeAreaPoint || want.type == kTypeLine || want.type == kTypeSubtraction) continue;
         EXPECT_EQ(got.name.str(), want.name.empty() ? want.code.str() : want.name.str());
     }
     EXPECT_EQ(g.areaCount, 1);
+    EXPECT_EQ(g.subtractionCount, 1);
     EXPECT_EQ(g.lineCount, 1);
-    EXPECT_NEAR(back->project.area, 10000, 25);  // vertices move by up to 0.1 m
+    EXPECT_NEAR(back->project.area, f.area, 25);  // vertices move by up to 0.1 m
+    EXPECT_LT(back->project.area, 9900);
 }
 
 TEST_F(KmlFormat, OtherProgramsReadTheExport) {
@@ -947,10 +1004,16 @@ TEST_F(KmlFormat, OtherProgramsReadTheExport) {
     // WGS84 of every exported point, as the export computes it.
     CFromProject from(f);
     std::vector<std::array<double, 2>> singles, tracks;
-    for (const oPunkt& p : f.points) {
+    std::array<double, 2> ringStart{};
+    for (std::size_t i = 0; i < f.points.size(); ++i) {
+        const oPunkt& p = f.points[i];
         double lat, lon, h;
         from.Convert(p.x, p.y, p.height, lat, lon, h);
         (p.type == kTypeSingle || p.type >= 20 ? singles : tracks).push_back({lat, lon});
+        if (p.type == kTypeNewArea) ringStart = {lat, lon};
+        // A ring closes with its first vertex.
+        const bool areaEnds = i + 1 == f.points.size() || f.points[i + 1].type != kTypeAreaPoint;
+        if ((p.type == kTypeAreaPoint || p.type == kTypeNewArea) && areaEnds) tracks.push_back(ringStart);
     }
 
     if (gpsbabel) {
@@ -996,6 +1059,35 @@ TEST_F(KmlFormat, OtherProgramsReadTheExport) {
     }
 }
 
+TEST_F(KmlFormat, AStrictReaderSeesTheHoleAndMeasuresTheSameArea) {
+    if (!Installed("ogrinfo")) GTEST_SKIP() << "ogrinfo is not installed";
+    auto doc = NewDoc(kGaussKrueger, 9);
+    CFlaeche& f = doc->project;
+    test::AddArea(f, {{3512000, 5800000}, {3512060, 5799997}, {3512150, 5800002}, {3512149, 5800141},
+                      {3512002, 5800138}});
+    f.titel = "Feld";
+    test::AddHole(f, {{3512040, 5800040}, {3512060, 5800040}, {3512060, 5800060}, {3512040, 5800060}});
+    f.Recompute(2);
+    const std::string path = tmp_.File("loch.kml");
+    ASSERT_EQ(ExportKml(*doc, path, {}), 1);
+
+    // GDAL's planar area in UTM zone 32 against the program's, read from the
+    // same file into a UTM project of that zone (whose areas are divided by
+    // the square of the scale 0.9996).
+    const std::string out = Shell("ogrinfo '" + path + "' -dialect SQLite -sql \"SELECT ST_NumInteriorRing(geometry) "
+                                  "AS holes, ST_Area(ST_Transform(SetSRID(geometry, 4326), 32632)) AS planar FROM "
+                                  "Feld WHERE ST_GeometryType(geometry) LIKE 'POLYGON%'\" 2>&1");
+    const std::size_t holes = out.find("holes (Integer) = "), planar = out.find("planar (Real) = ");
+    ASSERT_NE(holes, std::string::npos) << out;
+    ASSERT_NE(planar, std::string::npos) << out;
+    EXPECT_EQ(LeadingInt(std::string_view(out).substr(holes + 18)), 1);
+    auto back = NewDoc(kUtm, 9);
+    ASSERT_EQ(ImportKml(*back, path), 1);
+    back->project.Recompute(2);
+    EXPECT_NEAR(LeadingDouble(std::string_view(out).substr(planar + 16)), back->project.area * 0.9996 * 0.9996, 0.01);
+    EXPECT_NEAR(back->project.area, f.area, 10);  // the same field, a tenth of a metre per vertex away
+}
+
 // --- commands --------------------------------------------------------------------
 
 TEST_F(KmlFormat, ExportCommandAsksForFileOverwriteAndDescriptions) {
@@ -1005,13 +1097,13 @@ TEST_F(KmlFormat, ExportCommandAsksForFileOverwriteAndDescriptions) {
     struct Case {
         bool exists;
         std::deque<int> answers;
-        bool written, sapos;
+        bool written, sapos, heights;
     } cases[] = {
-        {false, {2}, true, true},
-        {false, {1}, true, false},
-        {false, {0}, true, false},  // cancelling the question: normal mode
-        {true, {1, 2}, true, true},
-        {true, {2}, false, false},  // no overwrite
+        {false, {2, 1}, true, true, false},
+        {false, {1, 2}, true, false, true},
+        {false, {0, 0}, true, false, false},  // cancelling the questions: normal mode on the ground
+        {true, {1, 2, 1}, true, true, false},
+        {true, {2}, false, false, false},  // no overwrite
     };
     for (const Case& c : cases) {
         std::filesystem::remove(path);
@@ -1027,9 +1119,11 @@ TEST_F(KmlFormat, ExportCommandAsksForFileOverwriteAndDescriptions) {
         EXPECT_EQ(text != "alt", c.written);
         if (c.written) {
             EXPECT_EQ(text.find("SAPOS Deutschland") != std::string::npos, c.sapos);
+            EXPECT_EQ(text.find("<altitudeMode>absolute</altitudeMode>") != std::string::npos, c.heights);
+            ASSERT_GE(ui_.questions.size(), 2u);
+            EXPECT_EQ(ui_.questions[ui_.questions.size() - 2], "Beschreibungen der Punkte?|ohne|SAPOS|");
+            EXPECT_EQ(ui_.questions.back(), "H\xF6hen der Punkte?|am Boden|mit H\xF6hen|");
         }
-        const std::string descriptions = "Beschreibungen der Punkte?|ohne|SAPOS|";
-        EXPECT_EQ(ui_.questions.back() == descriptions, c.written);
     }
 
     auto empty = NewDoc();
