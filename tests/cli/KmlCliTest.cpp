@@ -66,13 +66,13 @@ TEST_F(KmlBatch, ProjectComesBackThroughKmlWithItsPointsLinesAndAreas) {
     EXPECT_EQ(after.titel, before.titel);
     EXPECT_EQ(after.koorType, kGaussKrueger);
     // What the file keeps: single points and caches (as plain points, named
-    // by name or code), then every area with the copy of its last vertex
-    // that closed the hole, then the lines. Holes, base and text points stay behind.
+    // by name or code), then every area with its holes, then the lines. Base
+    // and text points stay behind.
     std::vector<oPunkt> kept;
     for (const oPunkt& p : before.points)
         if (p.type == kTypeSingle || (p.type >= 20 && p.type != kTypeText)) kept.push_back(p);
     for (const oPunkt& p : before.points)
-        if (p.type == kTypeNewArea || p.type == kTypeAreaPoint) kept.push_back(p);
+        if (p.type == kTypeNewArea || p.type == kTypeAreaPoint || p.type == kTypeSubtraction) kept.push_back(p);
     for (const oPunkt& p : before.points)
         if (p.type == kTypeNewLine || p.type == kTypeLine) kept.push_back(p);
     ASSERT_EQ(after.count, static_cast<int>(kept.size()));

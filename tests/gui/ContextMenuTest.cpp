@@ -416,9 +416,12 @@ TEST_F(WebMap, TheTileMenuChoosesTheServerOfAGeographicMap) {
     ASSERT_TRUE(osm && none && offline);
     EXPECT_TRUE(osm->text().startsWith(QStringLiteral("OpenCycleMap")));
     EXPECT_TRUE(osm->isEnabled());
-    EXPECT_TRUE(osm->isChecked()) << "server 6 is the default";
+    EXPECT_FALSE(osm->isChecked());
+    EXPECT_TRUE(none->isChecked()) << "no background until one is chosen";
     EXPECT_TRUE(offline->isChecked()) << "the cache is used";
 
+    osm->trigger();
+    EXPECT_EQ(doc->settings.OSMServer, 6);
     frame.Action(36079)->trigger();  // "MapQuest", row 4
     EXPECT_EQ(doc->settings.OSMServer, 4);
     EXPECT_EQ(frame.App().settings.OSMServer, 4) << "stored";

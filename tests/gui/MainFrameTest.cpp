@@ -230,7 +230,7 @@ TEST(Documents, ClosingAChangedProjectAsksAndCancelKeepsIt) {
         static_cast<CAlertDialog*>(d)->CancelButton()->click();
     }});
     frame.Action(ID_FILE_CLOSE)->trigger();
-    EXPECT_EQ(question, QStringLiteral("Änderungen in \"Feld\" speichern?"));
+    EXPECT_EQ(question, QStringLiteral("Änderungen in \"f.prj\" speichern?"));  // the file, not the title
     EXPECT_EQ(frame.DocumentCount(), 1);
 
     CDialogScript no({[](QDialog* d) { static_cast<CAlertDialog*>(d)->Button(1)->click(); }});

@@ -80,6 +80,7 @@ const oItem kFullMenu[] = {
     {"&Bearbeiten", "&Rückgängig\tStrg+Z", "Alt+Backspace; Ctrl+Z", true},
     {"&Bearbeiten", "Abzugsfläche einfügen", "", true},
     {"&Bearbeiten", "alle Abzugsflächen löschen", "", true},
+    {"&Bearbeiten", "Projektdaten...", "", true},
     {"&Bearbeiten", "Projekt bearbeiten", "", true},
     {"&Bearbeiten", "Projekt hinzufügen", "", true},
     {"&Bearbeiten", "Projektinfo\tI", "I", true},

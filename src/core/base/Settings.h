@@ -51,7 +51,9 @@ struct oSettings {
     std::string Editor;          // see DefaultSettings()
     double DiffFaktor = 1000.0;  // magnification of difference vectors
     std::string OSMPath;         // tile cache folder, see DefaultSettings()
-    int OSMServer = 6;           // selected tile server, -1 none
+    // Selected tile server, -1 none: none until the user picks one (the
+    // servers of the table may want a key, and a map of boxes helps nobody).
+    int OSMServer = -1;
     bool OSMOnline = false;      // fetch every tile instead of using the cache
     int COMPort = -1;            // serial port number, -1 none; COMn is /dev/ttyS<n-1>
     long COMBaud = 4800;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 
 #include "base/Text.h"
@@ -31,6 +32,13 @@ std::string VersionTextFrom(const std::string& fileVersion) {
 }
 
 std::string VersionText() { return VersionTextFrom(KUVO_FILE_VERSION); }
+
+std::string VersionTextOf(double version) {
+    // The project file writes the version with two decimals: a.bc.
+    if (!std::isfinite(version) || version < 0 || version >= 1000) return "0.00";
+    const long hundredths = std::lround(version * 100);
+    return StrF("%ld.%ld.%ld", hundredths / 100, hundredths / 10 % 10, hundredths % 10);
+}
 
 std::string BuildDate() { return KUVO_BUILD_DATE; }
 

@@ -10,6 +10,10 @@ namespace kuvo {
 std::string VersionTextFrom(const std::string& fileVersion);
 
 std::string VersionText();
+// A version as the project file keeps it (4.2, written "4.20") in the form
+// of the version text: "4.2.0". The program and the project files it writes
+// carry the same version.
+std::string VersionTextOf(double version);
 std::string BuildDate();
 
 }  // namespace kuvo

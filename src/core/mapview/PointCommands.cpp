@@ -138,6 +138,20 @@ void CentreOn(CViewTransform& view, CFlaeche& project, double x, double y) {
     view.shiftX = view.shiftY = 0;
 }
 
+bool InMiddleOfWindow(const CViewTransform& view, double x, double y) {
+    int px, py;
+    if (!view.WorldToScreen(x, y, px, py)) return false;
+    const oRect& fr = view.frameRect;
+    const double mx = 0.2 * fr.Width(), my = 0.2 * fr.Height();
+    return px >= fr.left + mx && px <= fr.right - mx && py >= fr.top + my && py <= fr.bottom - my;
+}
+
+bool KeepInView(CViewTransform& view, CFlaeche& project, double x, double y) {
+    if (!view.WindowSet() || InMiddleOfWindow(view, x, y)) return false;
+    CentreWindow(view, project, x, y);
+    return true;
+}
+
 void ToggleFollow(std::string& followName, std::string_view name) {
     if (followName == name)
         followName.clear();

@@ -77,6 +77,15 @@ void CentreWindow(CViewTransform& view, CFlaeche& project, double x, double y, d
 // project extent, the shifts cleared.
 void CentreOn(CViewTransform& view, CFlaeche& project, double x, double y);
 
+// Whether (x, y) lies in the middle of the window shown: not closer to an
+// edge of the map frame than a fifth of its width or height.
+bool InMiddleOfWindow(const CViewTransform& view, double x, double y);
+// "Punkt folgen" and "Position folgen": a position outside the middle of
+// the window gets the window centred on it, the window's size kept (the
+// project extent takes it too). False, changing nothing, when it was in the
+// middle or no window is set yet.
+bool KeepInView(CViewTransform& view, CFlaeche& project, double x, double y);
+
 // "Punkt folgen": follows the name, or stops following when it is followed.
 void ToggleFollow(std::string& followName, std::string_view name);
 

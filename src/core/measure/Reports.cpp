@@ -12,6 +12,7 @@
 #include "model/PointTypes.h"
 
 #include "base/Text.h"
+#include "base/Version.h"
 #include "geodesy/Zones.h"
 
 namespace kuvo {
@@ -145,7 +146,9 @@ std::string AreaInfoText(CFlaeche& f) {
 
     std::string text;
     AppendF(text, "Projekt:\t\t%s\n", f.titel.c_str());
-    AppendF(text, "Datum:\t\t%s, Kuvo %.2f", f.datum.c_str(), static_cast<double>(f.version));
+    // The version of the program that wrote the file, in the form the
+    // program names its own version everywhere else.
+    AppendF(text, "Datum:\t\t%s, Kuvo %s", f.datum.c_str(), VersionTextOf(f.version).c_str());
     switch (f.rechner) {
         case 0:
             text += ",  PC";

@@ -970,7 +970,11 @@ int WriteProject(CFlaeche& source, const std::string& path, float /*version*/, c
     buffer += ProjectDataAppendix(source);
     file.Write(buffer);
     const bool written = file.Commit();
-    if (written) ShowText(ui, "Projekt geschrieben");
+    if (written) {
+        // The project is now a file of this generation, as reading it would say.
+        source.version = kProjectVersion;
+        ShowText(ui, "Projekt geschrieben");
+    }
 
     if (hasPoints) source.SelectArea(remembered);
     return written ? 1 : 0;

@@ -17,6 +17,7 @@ CChildFrame::CChildFrame(CMainFrame& main, CKuvoDoc* doc) : main_(main), doc_(do
     setWidget(view_);
     connect(view_, &CKuvoView::CaptionChanged, this, [this](const QString& caption) {
         caption_ = caption;
+        if (doc_) modified_ = doc_->IsModified();
         ShowCaption();
     });
     connect(view_, &CKuvoView::DocumentModified, this, [this] {

@@ -71,6 +71,7 @@ const std::vector<oCommand>& CMainFrame::CommandTable() {
         {57643, "&Rückgängig\tStrg+Z", "Alt+Backspace; Ctrl+Z", "Macht die letzte Änderung rückgängig\nRückgängig", &F::OnEditUndo},
         {32793, "Abzugsfläche einfügen", nullptr, "Fügt eine Abzugsfläche aus einer Projektdatei ein\nAbzugsfläche einfügen", &F::OnInsertSubtractionArea},
         {32794, "alle Abzugsflächen löschen", nullptr, "Löscht alle Abzugsflächen\nAbzugsflächen löschen", &F::OnDeleteSubtractionAreas},
+        {36202, "Projektdaten...", nullptr, "Titel, Betrieb, Flur, Schlag, Reg.-Nr., Sollfläche und Toleranzregel\nProjektdaten", &F::OnProjectData},
         {36025, "Projekt bearbeiten", nullptr, "Bearbeitet das Projekt als Koordinatenliste im Editor\nProjekt bearbeiten", nullptr, Need::Document, nullptr, false, nullptr, CmdEditProject},
         {32801, "Projekt hinzufügen", nullptr, "Projekt mit weiterer Projektdatei ergänzen\nProjekt mit weiterer Projektdatei ergänzen", &F::OnAddProjectFile},
         {32777, "Projektinfo\tI", "I", "Zeigt Punkte, Linien und Flächen des Projekts\nProjektinfo", &F::OnProjectInfo},
@@ -169,7 +170,7 @@ const std::vector<oMenuItem>& CMainFrame::FullMenu() {
         End(),
 
         Popup("&Bearbeiten"),
-        Cmd(36097), Sep(), Cmd(57643), Sep(), Cmd(32793), Cmd(32794), Sep(), Cmd(36025), Cmd(32801), Sep(),
+        Cmd(36097), Sep(), Cmd(57643), Sep(), Cmd(32793), Cmd(32794), Sep(), Cmd(36202), Cmd(36025), Cmd(32801), Sep(),
         Cmd(32777), Sep(), Cmd(36005),
         End(),
 

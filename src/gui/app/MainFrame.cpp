@@ -31,6 +31,8 @@
 #include "base/Settings.h"
 #include "dialogs/AboutDlg.h"
 #include "dialogs/DlgFlaecheninfo.h"
+#include "dialogs/DlgProjektdaten.h"
+#include "doc/ProjectData.h"
 #include "measure/Reports.h"
 #include "measure/Statistics.h"
 #include "doc/AppState.h"
@@ -378,6 +380,13 @@ void CMainFrame::OnProjectInfo() {
     dialog.exec();
 }
 
+void CMainFrame::OnProjectData() {
+    CKuvoDoc* doc = ActiveDocument();
+    CDlgProjektdaten dialog(ProjectDataOf(doc->project), this);
+    if (dialog.exec() != QDialog::Accepted || ActiveDocument() != doc) return;
+    SetProjectData(*doc, dialog.Values());
+}
+
 void CMainFrame::OnViewToolBar() { toolBar_->setVisible(toolBar_->isHidden()); }
 
 void CMainFrame::OnViewStatusBar() { statusBar()->setVisible(statusBar()->isHidden()); }
@@ -548,7 +557,9 @@ QString CMainFrame::DocumentTitle(const CKuvoDoc& doc) const {
 
 bool CMainFrame::SaveModified(CKuvoDoc& doc) {
     if (!doc.IsModified()) return true;
-    const std::string question = "\xC4nderungen in \"" + ToCp(DocumentTitle(doc)) + "\" speichern?";
+    // The file, which is what gets written; a project without one by its title.
+    const QString name = doc.pathName.empty() ? DocumentTitle(doc) : QFileInfo(FromPath(doc.pathName)).fileName();
+    const std::string question = "\xC4nderungen in \"" + ToCp(name) + "\" speichern?";
     switch (ui_->Ask(question, "Ja|Nein", true, std::string())) {
         case 1:
             return DoSave(doc);

@@ -134,6 +134,7 @@ private:
     void OnDeleteSubtractionAreas();
     void OnAddProjectFile();
     void OnProjectInfo();
+    void OnProjectData();
     void OnLayerFile();
     void OnViewToolBar();
     void OnViewStatusBar();

@@ -1,5 +1,6 @@
 #include "dialogs/DlgComPort.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleValidator>
 #include <QFontDatabase>
@@ -50,6 +51,9 @@ CDlgComPort::CDlgComPort(CKuvoDoc& doc, CKuvoView* view, QWidget* parent)
     rate_ = new QComboBox(this);
     for (const char* r : kRecordingRateTexts) rate_->addItem(FromCp(r));
     start_ = new QPushButton(QStringLiteral("Start"), this);
+    // The newest point stays in view, without a fit at every point.
+    follow_ = new QCheckBox(QStringLiteral("Position folgen"), this);
+    follow_->setChecked(true);
     counter_ = new QLabel(this);
     log_ = new QPlainTextEdit(this);
     log_->setReadOnly(true);
@@ -91,6 +95,7 @@ CDlgComPort::CDlgComPort(CKuvoDoc& doc, CKuvoView* view, QWidget* parent)
     startRow->addWidget(start_);
     startRow->addWidget(counter_, 1);
     port->addRow(startRow);
+    port->addRow(follow_);
 
     auto* gate = new QGroupBox(QStringLiteral("Qualität"), this);
     auto* gateForm = new QFormLayout(gate);
@@ -185,8 +190,11 @@ void CDlgComPort::OnAverage() {
 
 void CDlgComPort::Poll() {
     const oRecordingPoll r = recording_->Poll();
-    for (const oAppendedPoint& a : r.appended)
-        if (view_) view_->RecordedPoint(a.index, a.averaged);
+    for (const oAppendedPoint& a : r.appended) {
+        if (!view_) continue;
+        view_->RecordedPoint(a.index, a.averaged);
+        if (follow_->isChecked()) view_->KeepPointInView(a.index);
+    }
     if (!recording_->IsRecording() && !recording_->HasPending()) timer_.stop();
     ShowState();
 }

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -48,6 +49,7 @@ public:
     QPushButton* AverageButton() const { return average_; }
     QLabel* AverageText() const { return averageText_; }
     QLabel* MessageText() const { return message_; }
+    QCheckBox* FollowBox() const { return follow_; }
 
     void done(int result) override;
 
@@ -69,6 +71,7 @@ private:
     QComboBox* baud_;
     QComboBox* rate_;
     QPushButton* start_;
+    QCheckBox* follow_;
     QPlainTextEdit* log_;
     QLabel* counter_;
     QComboBox* solution_;

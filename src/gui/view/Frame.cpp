@@ -324,7 +324,11 @@ void CMapRenderer::DrawLegend(QPainter& p, CKuvoDoc& doc, double gx, int t) {
     p.setFont(scaleFont_);
     const QFontMetrics fm(scaleFont_);
     const int row = (bottom + t + pr.bottom) / 2;
-    const int ty = row - fm.height() / 2;
+    // Never over the coordinates below the frame: in a low or a tall window
+    // the large font of this row would reach up into them.
+    const QFontMetrics labels(frameFont_);
+    const int labelsEnd = bottom + static_cast<int>(0.9 * labels.height()) + labels.height();
+    const int ty = std::max(row - fm.height() / 2, labelsEnd);
     p.setPen(Pen(kBlack, 1));
     int footerEnd = right;
     if (st.ShowMass) {

@@ -24,6 +24,7 @@
 #include "view/PrintPages.h"
 #include "view/TileLayer.h"
 #include "base/DateTime.h"
+#include "base/Text.h"
 
 namespace kuvo {
 
@@ -129,6 +130,11 @@ void CKuvoView::Render() {
         renderer_.tileServer = SelectServer(main->TileServers(), doc_->settings.OSMServer);
     }
 
+    if (emptyWindow_ && doc_->project.count > 0) {
+        // The first points arrived in a window chosen for none.
+        renderer_.tf.Fit(doc_->settings, doc_->project, doc_->layer.get(), doc_->App().fixedStartScale);
+        renderer_.ResetLiveMarker();
+    }
     const QSize size = this->size();
     if (buffer_.size() != size) {
         buffer_ = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
@@ -139,10 +145,29 @@ void CKuvoView::Render() {
     }
     if (!renderer_.Paint(buffer_, *doc_)) return;
     dirty_ = false;
+    emptyWindow_ = doc_->project.count == 0;
     const QString caption = FromCp(renderer_.Caption(*doc_, ToCp(title_)));
-    if (caption != caption_) {
+    ShowTileStatus();
+    // A point set or edited from the map changes the project without a
+    // refresh of the frames: the caption's mark follows the document.
+    const bool modified = doc_->IsModified();
+    if (caption != caption_ || modified != shownModified_) {
         caption_ = caption;
+        shownModified_ = modified;
         emit CaptionChanged(caption_);
+    }
+}
+
+void CKuvoView::ShowTileStatus() {
+    // While tiles come in their places stay empty; a short word says why.
+    const CTileLayer::oDrawResult& t = renderer_.tileResult;
+    if (t.waiting > 0) {
+        doc_->Ui().SetStatus(StrF("Kartenkacheln werden geladen: noch %d von %d", t.waiting,
+                                  t.waiting + t.drawn + t.crossed));
+        tileStatusShown_ = true;
+    } else if (tileStatusShown_) {
+        tileStatusShown_ = false;
+        doc_->Ui().SetStatus(t.crossed > 0 ? StrF("%d Kartenkacheln nicht erhalten", t.crossed) : std::string());
     }
 }
 
@@ -237,7 +262,7 @@ void CKuvoView::FlashPoint(int index) {
 
 void CKuvoView::RecordedPoint(int index, bool averaged) {
     if (!doc_ || index < 0 || index >= doc_->project.count) return;
-    if (averaged || index != doc_->project.count - 1 || buffer_.isNull() || dirty_)
+    if (emptyWindow_ || averaged || index != doc_->project.count - 1 || buffer_.isNull() || dirty_)
         Repaint();
     else
         DrawLiveSegment(false);
@@ -614,23 +639,23 @@ void CKuvoView::OnRefreshTimer() {
 void CKuvoView::OnFitTimer() { Fit(); }
 
 void CKuvoView::Follow() {
-    CViewTransform& tf = renderer_.tf;
     CFlaeche& f = doc_->project;
     bool found = false;
     for (const oPunkt& pt : f.points) {
         if (pt.name.view() != followName) continue;
         found = true;
-        int px, py;
-        tf.WorldToScreen(pt.x, pt.y, px, py);
-        const oRect& fr = tf.frameRect;
-        const double mx = 0.2 * fr.Width(), my = 0.2 * fr.Height();
-        if (px >= fr.left + mx && px <= fr.right - mx && py >= fr.top + my && py <= fr.bottom - my) continue;
-        if (!tf.WindowSet()) continue;
-        // Keeps the window's size, centred on the point.
-        CentreWindow(tf, f, pt.x, pt.y);
-        Repaint();
+        if (KeepInView(renderer_.tf, f, pt.x, pt.y)) Repaint();
     }
     if (!found) followName.clear();
+}
+
+void CKuvoView::KeepPointInView(int index) {
+    if (!doc_ || index < 0 || index >= doc_->project.count) return;
+    const oPunkt& pt = doc_->project.points[static_cast<std::size_t>(index)];
+    if (KeepInView(renderer_.tf, doc_->project, pt.x, pt.y)) {
+        renderer_.ResetLiveMarker();
+        Repaint();
+    }
 }
 
 void CKuvoView::AfterReload(int previousCount) {

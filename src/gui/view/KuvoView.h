@@ -109,6 +109,9 @@ public:
     // it continues the live line, flashed, the caption and the modified
     // mark updated.
     void RecordedPoint(int index, bool averaged);
+    // "Position folgen": the window moves, keeping its size, when the point
+    // leaves its middle.
+    void KeepPointInView(int index);
     int LastMoveHit() const { return lastMoveHit_; }
 
     // The status-bar text of a mouse position in the client area.
@@ -139,6 +142,7 @@ protected:
 
 private:
     void Render();
+    void ShowTileStatus();
     void StoreSettings();
     void StartTimers();
     void StopTimers();
@@ -150,6 +154,11 @@ private:
     CMapRenderer renderer_;
     QImage buffer_;
     bool dirty_ = true;
+    bool shownModified_ = false;
+    bool tileStatusShown_ = false;
+    // The window was chosen while the project had no point: the first
+    // points that come in (recorded, imported) get a window that fits them.
+    bool emptyWindow_ = false;
     QString title_, caption_;
     C_ColorToolTip* toolTip_ = nullptr;
     int tipPoint_ = -1, lastMoveHit_ = -1;

@@ -256,6 +256,7 @@ std::string CMapRenderer::Caption(const CKuvoDoc& doc, const std::string& title)
 
 void CMapRenderer::DrawMap(QPainter& p, const QImage* pixels, CKuvoDoc& doc) {
     oSettings& st = doc.settings;
+    tileResult = {};
     areaCounter = hatchCounter = 0;
     if (!tf.PrepareWindow(doc.project, st, doc.App().fixedStartScale)) return;
     TransformPoints(doc.project);
@@ -284,7 +285,9 @@ void CMapRenderer::DrawMap(QPainter& p, const QImage* pixels, CKuvoDoc& doc) {
         p.setBrush(Qt::NoBrush);
     }
     if (tiles && tileServer.serverIndex >= 0 && tf.Geographic() && !tf.WorldScale()) {
-        tiles->Draw(p, tf, tileServer, TileCacheFolder(st), st.OSMOnline, Pen(kBlack, 2), tileWait);
+        // A tile that could not be had is marked lightly: the map over it matters.
+        tileResult = tiles->Draw(p, tf, tileServer, TileCacheFolder(st), st.OSMOnline, Pen(Rgb(190, 190, 190), 1),
+                                 tileWait);
         tiles->DrawAttribution(p, tf, tileServer);
     }
     if (st.LayerShown && st.LayerOrder == 0) DrawLayer(p, doc, 8 * printFactor);
@@ -638,6 +641,8 @@ void CMapRenderer::DrawLabels(QPainter& p, CKuvoDoc& doc) {
     const int vc = st.ViewCode;
     p.setFont(labelFont_);
     p.setPen(Pen(kBlack, 1));
+    const int lineHeight = QFontMetrics(labelFont_).height();
+    labelled_.clear();
     for (int i = 0; i < f.count && !abortPaint; ++i) {
         const oPunkt& pt = f.points[static_cast<std::size_t>(i)];
         const int type = pt.type;
@@ -649,8 +654,16 @@ void CMapRenderer::DrawLabels(QPainter& p, CKuvoDoc& doc) {
         if (text.empty()) continue;
         int px, py;
         if (!ScreenAt(i, px, py) || !Visible(px, py, 2000)) continue;
-        DrawLabel(p, LabelText(text), px, py, st.FreeText);
+        // Points on the same pixel (a hole's closing vertex, the corner
+        // repeated after a hole): each text once, the others below it.
+        const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(px)) << 32 |
+                                  static_cast<std::uint32_t>(py);
+        std::vector<std::string_view>& here = labelled_[key];
+        if (std::find(here.begin(), here.end(), text) != here.end()) continue;
+        DrawLabel(p, LabelText(text), px, py + static_cast<int>(here.size()) * lineHeight, st.FreeText);
+        here.push_back(text);
     }
+    labelled_.clear();
 }
 
 void CMapRenderer::DrawLabel(QPainter& p, QString text, int px, int py, bool freeText) {

@@ -12,11 +12,13 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "mapview/TileServers.h"
 #include "mapview/ViewTransform.h"
+#include "view/TileLayer.h"
 
 class QPainter;
 
@@ -25,8 +27,6 @@ namespace kuvo {
 class CFlaeche;
 class CKuvoDoc;
 struct oPunkt;
-
-class CTileLayer;
 
 class CMapRenderer {
 public:
@@ -79,6 +79,8 @@ public:
     CTileLayer* tiles = nullptr;
     oTileServer tileServer;
     std::chrono::milliseconds tileWait{0};
+    // What the last paint's tile background drew.
+    CTileLayer::oDrawResult tileResult;
     bool painting = false;
     bool abortPaint = false;
     int currentPoint = -1;
@@ -153,6 +155,8 @@ private:
     QFont labelFont_, frameFont_, vframeFont_, scaleFont_, scaleBarFont_, lengthFont_;
     int lengthFontHeight_ = 1;
     std::vector<QPoint> polygon_;  // grows as an area needs; nothing has a vertex limit
+    // The labels of the paint by pixel, while they are drawn.
+    std::unordered_map<std::uint64_t, std::vector<std::string_view>> labelled_;
     std::vector<QPoint> polyline_;
     int iconSize_ = -1;
     std::array<QImage, 13> icons_;

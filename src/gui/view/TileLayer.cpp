@@ -151,7 +151,12 @@ CTileLayer::oDrawResult CTileLayer::Draw(QPainter& p, const CViewTransform& view
                 ++result.drawn;
                 continue;
             }
-            if (pending_.count(name)) ++result.waiting;
+            // A tile on its way leaves its place empty: a lattice of boxes
+            // over the map while they load would hide the map itself.
+            if (pending_.count(name)) {
+                ++result.waiting;
+                continue;
+            }
         }
         CrossedBox(p, rect);
         ++result.crossed;

@@ -17,9 +17,9 @@ namespace kuvo {
 class CViewTransform;
 
 // The web map tiles under a geographic map. Drawing never waits for the
-// network: tiles in memory are drawn, missing ones are asked for and show
-// as crossed boxes until they arrive (TilesArrived, then the view paints
-// again). Tiles are decoded with an allocation limit; a corrupt one never
+// network: tiles in memory are drawn, missing ones are asked for and leave
+// their place empty until they arrive (TilesArrived, then the view paints
+// again); a tile that could not be had shows as a light crossed box. Tiles are decoded with an allocation limit; a corrupt one never
 // reaches the cache.
 class CTileLayer : public QObject {
     Q_OBJECT
@@ -29,8 +29,8 @@ public:
 
     struct oDrawResult {
         int drawn = 0;    // tiles drawn from images
-        int crossed = 0;  // crossed boxes
-        int waiting = 0;  // of those, tiles still under way
+        int crossed = 0;  // crossed boxes: tiles that could not be had
+        int waiting = 0;  // tiles still under way, not drawn
     };
     // The background of the view's frame for server (serverIndex >= 0) at
     // the grid's zoom; the caller clips to the frame. With wait > 0 the

@@ -92,7 +92,7 @@ TEST_F(SettingsFile, DefaultFileHasTheExactLayout) {
         "RefreshZeit=5\r\n"
         "Editor=vi\r\n"
         "OSMPath=" + Folder() + "tiles/\r\n"
-        "OSMServer=6\r\n"
+        "OSMServer=-1\r\n"
         "OSMOnline=0\r\n"
         "COMPort=-1\r\n"
         "COMBaud=4800\r\n"

@@ -175,7 +175,7 @@ TEST(TileServerTable, BuiltInRowsSurviveTheirOwnFileRules) {
     EXPECT_TRUE(read.notes.empty());
     EXPECT_EQ(builtIn.rows[3].serverName, "OpenTopoMap");
     EXPECT_EQ(builtIn.rows[3].minZoom, 5);
-    EXPECT_EQ(builtIn.rows[6].serverName, "OpenCycleMap");  // the default OSMServer
+    EXPECT_EQ(builtIn.rows[6].serverName, "OpenCycleMap");
 }
 
 TEST(TileServerTable, FileLinesAreReadDefensively) {

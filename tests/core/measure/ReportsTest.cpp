@@ -146,7 +146,7 @@ TEST(AreaInfo, WholeProjectAndEachSelectedArea) {
     } cases[] = {
         {0,
          "Projekt:\t\tHof S\xFC" "d\n"
-         "Datum:\t\t12.03.2024, Kuvo 4.00,  TX4300  CY17\n"
+         "Datum:\t\t12.03.2024, Kuvo 4.0.0,  TX4300  CY17\n"
          "Gesamtfl\xE4" "che:\taus 2 Teilfl\xE4" "chen\n"
          "Abzugsfl\xE4" "chen:\t1\n"
          "Vergl.:\t\t1.0000 ha\n"
@@ -154,14 +154,14 @@ TEST(AreaInfo, WholeProjectAndEachSelectedArea) {
          "Umring:\t\t824.60 m,  13 (1) Punkte\n"},
         {1,
          "Projekt:\t\tHof S\xFC" "d\n"
-         "Datum:\t\t12.03.2024, Kuvo 4.00,  TX4300  CY17\n"
+         "Datum:\t\t12.03.2024, Kuvo 4.0.0,  TX4300  CY17\n"
          "Teilfl\xE4" "che:\tAcker (1)\n"
          "Abzugsfl\xE4" "chen:\t1\n"
          "Fl\xE4" "che:\t\t0.9900 ha\n"
          "Umring:\t\t440.00 m,  10 (0) Punkte\n"},
         {2,
          "Projekt:\t\tHof S\xFC" "d\n"
-         "Datum:\t\t12.03.2024, Kuvo 4.00,  TX4300  CY17\n"
+         "Datum:\t\t12.03.2024, Kuvo 4.0.0,  TX4300  CY17\n"
          "Teilfl\xE4" "che:\t2\n"
          "Fl\xE4" "che:\t\t400.0 m\xB2\n"
          "Umring:\t\t80.00 m,  4 (0) Punkte\n"},
@@ -182,11 +182,11 @@ TEST(AreaInfo, DeviceOfTheMeasurement) {
         int rechner;
         const char* line;
     } cases[] = {
-        {0, "Datum:\t\t1.1.2000, Kuvo 3.50,  PC"},
-        {1, "Datum:\t\t1.1.2000, Kuvo 3.50,  TX4100"},
-        {2, "Datum:\t\t1.1.2000, Kuvo 3.50,  TX4300  CY5"},
-        {32, "Datum:\t\t1.1.2000, Kuvo 3.50"},
-        {-1, "Datum:\t\t1.1.2000, Kuvo 3.50"},
+        {0, "Datum:\t\t1.1.2000, Kuvo 3.5.0,  PC"},
+        {1, "Datum:\t\t1.1.2000, Kuvo 3.5.0,  TX4100"},
+        {2, "Datum:\t\t1.1.2000, Kuvo 3.5.0,  TX4300  CY5"},
+        {32, "Datum:\t\t1.1.2000, Kuvo 3.5.0"},
+        {-1, "Datum:\t\t1.1.2000, Kuvo 3.5.0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rechner);
