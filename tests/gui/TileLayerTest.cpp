@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QAction>
 #include <QPrinter>
+#include <QStatusBar>
 #include <QTest>
 #include <atomic>
 #include <cstdlib>
@@ -44,16 +45,19 @@ std::string PngTile(QColor colour) {
 // on the loopback that the settings folder's OSM.csv names.
 class TileMap : public ::testing::Test {
 protected:
-    void Start(CTileHttpServer::Handler handler) {
+    // chosen: the user has picked the test server; without, a first start.
+    void Start(CTileHttpServer::Handler handler, bool chosen = true) {
         server_ = std::make_unique<CTileHttpServer>(std::move(handler));
         QFile csv(config.Path(QStringLiteral("OSM.csv")));
         ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
         csv.write(QByteArray::fromStdString("Test;TST;" + server_->Url("/%z/%x/%y.png") + ";png;0;19\n"));
         csv.close();
-        QFile ini(config.Path(QStringLiteral("kuvo.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[KuvoView]\nOSMServer=0\n");
-        ini.close();
+        if (chosen) {
+            QFile ini(config.Path(QStringLiteral("kuvo.ini")));
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write("[KuvoView]\nOSMServer=0\n");
+            ini.close();
+        }
 
         CFlaeche f;
         f.koorType = kGeographic;
@@ -131,7 +135,19 @@ TEST_F(TileMap, TilesComeInAfterThePaintAndAreDrawnUnderThePoints) {
     EXPECT_EQ(server_->Requests(), requests);
 }
 
-TEST_F(TileMap, WhatIsNoImageIsACrossedBoxAndNeverCached) {
+// Dark pixels inside the map frame: what the points, lines and labels
+// draw, and whatever the background adds.
+int DarkPixels(CKuvoView* view) {
+    const QImage& image = view->BackBuffer();
+    const oRect& fr = view->Renderer().tf.frameRect;
+    int dark = 0;
+    for (int y = fr.top + 2; y < fr.bottom - 1; ++y)
+        for (int x = fr.left + 2; x < fr.right - 1; ++x)
+            if (qGray(image.pixel(x, y)) < 120) ++dark;
+    return dark;
+}
+
+TEST_F(TileMap, WhatIsNoImageIsALightCrossedBoxAndNeverCached) {
     Start([](const std::string&) {
         return CTileHttpServer::oResponse{.contentType = "text/html", .body = "<html>blocked</html>"};
     });
@@ -140,6 +156,39 @@ TEST_F(TileMap, WhatIsNoImageIsACrossedBoxAndNeverCached) {
     EXPECT_GT(r.crossed, 0);
     EXPECT_TRUE(CacheFiles().isEmpty());
     EXPECT_FALSE(view->Tiles()->AnyDecoded()) << "no attribution without a tile";
+    // Marked lightly: the map over them is as dark as it is without tiles.
+    const int withBoxes = DarkPixels(view);
+    frame->Action(36064)->trigger();  // "keine"
+    view->grab();
+    EXPECT_LE(withBoxes, DarkPixels(view) + 50);
+    EXPECT_EQ(frame->statusBar()->currentMessage().toStdString().find("Kartenkacheln werden geladen"),
+              std::string::npos);
+}
+
+TEST_F(TileMap, AFirstStartHasNoBackgroundUntilOneIsChosen) {
+    Start([](const std::string&) { return CTileHttpServer::oResponse{.mode = CTileHttpServer::Mode::kStall}; },
+          false);
+    view->grab();
+    QTest::qWait(200);
+    EXPECT_EQ(view->Renderer().tileServer.serverIndex, -1);
+    EXPECT_EQ(server_->Requests(), 0);
+    EXPECT_FALSE(view->Caption().contains(QStringLiteral("Test"))) << view->Caption().toStdString();
+}
+
+TEST_F(TileMap, TilesUnderWayLeaveTheirPlaceEmptyAndTheStatusBarSaysSo) {
+    Start([](const std::string&) { return CTileHttpServer::oResponse{.mode = CTileHttpServer::Mode::kStall}; });
+    view->grab();
+    ASSERT_TRUE(Waiting());
+    view->grab();
+    EXPECT_EQ(view->Renderer().tileResult.crossed, 0);
+    EXPECT_GT(view->Renderer().tileResult.waiting, 0);
+    const int waiting = DarkPixels(view);
+    const QString status = frame->statusBar()->currentMessage();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Kartenkacheln werden geladen: noch "))) << status.toStdString();
+    frame->Action(36064)->trigger();  // "keine"
+    view->grab();
+    EXPECT_LE(waiting, DarkPixels(view) + 50) << "no lattice of boxes while they load";
+    EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("Bereit")) << "the word goes with the tiles";
 }
 
 TEST_F(TileMap, EscGivesUpTheTilesUnderWayAndTheWindowMayCloseMeanwhile) {
