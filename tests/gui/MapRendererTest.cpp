@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <initializer_list>
@@ -493,6 +494,46 @@ TEST_F(Map, TheFooterTitleNeverCoversTheScaleOrTheScaleBar) {
     }
 }
 
+// In a low or a tall window the large font of the footer reached up into
+// the coordinates below the frame.
+TEST_F(Map, TheFooterNeverCoversTheCoordinatesBelowTheFrame) {
+    Add({{0, 0, kTypeSingle, "A"}, {400, 300, kTypeSingle, "B"}});
+    for (const auto& [w, h] : {std::pair{300, 200}, {420, 320}, {600, 1200}, {1400, 380}, {1000, 700}, {2400, 1300}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        doc.settings.ShowMass = false;
+        doc.project.titel.clear();
+        Paint(w, h);
+        const QImage without = image;
+        doc.settings.ShowMass = true;
+        doc.project.titel = "Gro\xDF" "e Wiese am M\xFChlbach";
+        Paint(w, h);
+        ASSERT_GT(map.gridLabelsBottom, 0);
+        EXPECT_GT(map.footerTop, map.gridLabelsBottom);
+        for (int y = map.tf.frameRect.bottom + 2; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (image.pixel(x, y) != without.pixel(x, y)) {
+                    ASSERT_EQ(without.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;
+                }
+    }
+}
+
+// Two points on one spot (a hole's closing vertex, the corner repeated after
+// a hole): one label for one text, the second text below the first.
+TEST_F(Map, LabelsOfPointsOnOneSpotAreNotPrintedOverEachOther) {
+    doc.settings.Punkte = doc.settings.Besch = true;
+    doc.settings.FreeText = false;
+    doc.settings.HeightText = 12;
+    Add({{0, 0, kTypeSingle, "MMMM"}, {0, 0, kTypeSingle, "MMMM"}, {300, 0, kTypeSingle, "Teich"},
+         {300, 0, kTypeSingle, "WWWW"}, {-300, -300, kTypeSingle}, {600, 300, kTypeSingle}});
+    Paint();
+    const int gh = QFontMetrics(map.LabelFont()).height();
+    const auto band = [&](QPoint c, int row) { return QRect(c.x() + 4, c.y() + row * gh, 60, gh); };
+    const QPoint same = At(0, 0), two = At(300, 0);
+    EXPECT_GT(CountDark(band(same, 0)), 10);
+    EXPECT_EQ(CountDark(band(same, 1)), 0) << "the same text once";
+    EXPECT_GT(CountDark(band(two, 0)), 10);
+    EXPECT_GT(CountDark(band(two, 1)), 10) << "the second text below the first";
+}
 
 // --- the printed page -------------------------------------------------------------
 

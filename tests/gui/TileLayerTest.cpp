@@ -183,10 +183,12 @@ TEST_F(TileMap, TilesUnderWayLeaveTheirPlaceEmptyAndTheStatusBarSaysSo) {
     EXPECT_EQ(view->Renderer().tileResult.crossed, 0);
     EXPECT_GT(view->Renderer().tileResult.waiting, 0);
     const int waiting = DarkPixels(view);
+    test::Settle();
     const QString status = frame->statusBar()->currentMessage();
     EXPECT_TRUE(status.startsWith(QStringLiteral("Kartenkacheln werden geladen: noch "))) << status.toStdString();
     frame->Action(36064)->trigger();  // "keine"
     view->grab();
+    test::Settle();
     EXPECT_LE(waiting, DarkPixels(view) + 50) << "no lattice of boxes while they load";
     EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("Bereit")) << "the word goes with the tiles";
 }

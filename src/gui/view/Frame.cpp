@@ -109,6 +109,7 @@ void CMapRenderer::DrawFrame(QPainter& p, CKuvoDoc& doc, bool secondPass) {
                         // Centred on its line, but never cut by the page's edge.
                         const int bx = std::clamp(px - w / 2, pr.left, std::max(pr.left, pr.right - w));
                         const QRect box(bx, ty, w, fm.height());
+                        gridLabelsBottom = std::max(gridLabelsBottom, box.bottom());
                         p.fillRect(box, Qt::white);
                         p.setPen(Pen(kBlack, 1));
                         p.drawText(box.left(), ty + fm.ascent(), text);
@@ -334,6 +335,7 @@ void CMapRenderer::DrawLegend(QPainter& p, CKuvoDoc& doc, double gx, int t) {
     if (st.ShowMass) {
         const QString text = FromCp(ScaleText(tf.scaleDenominator));
         const int w = fm.horizontalAdvance(text);
+        footerTop = ty;
         p.fillRect(QRect(right - w, ty, w, fm.height()), Qt::white);
         p.drawText(right - w, ty + fm.ascent(), text);
         footerEnd = right - w;
@@ -351,6 +353,7 @@ void CMapRenderer::DrawLegend(QPainter& p, CKuvoDoc& doc, double gx, int t) {
         const int w = fm.horizontalAdvance(title);
         int x = st.ShowMass ? (right + left - w) * 2 / 3 : right - w;
         x = std::max(std::min(x, footerEnd - endGap - w), footerStart + gap);
+        footerTop = ty;
         p.fillRect(QRect(x, ty, w, fm.height()), Qt::white);
         p.drawText(x, ty + fm.ascent(), title);
     }

@@ -161,14 +161,22 @@ void CKuvoView::Render() {
 void CKuvoView::ShowTileStatus() {
     // While tiles come in their places stay empty; a short word says why.
     const CTileLayer::oDrawResult& t = renderer_.tileResult;
+    std::string text;
     if (t.waiting > 0) {
-        doc_->Ui().SetStatus(StrF("Kartenkacheln werden geladen: noch %d von %d", t.waiting,
-                                  t.waiting + t.drawn + t.crossed));
-        tileStatusShown_ = true;
+        text = StrF("Kartenkacheln werden geladen: noch %d von %d", t.waiting, t.waiting + t.drawn + t.crossed);
     } else if (tileStatusShown_) {
-        tileStatusShown_ = false;
-        doc_->Ui().SetStatus(t.crossed > 0 ? StrF("%d Kartenkacheln nicht erhalten", t.crossed) : std::string());
+        text = t.crossed > 0 ? StrF("%d Kartenkacheln nicht erhalten", t.crossed) : std::string();
+    } else {
+        return;
     }
+    tileStatusShown_ = t.waiting > 0;
+    // Not from inside this paint: the status bar paints itself at once.
+    QMetaObject::invokeMethod(
+        this,
+        [this, text] {
+            if (doc_) doc_->Ui().SetStatus(text);
+        },
+        Qt::QueuedConnection);
 }
 
 // --- printing --------------------------------------------------------------------

@@ -257,6 +257,7 @@ std::string CMapRenderer::Caption(const CKuvoDoc& doc, const std::string& title)
 void CMapRenderer::DrawMap(QPainter& p, const QImage* pixels, CKuvoDoc& doc) {
     oSettings& st = doc.settings;
     tileResult = {};
+    gridLabelsBottom = footerTop = 0;
     areaCounter = hatchCounter = 0;
     if (!tf.PrepareWindow(doc.project, st, doc.App().fixedStartScale)) return;
     TransformPoints(doc.project);

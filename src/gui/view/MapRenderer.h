@@ -79,6 +79,10 @@ public:
     CTileLayer* tiles = nullptr;
     oTileServer tileServer;
     std::chrono::milliseconds tileWait{0};
+    const QFont& LabelFont() const { return labelFont_; }
+    // Where the last paint put the coordinates below the frame (the bottom
+    // row of their boxes) and the footer's title and scale (the top row).
+    int gridLabelsBottom = 0, footerTop = 0;
     // What the last paint's tile background drew.
     CTileLayer::oDrawResult tileResult;
     bool painting = false;

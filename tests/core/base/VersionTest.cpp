@@ -1,5 +1,7 @@
 #include "base/Version.h"
 
+#include "model/ProjectFile.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -25,6 +27,16 @@ TEST(VersionText, ComesFromTheBuild) {
     EXPECT_TRUE(std::regex_match(VersionText(), std::regex(R"(\d+\.\d+\.\d+(\.\d+)?)")))
         << VersionText();
     EXPECT_TRUE(std::regex_match(BuildDate(), std::regex(R"(\d\d\.\d\d\.\d\d)"))) << BuildDate();
+}
+
+// The program names one version everywhere, and it is the generation of
+// the project files it writes, shown alike.
+TEST(VersionText, IsTheGenerationOfTheProjectFilesShownAlike) {
+    EXPECT_EQ(VersionTextOf(static_cast<double>(kProjectVersion)), VersionText());
+    EXPECT_EQ(VersionTextOf(4.0), "4.0.0");
+    EXPECT_EQ(VersionTextOf(static_cast<double>(4.09f)), "4.0.9");
+    EXPECT_EQ(VersionTextOf(3.5), "3.5.0");
+    EXPECT_EQ(VersionTextOf(-1), "0.00");
 }
 
 }  // namespace
