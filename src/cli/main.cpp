@@ -26,6 +26,7 @@
 #include "doc/AppState.h"
 #include "doc/FormatCommands.h"
 #include "doc/KuvoDoc.h"
+#include "doc/ProjectData.h"
 
 namespace {
 
@@ -40,6 +41,11 @@ const char* const kUsage =
     "                                   write OUT (format from its extension); --option\n"
     "                                   answers a question the export asks in the program\n"
     "  kuvo-cli formats                 the formats that can be read and written\n"
+    "  kuvo-cli project-data FILE.prj [--title T] [--farm T] [--district T] [--plot T]\n"
+    "                  [--registration T] [--target AREA] [--rule 0-5]\n"
+    "                                   the project's own data: printed without options,\n"
+    "                                   else changed and the file saved; AREA is square\n"
+    "                                   metres or hectares (\"2,05 ha\"), \"\" for none\n"
     "  kuvo-cli record DEVICE OUT.prj [--baud N] [--rate 1|5|10|30] [--seconds N]\n"
     "                  [--min-solution alle|dgps|float|fix] [--max-hdop X] [--min-sats N]\n"
     "                  [--system geo|gk|utm] [--meridian N]\n"
@@ -144,6 +150,11 @@ int Info(oAppState& app, const std::vector<std::string>& args) {
         j["extent"] = {f.minX, f.minY, f.maxX, f.maxY};
         j["title"] = Cp1252ToUtf8(f.titel);
         j["date"] = Cp1252ToUtf8(f.datum);
+        j["farm"] = Cp1252ToUtf8(f.betrieb);
+        j["district"] = Cp1252ToUtf8(f.flur);
+        j["plot"] = Cp1252ToUtf8(f.schlag);
+        j["registration"] = Cp1252ToUtf8(f.regNr);
+        j["tolerance_rule"] = f.tolMode;
         // The file's version is a float; 4.2 should read 4.2, not 4.19999980926.
         j["version"] = std::round(static_cast<double>(f.version) * 1000) / 1000;
         std::cout << j.dump(2) << '\n';
@@ -311,6 +322,68 @@ int MapCommand(oAppState& app, const std::vector<std::string>& args, const std::
 }
 #endif
 
+// project-data: prints the project's own data, or changes them and saves.
+int ProjectDataCommand(oAppState& app, const std::vector<std::string>& args) {
+    std::string path;
+    std::vector<std::pair<std::string, std::string>> changes;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.rfind("--", 0) == 0) {
+            if (i + 1 >= args.size()) return Usage();
+            changes.emplace_back(a, args[++i]);
+        } else if (path.empty()) {
+            path = a;
+        } else {
+            return Usage();
+        }
+    }
+    if (path.empty()) return Usage();
+    if (ExtensionOf(path) != "prj") return Fail(path + ": the project data are kept in a project file (.prj)");
+    CCliUi ui;
+    CKuvoDoc doc(app, ui);
+    if (!Open(doc, ui, path)) return 1;
+    oProjectData data = ProjectDataOf(doc.project);
+    for (const auto& [option, value] : changes) {
+        const std::string text = Utf8ToCp1252(value);
+        if (option == "--title")
+            data.titel = text;
+        else if (option == "--farm")
+            data.betrieb = text;
+        else if (option == "--district")
+            data.flur = text;
+        else if (option == "--plot")
+            data.schlag = text;
+        else if (option == "--registration")
+            data.regNr = text;
+        else if (option == "--target") {
+            if (!ParseTargetArea(text, data.soll))
+                return Fail("--target takes square metres or hectares (\"20500\", \"2,05 ha\"), not '" + value + "'");
+        } else if (option == "--rule") {
+            const std::optional<int> rule = ParseInt(value);
+            if (!rule || *rule < 0 || *rule >= kToleranceRuleCount)
+                return Fail("--rule takes 0 to " + std::to_string(kToleranceRuleCount - 1) + ", not '" + value + "'");
+            data.tolMode = *rule;
+        } else {
+            return Usage();
+        }
+    }
+    if (changes.empty()) {
+        const oProjectData& d = data;
+        std::cout << "Titel: " << Cp1252ToUtf8(d.titel) << "\nBetrieb: " << Cp1252ToUtf8(d.betrieb)
+                  << "\nFlur: " << Cp1252ToUtf8(d.flur) << "\nSchlag: " << Cp1252ToUtf8(d.schlag)
+                  << "\nReg.-Nr.: " << Cp1252ToUtf8(d.regNr) << "\nSollfl\xC3\xA4" "che: "
+                  << (d.soll > 0 ? Cp1252ToUtf8(TargetAreaText(d.soll)) + " m\xC2\xB2" : std::string("keine"))
+                  << "\nToleranzregel: " << Cp1252ToUtf8(ToleranceRuleChoice(d.tolMode)) << '\n';
+        return 0;
+    }
+    if (!SetProjectData(doc, data)) return 0;  // nothing differs: the file stays as it is
+    if (!doc.OnSaveDocument(path)) {
+        const std::string why = ui.LastMessageLine();
+        return Fail(path + ": " + (why.empty() ? "Kann Datei nicht schreiben !" : why));
+    }
+    return 0;
+}
+
 int ListFormats() {
     std::cout << "Kuvo Projekte (prj): read, write\n";
     for (const FormatEntry& f : Formats()) {
@@ -349,6 +422,7 @@ int main(int argc, char** argv) {
     if (command == "stats") return Stats(app, args);
     if (command == "convert") return Convert(app, args);
     if (command == "formats") return ListFormats();
+    if (command == "project-data") return ProjectDataCommand(app, args);
     if (command == "record") return RecordCommand(app, args, Usage);
 #ifdef KUVO_CLI_RENDER
     if (command == "render" || command == "print" || command == "protocol") return MapCommand(app, args, command);

@@ -171,6 +171,43 @@ TEST_F(PrintCli, TheProtocolShowsTheFiguresOfTheProjectAndItsVerdict) {
     }
 }
 
+// The project's own data set in the project file itself: after a save and
+// an open the protocol says the same, farm and district in many words.
+TEST_F(PrintCli, ProjectDataSetInTheProjectFileComeBackInTheProtocol) {
+    const std::string project = test::WriteProjectFile(SquareField(kGaussKrueger), dir_ + "/field.prj");
+    const std::string before = basetest::ReadBytes(project);
+    // A target that cannot be read changes nothing.
+    test::CliResult r = Cli("project-data " + test::Quote(project) + " --farm X --target zwei");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("--target"), std::string::npos) << r.err;
+    EXPECT_EQ(basetest::ReadBytes(project), before);
+
+    r = Cli("project-data " + test::Quote(project) +
+            " --farm 'Hof Meier und S\xC3\xB6hne' --district 'Flur 3, Flurst\xC3\xBC" "ck 45/2' --target '0,98 ha' --rule 3");
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Cli("project-data " + test::Quote(project));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Betrieb: Hof Meier und S\xC3\xB6hne\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Sollfl\xC3\xA4" "che: 9800 m\xC2\xB2\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Toleranzregel: Regel 3:"), std::string::npos) << r.out;
+
+    const test::CliResult info = Cli("info --json " + test::Quote(project));
+    ASSERT_EQ(info.status, 0) << info.err;
+    const nlohmann::json j = nlohmann::json::parse(info.out);
+    EXPECT_EQ(j["farm"], "Hof Meier und S\xC3\xB6hne");
+    EXPECT_EQ(j["district"], "Flur 3, Flurst\xC3\xBC" "ck 45/2");
+    EXPECT_EQ(j["target_m2"], 9800.0);
+    EXPECT_EQ(j["tolerance_rule"], 3);
+    const std::string pdf = dir_ + "/protokoll.pdf";
+    r = Cli("protocol " + test::Quote(project) + " " + test::Quote(pdf));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = PdfText(pdf);
+    for (const char* expected : {"Hof Meier und S\xC3\xB6hne", "Flur 3, Flurst\xC3\xBC" "ck 45/2", "9800.0 m\xC2\xB2",
+                                 "innerhalb Toleranz"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+    EXPECT_EQ(text.find("ohne Sollfl"), std::string::npos) << text;
+}
+
 TEST_F(PrintCli, AFailedWriteKeepsThePreviousFile) {
     const std::string project = test::WriteProjectFile(SquareField(kGaussKrueger), dir_ + "/field.prj");
     const std::string pdf = dir_ + "/map.pdf";
