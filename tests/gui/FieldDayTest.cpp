@@ -13,6 +13,7 @@
 
 #include "../core/support/NmeaText.h"
 #include "../core/support/Pty.h"
+#include "../core/support/TestFiles.h"
 #include "GuiTestSupport.h"
 #include "MapWindowFixture.h"
 #include "app/ChildFrame.h"
@@ -23,8 +24,10 @@
 #include "dialogs/DlgKonfig.h"
 #include "dialogs/DlgMesspunkt.h"
 #include "dialogs/DlgProjektdaten.h"
+#include "doc/FormatCommands.h"
 #include "doc/KuvoDoc.h"
 #include "doc/Recording.h"
+#include "formats/CoordinateList.h"
 #include "mapview/PointCommands.h"
 #include "view/KuvoView.h"
 
@@ -188,6 +191,28 @@ TEST(FieldDay, RecordingIntoANewProjectShowsAndFollowsThePositions) {
         EXPECT_TRUE(InWindow(tf, p.x, p.y)) << i;
         EXPECT_NEAR(tf.winMaxX - tf.winMinX, width, width * 1e-9) << i;
     }
+}
+
+// Points imported into a new project are shown at once, not the empty
+// window the new project was drawn in.
+TEST(FieldDay, AnImportIntoANewProjectShowsItsPoints) {
+    test::CTempConfig config;
+    CMainFrame frame;
+    frame.resize(1000, 700);
+    frame.App().settings.KoordSystem = kGaussKrueger;
+    frame.Action(ID_FILE_NEW)->trigger();
+    CKuvoDoc* doc = frame.ActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    CKuvoView* view = frame.ChildFrames().at(0)->View();
+    view->grab();
+    const std::string list = ToPath(config.Path(QStringLiteral("punkte.asc")));
+    basetest::WriteBytes(list, "A 3512000 5800000 100 <Ezp>\r\nB 3512080 5800040 100 <Ezp>\r\n");
+    ASSERT_TRUE(RunImport(*doc, ReadCoordinateList, list, ReadOptionsFor(*doc, list)));
+    view->grab();
+    const CViewTransform& tf = view->Renderer().tf;
+    ASSERT_EQ(doc->project.count, 2);
+    for (const oPunkt& p : doc->project.points) EXPECT_TRUE(InWindow(tf, p.x, p.y)) << p.name.str();
+    EXPECT_LT(tf.winMaxX - tf.winMinX, 1000);
 }
 
 // The dialog tells after a few seconds what the port delivers when no
