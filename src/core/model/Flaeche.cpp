@@ -212,30 +212,10 @@ void CFlaeche::Copy(const CFlaeche& source) {
 void CFlaeche::CopyHeader(const CFlaeche& source) {
     if (&source == this) return;
     Reset();
-    areaCount = source.areaCount;
-    lineCount = source.lineCount;
-    diffStart = source.diffStart;
-    tolFactor = source.tolFactor;
-    inTolerance = source.inTolerance;
-    tolArea = source.tolArea;
-    tolPercent = source.tolPercent;
-    minX = source.minX, maxX = source.maxX, minY = source.minY, maxY = source.maxY;
-    minH = source.minH, maxH = source.maxH;
-    perimeter = source.perimeter;
-    soll = source.soll;
-    area = source.area;
-    meridian = source.meridian;
-    koorType = source.koorType;
-    version = source.version;
-    tolCode = source.tolCode;
-    rechnerNr = source.rechnerNr;
-    rechner = source.rechner;
-    titel = source.titel, datum = source.datum, betrieb = source.betrieb;
-    flur = source.flur, regNr = source.regNr, schlag = source.schlag;
-    // Without the rule an undo would quietly fall back to the default rule.
-    tolMode = source.tolMode;
+    static_cast<oFlaecheHeader&>(*this) = source.Header();
+    // The rule's bounds follow its mode; without them an undo would quietly
+    // fall back to the default rule.
     SetToleranceRule(tolMode);
-
     selectedArea = 0;
 }
 

@@ -30,11 +30,45 @@ struct oExtent {
     int count = 0;  // points counted; 0 leaves the bounds empty
 };
 
+// Everything a project holds besides its points and the counters that
+// follow them: texts, date, system and meridian, target area and tolerance
+// rule, and the figures last measured (extent, area, perimeter, counts,
+// tolerance). Copied as one value, so that no field of it can be forgotten.
+struct oFlaecheHeader {
+    int areaCount = 0;
+    int subtractionCount = 0;
+    int lineCount = 0;
+    double tolFactor = 1.25;
+    bool inTolerance = false;
+    double tolArea = 0;
+    double tolPercent = 5.0;
+    double centreX = 0, centreY = 0;
+    double minX = kEmptyMin, maxX = kEmptyMax, minY = kEmptyMin, maxY = kEmptyMax;
+    double minH = kEmptyMin, maxH = kEmptyMax;
+    std::string titel, datum, betrieb, flur, regNr, schlag;  // code page 1252
+    float version = 3.0f;
+    float tolCode = 1.25f;
+    int rechnerNr = 0;
+    int rechner = 32;
+    float tolMaxPercent = 5, tolMinPercent = 1, tolMaxArea = 1e14f, tolMinArea = 0;
+    int tolWithSubtraction = 1;
+    int tolMode = kDefaultToleranceMode;
+    double perimeter = 0;
+    double soll = 0;
+    double area = 0;
+    int diffStart = 0;
+    int meridian = -999;
+    KoordSystem koorType = kGaussKrueger;
+
+    bool operator==(const oFlaecheHeader&) const = default;
+    const oFlaecheHeader& Header() const { return *this; }
+};
+
 // A project: one ordered sequence of points plus its metadata. Areas
 // (type 16 then type 0), their subtraction areas (type 8) and lines (type 19
 // then type 18) are runs inside the sequence. Most computations work over the
 // current range, which is one selected area or line or the whole project.
-class CFlaeche {
+class CFlaeche : public oFlaecheHeader {
 public:
     CFlaeche();
     virtual ~CFlaeche() = default;
@@ -71,8 +105,8 @@ public:
     void SelectLine(int n);
     void Reset();
     virtual void Copy(const CFlaeche& source);
-    // What Copy takes besides the points: texts, figures, rule, system; the
-    // project is left empty with the whole of it selected.
+    // What Copy takes besides the points, the whole header; the project is
+    // left empty with the whole of it selected.
     void CopyHeader(const CFlaeche& source);
 
     // Converts every point through WGS84; kind 0 on either side skips that
@@ -113,37 +147,13 @@ public:
 
     int selectedArea = 0;
     std::string areaName, lineName;
-    int areaCount = 0;
-    int subtractionCount = 0;
-    int lineCount = 0;
-    double tolFactor = 1.25;
-    bool inTolerance = false;
-    double tolArea = 0;
-    double tolPercent = 5.0;
-    double centreX = 0, centreY = 0;
-    double minX = kEmptyMin, maxX = kEmptyMax, minY = kEmptyMin, maxY = kEmptyMax;
-    double minH = kEmptyMin, maxH = kEmptyMax;
-    std::string titel, datum, betrieb, flur, regNr, schlag;  // code page 1252
-    float version = 3.0f;
-    float tolCode = 1.25f;
-    int rechnerNr = 0;
-    int rechner = 32;
-    float tolMaxPercent = 5, tolMinPercent = 1, tolMaxArea = 1e14f, tolMinArea = 0;
-    int tolWithSubtraction = 1;
-    int tolMode = kDefaultToleranceMode;
     std::vector<oPunkt> points;
-    double perimeter = 0;
-    double soll = 0;
-    double area = 0;
     int count = 0;
     int singleCount = 0;
-    int diffStart = 0;
     int rangeCount = 0;
     int rangeLinePoints = 0;
     int rangeSingles = 0;
     int rangeFirst = 0, rangeLast = 0;
-    int meridian = -999;
-    KoordSystem koorType = kGaussKrueger;
     // Told "%d Punkte geladen" every 1000 points added; none: silent.
     IProgress* progress = nullptr;
 

@@ -76,5 +76,44 @@ TEST(Snapshot, GivesBackWhatACopyOfTheProjectGivesBack) {
     EXPECT_EQ(restored.count, 0);
 }
 
+// Every field of the header comes back from a copy, the undo copy and an
+// undo: set each to a value other than its default, and compare the whole
+// header as one value (a field added later is compared too).
+TEST(Snapshot, TheWholeHeaderComesBackHoleCountAndAll) {
+    CFlaeche f = test::Project(kUtm);
+    test::AddSquare(f, 32500000, 5800000, 100);
+    test::AddHole(f, {{32500020, 5800020}, {32500040, 5800020}, {32500040, 5800040}});
+    f.soll = 9700.5;
+    f.tolMode = 3;
+    f.Recompute(2);
+    ASSERT_EQ(f.subtractionCount, 1);
+    f.titel = "Titel", f.datum = "01.02.2024", f.betrieb = "Hof Meier", f.flur = "Flur 3";
+    f.regNr = "DE 1", f.schlag = "7";
+    f.version = 2.6f, f.rechnerNr = 4711, f.rechner = 2, f.diffStart = 3;
+    const oFlaecheHeader defaults;
+    const oFlaecheHeader& h = f.Header();
+    // Every field differs from its default (the rule's own bounds included).
+    EXPECT_NE(h.areaCount, defaults.areaCount);
+    EXPECT_NE(h.subtractionCount, defaults.subtractionCount);
+    EXPECT_NE(h.tolArea, defaults.tolArea);
+    EXPECT_NE(h.tolMinArea, defaults.tolMinArea);
+    EXPECT_NE(h.minX, defaults.minX);
+    EXPECT_NE(h.area, defaults.area);
+    EXPECT_NE(h.meridian, defaults.meridian);
+
+    CFlaeche copied;
+    copied.Copy(f);
+    EXPECT_TRUE(copied.Header() == h);
+    EXPECT_EQ(copied.subtractionCount, 1);
+    CProjectSnapshot snapshot;
+    snapshot.Take(f);
+    EXPECT_TRUE(snapshot.Unpacked().Header() == h);
+    CFlaeche other = test::Project(kGaussKrueger);
+    other.AddPoint(test::Pt(3500000, 5800000, kTypeSingle, "vorher"));
+    snapshot.RestoreInto(other);
+    EXPECT_TRUE(other.Header() == h);
+    EXPECT_EQ(other.subtractionCount, 1);
+}
+
 }  // namespace
 }  // namespace kuvo
