@@ -1,6 +1,8 @@
 #include "base/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,10 +57,21 @@ std::string WrittenPath(const std::string& path) {
     return {};
 }
 
+// Whether a folder entry is ".<name>." followed by six letters or digits,
+// the hidden name a save of <name> gives its temporary file.
+bool IsTempNameOf(std::string_view entry, std::string_view name) {
+    if (entry.size() != name.size() + 8 || entry[0] != '.' || entry.substr(1, name.size()) != name ||
+        entry[name.size() + 1] != '.')
+        return false;
+    for (const char c : entry.substr(name.size() + 2))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
 }  // namespace
 
-AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
-    target_ = WrittenPath(path_);
+AtomicFile::AtomicFile(std::string path, oAtomicOptions options) : path_(std::move(path)) {
+    target_ = options.followLinks ? WrittenPath(path_) : path_;
     if (target_.empty()) {
         Fail(ELOOP);
         return;
@@ -69,18 +83,18 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
         Fail(EISDIR);
         return;
     }
+    struct stat st;
+    const bool exists = lstat(target_.c_str(), &st) == 0;
     // Writing in place would fail on a write-protected file; replacing it
-    // must not get round that.
-    if (access(target_.c_str(), F_OK) == 0 && access(target_.c_str(), W_OK) != 0) {
+    // must not get round that. (A link replaced as a link has no mode of its own.)
+    if (exists && S_ISREG(st.st_mode) && access(target_.c_str(), W_OK) != 0) {
         Fail(LastError());
         return;
     }
+    if (options.cleanLeftovers) CleanLeftovers();
     // mkstemp creates 0600. A failing fchmod (some file systems cannot) is
     // not worth losing the data over.
-    struct stat st;
-    const mode_t mode = stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)
-                            ? st.st_mode & 07777
-                            : 0666 & ~CurrentUmask();
+    const mode_t mode = exists && S_ISREG(st.st_mode) ? st.st_mode & 07777 : 0666 & ~CurrentUmask();
     // A file without a name until it is complete: a crash while writing
     // leaves nothing behind. File systems without them get a hidden name.
     int fd = open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
@@ -97,6 +111,8 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
         }
         tempPath_ = templ.data();
     }
+    // Held until the rename: a file still being written is no leftover.
+    (void)flock(fd, LOCK_EX);
     (void)fchmod(fd, mode);
 
     file_ = fdopen(fd, "wb");
@@ -108,6 +124,25 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
 }
 
 std::string AtomicFile::TempName() const { return folder_ + "/." + name_ + ".XXXXXX"; }
+
+void AtomicFile::CleanLeftovers() const {
+    DIR* dir = opendir(folder_.c_str());
+    if (!dir) return;
+    std::vector<std::string> found;
+    while (const dirent* e = readdir(dir))
+        if (IsTempNameOf(e->d_name, name_)) found.emplace_back(e->d_name);
+    closedir(dir);
+    for (const std::string& entry : found) {
+        const std::string path = folder_ + "/" + entry;
+        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        // Ours, a plain file, and no writer holds it any more: a save that was killed.
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlink(path.c_str());
+        close(fd);
+    }
+}
 
 // Gives the unnamed file its hidden temporary name, for the rename.
 bool AtomicFile::NameTempFile() {
@@ -169,16 +204,17 @@ bool AtomicFile::Commit() {
     errno = 0;
     if (std::fflush(file_) != 0 || fsync(fileno(file_)) != 0) Fail(LastError());
     if (error_ == 0 && tempPath_.empty()) NameTempFile();
-    errno = 0;
-    const int closed = std::fclose(file_);
-    file_ = nullptr;
-    if (closed != 0) Fail(LastError());
+    // Renamed while still open and locked, so that another save never takes
+    // it for a leftover; everything is on disk already.
     if (error_ == 0 && std::rename(tempPath_.c_str(), target_.c_str()) != 0) Fail(LastError());
     if (error_ != 0) {
         Discard();
         return false;
     }
+    tempPath_.clear();
     finished_ = true;
+    std::fclose(file_);
+    file_ = nullptr;
     // Make the rename itself durable; the data is safe either way, so a
     // failure here is not reported.
     const int dir = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

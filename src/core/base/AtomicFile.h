@@ -15,12 +15,19 @@
 //
 // The data goes into a file without a name (O_TMPFILE) where the file
 // system has them, so that a crash while writing leaves no file behind;
-// elsewhere into a hidden ".name.XXXXXX".
+// elsewhere into a hidden ".name.XXXXXX". The complete file gets that hidden
+// name just before the rename over the target: a crash in the few
+// microseconds between the two leaves ".name.XXXXXX" beside the target, and
+// the next save of the same target removes it. A writer holds a lock on its
+// temporary file until the rename, so that no other save takes a file still
+// being written for a leftover.
 //
 // A new file gets the user's default mode (0666 less the umask), an existing
 // one keeps its mode; a write-protected one is not replaced. A symbolic link
 // as target is written through: the link stays, the file it names is
-// replaced.
+// replaced (what a user means by saving a project through a link). With
+// followLinks off the link itself is replaced and what it names is never
+// touched (a cache, whose entries nobody links on purpose).
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -28,9 +35,14 @@
 
 namespace kuvo {
 
+struct oAtomicOptions {
+    bool followLinks = true;     // write through a link as target
+    bool cleanLeftovers = true;  // remove what killed saves of the target left
+};
+
 class AtomicFile {
 public:
-    explicit AtomicFile(std::string path);
+    explicit AtomicFile(std::string path, oAtomicOptions options = {});
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -58,6 +70,7 @@ private:
     void Fail(int err);
     std::string TempName() const;
     bool NameTempFile();
+    void CleanLeftovers() const;
 
     std::string path_;
     std::string target_;  // the file written: path_ with its links followed

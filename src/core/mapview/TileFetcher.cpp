@@ -85,10 +85,13 @@ std::string HostOf(const std::string& url) {
     return host;
 }
 
-// The cache file when it is a plausible tile of at most max bytes.
+// The cache file when it is a plausible tile of at most max bytes. An
+// entry that is a symbolic link is no tile: nobody links cache entries on
+// purpose, and following one would read (or, by the delete of a bad entry,
+// touch) a file outside the cache.
 bool ReadCacheFile(const std::string& path, std::size_t max, std::string& bytes, bool& exists) {
     exists = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     exists = true;
     struct stat st {};
@@ -114,7 +117,8 @@ bool WriteCacheFile(const std::string& path, std::string_view bytes) {
     std::error_code ec;
     const std::string folder = FolderOf(path);
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-    AtomicFile file(path);
+    // A link in the entry's place is replaced, what it names left alone.
+    AtomicFile file(path, {.followLinks = false, .cleanLeftovers = false});
     file.Write(bytes);
     return file.Commit();
 }

@@ -1,6 +1,8 @@
 #include "base/AtomicFile.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -216,6 +218,44 @@ TEST(AtomicFile, WritesThroughSymbolicLinks) {
     loop.Write("x");
     EXPECT_FALSE(loop.Commit());
     EXPECT_TRUE(fs::is_symlink(dir.File("a")));
+}
+
+// What a save killed between naming its temporary file and the rename left
+// behind goes with the next save of the same target; a temporary file that
+// another save is still writing, another target's, and other names stay.
+TEST(AtomicFile, TheNextSaveRemovesWhatAKilledSaveOfTheSameTargetLeft) {
+    TempDir dir;
+    WriteBytes(dir.File("feld.prj"), "old");
+    for (const char* name : {".feld.prj.Ab3xZ9", ".feld.prj.000000", ".feld.prj.Ab3x", ".feld.prj.Ab3xZ9x",
+                             ".wiese.prj.Ab3xZ9", "feld.prj.Ab3xZ9"})
+        WriteBytes(dir.File(name), "leftover");
+    // A save under way in another process holds its lock: not a leftover.
+    WriteBytes(dir.File(".feld.prj.Writer"), "being written");
+    const int writer = open(dir.File(".feld.prj.Writer").c_str(), O_RDONLY);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(flock(writer, LOCK_EX), 0);
+
+    AtomicFile f(dir.File("feld.prj"));
+    f.Write("new");
+    ASSERT_TRUE(f.Commit());
+    EXPECT_EQ(ReadBytes(dir.File("feld.prj")), "new");
+    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{".feld.prj.Ab3x", ".feld.prj.Ab3xZ9x",
+                                                                   ".feld.prj.Writer", ".wiese.prj.Ab3xZ9",
+                                                                   "feld.prj", "feld.prj.Ab3xZ9"}));
+    close(writer);
+}
+
+TEST(AtomicFile, WithoutFollowingLinksALinkIsReplacedAndWhatItNamesLeftAlone) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    WriteBytes(dir.File("fremd.txt"), "not ours");
+    fs::create_symlink(dir.File("fremd.txt"), dir.File("kachel.png"));
+    AtomicFile f(dir.File("kachel.png"), {.followLinks = false, .cleanLeftovers = false});
+    f.Write("tile");
+    ASSERT_TRUE(f.Commit());
+    EXPECT_FALSE(fs::is_symlink(dir.File("kachel.png")));
+    EXPECT_EQ(ReadBytes(dir.File("kachel.png")), "tile");
+    EXPECT_EQ(ReadBytes(dir.File("fremd.txt")), "not ours");
 }
 
 }  // namespace

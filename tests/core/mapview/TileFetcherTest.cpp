@@ -190,6 +190,33 @@ TEST_F(TileFetch, CachedTileIsUsedWithoutARequest) {
     EXPECT_EQ(fetcher.Stats().transfers, static_cast<std::size_t>(expectedRequests));
 }
 
+// A cache entry that is a symbolic link is never read and never written
+// through: the tile is fetched, the link replaced by the tile, and the file
+// it named outside the cache stays as it was.
+TEST_F(TileFetch, TheCacheNeverFollowsALink) {
+    const std::string fresh = test::PngTile('n');
+    CTileHttpServer server([&](const std::string&) { return Response{200, "image/png", fresh}; });
+    CTileFetcher fetcher(Quick());
+    std::filesystem::create_directories(Cache());
+    const std::string outside = dir_.File("outside.png"), missing = dir_.File("missing.png");
+    const std::string old = test::JpegTile('o');
+    WriteBytes(outside, old);  // a valid tile: taking it from there would show
+    std::filesystem::create_symlink(outside, Cache() + "link");
+    std::filesystem::create_symlink(missing, Cache() + "dangling");
+    for (const char* name : {"link", "dangling"}) {
+        SCOPED_TRACE(name);
+        const oTileResult r = One(fetcher, Req(server, name, false));
+        ASSERT_EQ(r.outcome, TileOutcome::kOk);
+        EXPECT_FALSE(r.fromCache);
+        EXPECT_EQ(r.bytes, fresh);
+        EXPECT_EQ(server.RequestsFor(std::string("/") + name), 1);
+        EXPECT_FALSE(std::filesystem::is_symlink(Cache() + name));
+        EXPECT_EQ(ReadBytes(Cache() + name), fresh);
+    }
+    EXPECT_EQ(ReadBytes(outside), old);
+    EXPECT_FALSE(Exists(missing));
+}
+
 TEST_F(TileFetch, CacheThatCannotBeWrittenStillShowsTheTile) {
     const std::string png = test::PngTile();
     CTileHttpServer server([&](const std::string&) { return Response{200, "image/png", png}; });
