@@ -60,6 +60,7 @@ struct Options {
     oQualityGate gate;
     std::optional<KoordSystem> system;
     std::optional<int> meridian;
+    bool force = false;  // append to a project that opened damaged
 };
 
 // 0 when the arguments are usable, else the exit status after the message.
@@ -68,6 +69,10 @@ int Parse(const std::vector<std::string>& args, Options& o, bool& usage) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
+        if (a == "--force") {
+            o.force = true;
+            continue;
+        }
         if (a.rfind("--", 0) == 0 && a != "--" && !hasValue) {
             usage = true;
             return 2;
@@ -145,6 +150,14 @@ bool PrepareProject(CKuvoDoc& doc, CCliUi& ui, const Options& o) {
             Fail(o.out + ": " + (why.empty() ? "Kann Datei nicht \xC3\xB6" "ffnen !" : why));
             return false;
         }
+        // Every save rewrites the whole file from what was read: what stood
+        // behind the damage would be gone.
+        if (!doc.openWarning.empty() && !o.force) {
+            Fail(o.out + ": " + Cp1252ToUtf8(doc.openWarning) +
+                 "; recording into it would lose what stands behind the damage. Record into a new file, or "
+                 "append anyway with --force");
+            return false;
+        }
         doc.project.SelectArea(0);
         doc.project.Recompute(2);
         if (o.system || o.meridian) {
@@ -196,7 +209,13 @@ int RecordCommand(oAppState& app, const std::vector<std::string>& args, int (*us
     if (const int status = Parse(args, o, wantsUsage); status != 0) return wantsUsage ? usage() : status;
 
     CCliUi ui;
+    app.programName = "kuvo-cli record";
     CKuvoDoc doc(app, ui);
+    // The file is this recording's for as long as it runs: a second writer
+    // would drop the points of one of the two.
+    doc.holdClaim = true;
+    if (!doc.ClaimFile(o.out))
+        return Fail(o.out + ": " + Cp1252ToUtf8("wird gerade von " + Utf8ToCp1252(doc.ClaimHolder()) + " geschrieben"));
     const bool newFile = !std::filesystem::exists(o.out);
     if (!PrepareProject(doc, ui, o)) return 1;
     const long baud = o.baud ? o.baud : IsSerialBaudRate(doc.settings.COMBaud) ? doc.settings.COMBaud : 4800;
@@ -246,6 +265,12 @@ int RecordCommand(oAppState& app, const std::vector<std::string>& args, int (*us
     rec.Stop();
     rec.Poll();  // what is still queued
     if (doc.IsModified() && !Save(doc, ui, o.out) && status == 0) status = 1;
+    // A recording of nothing is no success: say what came instead.
+    if (rec.Points() == 0 && status == 0) {
+        std::fprintf(stderr, "kuvo-cli: %s: nothing recorded: %s\n", o.out.c_str(),
+                     Cp1252ToUtf8(rec.Recorder().NothingRecordedText(Seconds())).c_str());
+        status = kExitNothingRecorded;
+    }
     return status;
 }
 

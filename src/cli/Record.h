@@ -9,6 +9,8 @@ namespace kuvo {
 // Exit statuses of "kuvo-cli record" besides 0 (done), 1 (error) and 2
 // (usage).
 constexpr int kExitReceiverGone = 3;
+// Not one point recorded (wrong port or baud rate, no fix, all refused).
+constexpr int kExitNothingRecorded = 4;
 
 // kuvo-cli record DEVICE OUT.prj [options]: records from a receiver into a
 // project file until --seconds pass, a SIGINT or SIGTERM comes, or the

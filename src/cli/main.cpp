@@ -48,7 +48,7 @@ const char* const kUsage =
     "                                   metres or hectares (\"2,05 ha\"), \"\" for none\n"
     "  kuvo-cli record DEVICE OUT.prj [--baud N] [--rate 1|5|10|30] [--seconds N]\n"
     "                  [--min-solution alle|dgps|float|fix] [--max-hdop X] [--min-sats N]\n"
-    "                  [--system geo|gk|utm] [--meridian N]\n"
+    "                  [--system geo|gk|utm] [--meridian N] [--force]\n"
     "                                   record a GNSS receiver on a serial device (GGA\n"
     "                                   and GLL sentences, at most one position a second,\n"
     "                                   every --rate-th) into OUT.prj, appended when it\n"
@@ -57,7 +57,10 @@ const char* const kUsage =
     "                                   status 3 when the receiver goes away. Positions\n"
     "                                   below the minimum solution, above --max-hdop or\n"
     "                                   with fewer satellites are not recorded. A line\n"
-    "                                   per point on a terminal\n"
+    "                                   per point on a terminal. A file that opens\n"
+    "                                   damaged is appended to only with --force; a file\n"
+    "                                   another program writes is refused. Exit status 4\n"
+    "                                   when nothing was recorded, with what arrived\n"
 #ifdef KUVO_CLI_RENDER
     "  kuvo-cli render FILE OUT.png [--size WxH] [--scale N] [--view-code N] [--labels]\n"
     "                  [--server INDEX [--online]]\n"
@@ -415,6 +418,7 @@ int main(int argc, char** argv) {
     }
     // A batch run reads the user's settings but never rewrites them.
     oAppState app;
+    app.programName = "kuvo-cli";
     app.persistSettings = false;
     app.keepUndo = false;
     ReadSettings(app.settings);

@@ -227,9 +227,112 @@ TEST_F(RecordCli, TheGateKeepsOutWhatIsNotGoodEnough) {
     Recorder cli({receiver.Path(), out, "--seconds", "3", "--min-solution", "fix"}, ErrFile());
     ASSERT_TRUE(Listening(cli, receiver));
     quality_ = 2;
-    EXPECT_EQ(cli.Wait([&] { Talk(receiver); }), 0) << Err();
+    // Nothing recorded is no success: status 4 and why.
+    EXPECT_EQ(cli.Wait([&] { Talk(receiver); }), 4) << Err();
+    EXPECT_NE(Err().find("nothing recorded: Positionen mit Fix kamen, aber keine bestand die Qualit\xC3\xA4tsanforderung "
+                         "(L\xC3\xB6sung schlechter als fix)"),
+              std::string::npos)
+        << Err();
     EXPECT_EQ(cli.Lines(), 0);
     EXPECT_EQ(ReadBack(out).count, 0);  // written all the same
+}
+
+// A receiver that says nothing, or nothing readable: after a few seconds
+// the program says what arrives, and ends with status 4.
+TEST_F(RecordCli, NothingRecordedSaysWhatCameAndEndsWithStatus4) {
+    struct Case {
+        std::string perTick;
+        const char* says;
+    } cases[] = {
+        {"", "keine Daten vom Empf\xC3\xA4nger - Port und Kabel pr\xC3\xBC" "fen"},
+        {"\x81\xF3\x17\xA0\xFE\x03\x9B\xC4\x11\xE0", "Baudrate pr\xC3\xBC" "fen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        CPty receiver;
+        const std::string out = dir_ + "/stumm.prj";
+        std::filesystem::remove(out);
+        Recorder cli({receiver.Path(), out, "--seconds", "6"}, ErrFile());
+        ASSERT_TRUE(Listening(cli, receiver));
+        EXPECT_EQ(cli.Wait([&] {
+            if (!c.perTick.empty()) receiver.Write(c.perTick);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }), 4);
+        const std::string err = Err();
+        // Said while recording ("Seit 5 s ..."), and at the end.
+        EXPECT_NE(err.find("kuvo-cli: Seit "), std::string::npos) << err;
+        EXPECT_NE(err.find(": nothing recorded: Seit "), std::string::npos) << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_EQ(ReadBack(out).count, 0);
+    }
+}
+
+// Two recorders into one file would each rewrite it from their own memory:
+// the second is refused while the first records, and the first loses nothing.
+TEST_F(RecordCli, ASecondRecorderIntoTheSameFileIsRefused) {
+    CPty receiver, other;
+    const std::string out = dir_ + "/gemeinsam.prj";
+    Recorder first({receiver.Path(), out}, dir_ + "/first-err.txt");
+    ASSERT_TRUE(Listening(first, receiver));
+    ASSERT_TRUE(WaitFor([&] {
+        Talk(receiver);
+        return first.Lines() >= 1;
+    }));
+    // The same file under another spelling of its path.
+    const CliResult second = Cli("record " + Quote(other.Path()) + " " + Quote(dir_ + "/./gemeinsam.prj"));
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.err.find("gemeinsam.prj: wird gerade von kuvo-cli record, PID "), std::string::npos) << second.err;
+    // A conversion into it is refused as well.
+    const CliResult convert = Cli("convert " + Quote(out) + " " + Quote(out));
+    EXPECT_EQ(convert.status, 1);
+    EXPECT_NE(convert.err.find("wird gerade von kuvo-cli record"), std::string::npos) << convert.err;
+    ASSERT_TRUE(WaitFor([&] {
+        Talk(receiver);
+        return first.Lines() >= 3;
+    }));
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(), 0);
+    EXPECT_EQ(ReadBack(out).count, first.Lines());
+    // Free again once it ended.
+    EXPECT_EQ(Cli("convert " + Quote(out) + " " + Quote(out)).status, 0);
+}
+
+// A project that opens damaged is not recorded into: the recording would
+// save it without what stood behind the damage.
+TEST_F(RecordCli, ADamagedProjectIsAppendedToOnlyWithForce) {
+    CFlaeche f;
+    f.koorType = kGaussKrueger;
+    f.meridian = 12;
+    for (int i = 0; i < 29; ++i) {
+        oPunkt p;
+        p.x = 4400000 + i, p.y = 5650000, p.type = kTypeSingle, p.name = "P" + std::to_string(i);
+        f.AddPoint(p);
+    }
+    const std::string out = WriteProjectFile(f, dir_ + "/kaputt.prj");
+    std::string bytes = basetest::ReadBytes(out);
+    // The length byte of the 21st record is damaged: no record is 5 bytes long.
+    std::size_t at = 32 * 10;
+    for (int i = 0; i < 20; ++i) at += static_cast<unsigned char>(bytes[at]);
+    bytes[at] = 5;
+    basetest::WriteBytes(out, bytes);
+
+    CPty receiver;
+    const CliResult refused = Cli("record " + Quote(receiver.Path()) + " " + Quote(out) + " --seconds 1");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("nach 20 Punkten abgebrochen; recording into it would lose what stands behind the damage"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(basetest::ReadBytes(out), bytes);
+
+    Recorder forced({receiver.Path(), out, "--force"}, ErrFile());
+    ASSERT_TRUE(Listening(forced, receiver));
+    ASSERT_TRUE(WaitFor([&] {
+        Talk(receiver);
+        return forced.Lines() >= 1;
+    }));
+    forced.Signal(SIGINT);
+    EXPECT_EQ(forced.Wait(), 0) << Err();
+    EXPECT_EQ(ReadBack(out).count, 20 + forced.Lines());
 }
 
 TEST_F(RecordCli, ASecondProgramCannotTakeTheReceiver) {

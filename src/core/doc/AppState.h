@@ -36,6 +36,8 @@ struct oAppState {
     int pointDialogForm = 0;
     // The batch program must not rewrite the user's settings file.
     bool persistSettings = true;
+    // How a claim on a project file names this program to another writer.
+    std::string programName = "kuvo";
     // An undo copy of a project costs as much memory as the project; the batch
     // program never undoes.
     bool keepUndo = true;

@@ -32,6 +32,10 @@ const char* const kCannotOpen = "\n\n              Kann Datei nicht \xF6" "ffnen
 const char* const kNotKuvo = "\n\n              Keine Kuvo Datei !";
 const char* const kCannotWrite = "\n\n              Kann Datei nicht schreiben !";
 const char* const kNotPrj = "\n\n              Datei nicht im PRJ-Format !";
+const char* const kSaveDamaged =
+    "\nDie Datei war beim \xD6" "ffnen besch\xE4" "digt:\n%s\n\n"
+    "\xDC" "berschrieben ginge verloren, was hinter dem Schaden steht.";
+const char* const kClaimed = "\n\n     %s wird gerade von %s geschrieben !";
 constexpr int kDifferenceBits = 0x10 | 0x20;
 
 
@@ -61,6 +65,21 @@ CKuvoDoc::CKuvoDoc(oAppState& a, IKuvoUi& u) : app(a), ui(u) {
 CKuvoDoc::~CKuvoDoc() {
     if (app.firstProject == this) app.firstProject = nullptr;
     if (app.secondProject == this) app.secondProject = nullptr;
+}
+
+void CKuvoDoc::SetModified(bool on) {
+    // Claimed when changes begin, free again when they are saved.
+    if (on && !modified && !claim_ && ExtensionOf(pathName) == "prj") ClaimFile(pathName);
+    if (!on && !holdClaim) claim_.reset();
+    modified = on;
+}
+
+bool CKuvoDoc::ClaimFile(const std::string& path) {
+    if (claim_ && claim_->Path() == CProjectLock::ClaimName(path)) return true;
+    claim_.reset();
+    claim_ = CProjectLock::Claim(path, app.programName, claimHolder_);
+    // Without a runtime folder nobody can claim anything: the write goes ahead.
+    return claim_ || claimHolder_.empty();
 }
 
 void CKuvoDoc::Repaint() {
@@ -164,7 +183,7 @@ bool CKuvoDoc::OnOpenDocument(const std::string& path) {
     if (appended >= 0) {
         ui.ShowMessage(StrF("%d Punkte am Projekt '%s' angeh\xE4ngt!", appended,
                               Utf8ToCp1252(app.firstProject->pathName).c_str()));
-        modified = false;
+        SetModified(false);
     }
     ShowWhatTheProjectHolds();
     return true;
@@ -253,6 +272,13 @@ bool CKuvoDoc::OnSaveDocument(const std::string& path) {
         ui.ShowMessage(kNotPrj);
         return false;
     }
+    // Another writer of the same file (a recording into it) would lose its
+    // points to this save, or this save's to its next one.
+    if (!ClaimFile(path)) {
+        ui.ShowMessage(StrF(kClaimed, Utf8ToCp1252(path.substr(path.rfind('/') + 1)).c_str(),
+                            Utf8ToCp1252(claimHolder_).c_str()));
+        return false;
+    }
     // Other versions would label a 4.2 layout wrongly and corrupt the point
     // types when the file is read again.
     // Reloads and closing hold back while the file is written.
@@ -264,7 +290,7 @@ bool CKuvoDoc::OnSaveDocument(const std::string& path) {
     pathName = path;
     settings.AktDir = FolderOf(path);
     app.lastSaveFolder = settings.AktDir;
-    modified = false;
+    SetModified(false);
     ui.RefreshViews();
     return true;
 }
@@ -280,7 +306,22 @@ std::string CKuvoDoc::SaveAsProposal() const {
     // Beside the file it came from, unless that folder cannot take it.
     std::string folder = FolderOf(pathName.empty() ? filePath : pathName);
     if (!folder.empty() && ::access(folder.c_str(), W_OK) != 0) folder = app.lastSaveFolder;
+    // A damaged original is kept: the proposal is another file.
+    if (!openWarning.empty() && folder + name + ".prj" == filePath) name += "-neu";
     return folder + name + ".prj";
+}
+
+bool CKuvoDoc::Save() {
+    if (pathName.empty()) return SaveAs();
+    if (!openWarning.empty() && pathName == filePath && !damageAccepted_) {
+        switch (ui.Ask(StrF(kSaveDamaged, openWarning.c_str()), "Speichern unter|\xDC" "berschreiben", true)) {
+            case 1: return SaveAs();
+            case 2: break;
+            default: return false;
+        }
+        damageAccepted_ = true;
+    }
+    return OnSaveDocument(pathName);
 }
 
 bool CKuvoDoc::SaveAs() {
@@ -320,7 +361,7 @@ void CKuvoDoc::Undo() {
     if (layer) ProjectLayer(AsKoordSystem(settings.KoordSystem));
     ui.RefreshViews();
     if ((reappeared || otherSystem) && view) view->Fit();
-    modified = true;
+    SetModified();
 }
 
 void CKuvoDoc::AfterBulkDelete() {
@@ -330,7 +371,7 @@ void CKuvoDoc::AfterBulkDelete() {
     project.Recompute(2);
     statistics = oPointStatistics{};
     Repaint();
-    modified = true;
+    SetModified();
 }
 
 void CKuvoDoc::DeleteAllAreas() {
@@ -415,7 +456,7 @@ bool CKuvoDoc::InsertSubtractionArea(const std::string& path) {
     }
     project.Recompute(1);
     Repaint();
-    modified = true;
+    SetModified();
     return true;
 }
 
@@ -438,7 +479,7 @@ void CKuvoDoc::DeleteSubtractionAreas() {
     project.subtractionCount = 0;
     project.Recompute(1);
     Repaint();
-    modified = true;
+    SetModified();
 }
 
 bool CKuvoDoc::AddProjectFile() {
@@ -454,7 +495,7 @@ bool CKuvoDoc::AddProjectFile(const std::string& path) {
     for (const oPunkt& p : other.points) project.AddPoint(p);
     project.Recompute(1);
     Repaint();
-    modified = true;
+    SetModified();
     return true;
 }
 
@@ -625,7 +666,7 @@ void CKuvoDoc::MaskByFirstProject() {
     project.RemovePoints(outside);
     project.ComputeExtent(kMaskUsual);
     ui.SetWaitCursor(false);
-    modified = true;
+    SetModified();
     Repaint();
 }
 
@@ -646,7 +687,7 @@ void CKuvoDoc::StoreCentrePoint() {
     p.time = NowJulian();
     p.ref = -1;
     project.AddPoint(p);
-    modified = true;
+    SetModified();
     Repaint();
 }
 
@@ -658,7 +699,7 @@ void CKuvoDoc::Anonymise() {
         if (PointKindOf(p.type) == kKindSingle) p.name = std::to_string(++n);
     if (n > 0) {
         Repaint();
-        modified = true;
+        SetModified();
         ui.Ask(StrF("%d Punkte\ndurchnummeriert!", n), "OK", false, "Erfolgreich");
     }
 }
@@ -706,7 +747,7 @@ void CKuvoDoc::ThinLines(double d) {
     project.SelectArea(0);
     project.Recompute(2);
     ui.RefreshViews();
-    modified = true;
+    SetModified();
 }
 
 void CKuvoDoc::ChangePointTypes() {
@@ -731,7 +772,7 @@ int CKuvoDoc::ChangePointTypes(const std::string& source, int target) {
     if (deleted + changed == 0) return 0;
     statistics = oPointStatistics{};
     Repaint();
-    modified = true;
+    SetModified();
     if (deleted == 0)
         ui.Ask(StrF("%d Punkte ge\xE4ndert!", changed), "OK", false, "Punkte \xE4ndern");
     else

@@ -5,6 +5,7 @@
 
 #include "base/Settings.h"
 #include "doc/AppState.h"
+#include "doc/ProjectLock.h"
 #include "formats/FormatIo.h"
 #include "measure/Statistics.h"
 #include "model/Flaeche.h"
@@ -43,6 +44,11 @@ public:
 
     bool OnOpenDocument(const std::string& path);
     bool OnSaveDocument(const std::string& path);
+    // "Speichern": into the document's file, or "Speichern unter" without
+    // one. A project file that opened damaged is not overwritten unasked:
+    // the first save offers "Speichern unter" (the default) or
+    // "Überschreiben", and the damaged original stays unless overwritten.
+    bool Save();
     bool SaveAs();
     // "Speichern unter"'s proposal: the title with ".prj", in the folder of
     // the file it came from, or the folder last saved to when that one is
@@ -91,8 +97,16 @@ public:
     void ChangePointTypes();           // asks for the types
     int ChangePointTypes(const std::string& sourceName, int target);
 
-    void SetModified(bool on = true) { modified = on; }
+    // A project file open and changed is claimed (CProjectLock), so that no
+    // recorder writes into it meanwhile; saved or unchanged again it is
+    // free, unless holdClaim keeps it for the document's whole life.
+    void SetModified(bool on = true);
     bool IsModified() const { return modified; }
+    // Claims path for this document's writes; false, with ClaimHolder()
+    // saying who has it, when another writer does.
+    bool ClaimFile(const std::string& path);
+    const std::string& ClaimHolder() const { return claimHolder_; }
+    bool holdClaim = false;
     IKuvoUi& Ui() { return ui; }
     oAppState& App() { return app; }
     const oAppState& App() const { return app; }
@@ -129,6 +143,9 @@ private:
     oAppState& app;
     IKuvoUi& ui;
     bool modified = false;
+    bool damageAccepted_ = false;  // the user chose to overwrite the damaged file
+    std::unique_ptr<CProjectLock> claim_;
+    std::string claimHolder_;
 };
 
 // Modification time of a file in nanoseconds, 0 when it cannot be read.

@@ -371,6 +371,12 @@ std::string CNmeaRecorder::Silence(double now) const {
     return SilenceText(health_, std::min(since, 1e9));
 }
 
+std::string CNmeaRecorder::NothingRecordedText(double now) const {
+    if (lastFix_ < 0 && !fixSinceStep_) return SilenceText(health_, std::clamp(now - startedAt_, 0.0, 1e9));
+    return "Positionen mit Fix kamen, aber keine bestand die Qualit\xE4tsanforderung" +
+           (blockReason_.empty() ? std::string() : " (" + blockReason_ + ")");
+}
+
 std::string SilenceText(const oStreamHealth& h, double seconds) {
     const int s = static_cast<int>(seconds);
     if (h.bytes == 0) return StrF("Seit %d s keine Daten vom Empf\xE4nger - Port und Kabel pr\xFC" "fen", s);

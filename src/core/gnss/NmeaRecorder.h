@@ -231,6 +231,9 @@ public:
     // kSilenceSeconds since the start or the last one; "" otherwise.
     std::string Silence(double now) const;
     const oStreamHealth& Health() const { return health_; }
+    // Why a recording ended without a point: what arrived instead, or that
+    // the positions with a fix all failed the gate (and why).
+    std::string NothingRecordedText(double now) const;
     // The UTC clock (a Julian Date) that dates positions while the receiver
     // has sent no RMC sentence with its date; the system clock by default.
     void SetUtcClock(std::function<double()> clock) { utcClock_ = std::move(clock); }

@@ -572,7 +572,7 @@ bool CMainFrame::SaveModified(CKuvoDoc& doc) {
 
 bool CMainFrame::DoSave(CKuvoDoc& doc) {
     // A document that never had a file asks for one.
-    const bool ok = doc.pathName.empty() ? doc.SaveAs() : doc.OnSaveDocument(doc.pathName);
+    const bool ok = doc.Save();
     if (ok && !doc.pathName.empty()) {
         recent_->Add(FromPath(doc.pathName));
         RebuildRecentFiles();

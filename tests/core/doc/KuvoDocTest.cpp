@@ -120,6 +120,86 @@ TEST_F(Document, SavesOnlyProjectFilesAndKeepsTheModifiedFlagOnFailure) {
     EXPECT_EQ(doc.settings.AktExtension, "prj");
 }
 
+// A project that opened damaged keeps its original: the first save offers
+// "Speichern unter" (another name proposed) or "Überschreiben".
+TEST_F(Document, ADamagedProjectIsNotOverwrittenUnasked) {
+    CFlaeche f;
+    for (int i = 0; i < 10; ++i) f.AddPoint(Pt(3500000 + i, 5800000, kTypeSingle, ("P" + std::to_string(i)).c_str()));
+    const std::string path = Write(f, "kaputt.prj");
+    std::string bytes = basetest::ReadBytes(path);
+    std::size_t at = 32 * 10;
+    for (int i = 0; i < 6; ++i) at += static_cast<unsigned char>(bytes[at]);
+    bytes[at] = 5;  // no record is that short: the file is damaged there
+    basetest::WriteBytes(path, bytes);
+
+    struct Case {
+        int answer;
+        bool savedAs, overwritten;
+    } cases[] = {{1, true, false}, {2, false, true}, {0, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        basetest::WriteBytes(path, bytes);
+        std::filesystem::remove(dir_ + "/kaputt-neu.prj");
+        ScriptedUi ui;
+        CKuvoDoc doc(app_, ui);
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        ASSERT_EQ(doc.project.count, 6);
+        doc.project.AddPoint(Pt(3500100, 5800000, kTypeSingle, "neu"));
+        doc.SetModified();
+        ui.answers = {c.answer};
+        ui.files = {dir_ + "/kaputt-neu.prj"};
+        EXPECT_EQ(doc.Save(), c.answer != 0);
+        ASSERT_EQ(ui.questions.size(), 1u);
+        EXPECT_EQ(ui.questions[0].rfind("\nDie Datei war beim \xD6" "ffnen besch\xE4" "digt:\nDatei unvollst\xE4ndig", 0), 0u);
+        EXPECT_EQ(ui.defaultNames, c.savedAs ? std::vector<std::string>{dir_ + "/kaputt-neu.prj"}
+                                             : std::vector<std::string>{});
+        EXPECT_EQ(std::filesystem::exists(dir_ + "/kaputt-neu.prj"), c.savedAs);
+        EXPECT_EQ(basetest::ReadBytes(path) != bytes, c.overwritten);
+        // Asked once: the next save goes where the first one went.
+        if (c.answer != 0) {
+            EXPECT_TRUE(doc.Save());
+            EXPECT_EQ(ui.questions.size(), 1u);
+        }
+    }
+}
+
+// One writer at a time: a document whose project is open and changed holds
+// it, and another one's save into it is refused with who holds it.
+TEST_F(Document, AChangedProjectIsClaimedAgainstOtherWriters) {
+    const std::string path = WriteSquareProject("feld.prj");
+    CKuvoDoc first(app_, ui_);
+    ASSERT_TRUE(first.OnOpenDocument(path));
+    first.SetModified();
+    const std::string before = basetest::ReadBytes(path);
+
+    ScriptedUi ui;
+    CKuvoDoc second(app_, ui);
+    ASSERT_TRUE(second.OnOpenDocument(path));
+    EXPECT_FALSE(second.OnSaveDocument(path));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("feld.prj wird gerade von kuvo, PID "), std::string::npos) << ui.messages[0];
+    EXPECT_EQ(basetest::ReadBytes(path), before);
+    std::string holder;
+    EXPECT_EQ(CProjectLock::Claim(dir_ + "/../" + tmp_.Path().substr(tmp_.Path().rfind('/') + 1) + "/feld.prj",
+                                  "test", holder),
+              nullptr);
+    EXPECT_EQ(holder.substr(0, 10), "kuvo, PID ");
+
+    // Saved, the first lets go; the second may write.
+    ASSERT_TRUE(first.OnSaveDocument(path));
+    EXPECT_TRUE(second.OnSaveDocument(path));
+    // A claim goes with its holder.
+    {
+        std::string h;
+        auto claim = CProjectLock::Claim(path, "test", h);
+        ASSERT_NE(claim, nullptr);
+        EXPECT_EQ(CProjectLock::Claim(path, "test", h), nullptr);
+        EXPECT_EQ(h.substr(0, 10), "test, PID ");
+    }
+    std::string h;
+    EXPECT_NE(CProjectLock::Claim(path, "test", h), nullptr);
+}
+
 TEST_F(Document, UndoTwiceRestoresTheStateBeforeTheFirstUndo) {
     CKuvoDoc doc(app_, ui_);
     ASSERT_TRUE(doc.OnOpenDocument(WriteSquareProject("feld.prj")));
