@@ -249,6 +249,7 @@ int Convert(oAppState& app, const std::vector<std::string>& args) {
         }
         const oWriteResult w = ExportFile(doc, *f, out, options);
         if (!w.ok && !w.message.empty()) return Fail(out + ": " + MessageLine(w.message));
+        if (!w.note.empty()) std::fprintf(stderr, "kuvo-cli: %s: %s\n", out.c_str(), Cp1252ToUtf8(w.note).c_str());
         written = w.ok;
     } else {
         return Fail(out + ": no writer for the extension '." + ext + "'");

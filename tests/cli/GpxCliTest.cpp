@@ -56,13 +56,14 @@ protected:
 };
 
 // What comes back: single points, geocaches and texts as waypoints (with the
-// default point type), the area's points after its first as one line; base
-// stations and lines are not exported.
-TEST_F(GpxRoundTrip, ProjectThroughGpxKeepsWaypointsAndTheAreaAsALine) {
+// default point type), the area as a closed line and the line as a line;
+// base stations are not exported, and the conversion says so.
+TEST_F(GpxRoundTrip, ProjectThroughGpxKeepsWaypointsAreasAndLines) {
     const std::string prj = WriteField("feld.prj");
     const std::string gpx = dir_ + "/feld.gpx";
     Result r = Cli("convert '" + prj + "' '" + gpx + "'");
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("feld.gpx: 1 von 10 Punkten nicht geschrieben"), std::string::npos) << r.err;
     const std::string back = dir_ + "/zurueck.prj";
     r = Cli("convert '" + gpx + "' '" + back + "' --system gk --meridian 9");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -76,12 +77,14 @@ TEST_F(GpxRoundTrip, ProjectThroughGpxKeepsWaypointsAndTheAreaAsALine) {
         std::string code, name;
     } expected[] = {
         {7, kTypeSingle, "1", "M\xFChle am Bach"}, {8, kTypeSingle, "", "GC12345"}, {9, kTypeSingle, "3", "Hinweis zum Tor"},
-        {1, kTypeNewLine, "", "4"},  {2, kTypeLine, "", "5"},  {3, kTypeLine, "", "6"},
+        {0, kTypeNewLine, "", "4"}, {1, kTypeLine, "", "5"}, {2, kTypeLine, "", "6"}, {3, kTypeLine, "", "7"},
+        {0, kTypeLine, "", "8"},  // the ring closed
+        {4, kTypeNewLine, "", "9"}, {5, kTypeLine, "", "10"},
     };
-    ASSERT_EQ(f.count, 6);
+    ASSERT_EQ(f.count, 10);
     EXPECT_EQ(f.koorType, kGaussKrueger);
     EXPECT_EQ(f.meridian, 9);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 10; ++i) {
         const Expect& e = expected[i];
         const oPunkt& p = f.points[static_cast<std::size_t>(i)];
         const oPunkt& o = original.points[static_cast<std::size_t>(e.from)];
@@ -92,8 +95,28 @@ TEST_F(GpxRoundTrip, ProjectThroughGpxKeepsWaypointsAndTheAreaAsALine) {
         EXPECT_NEAR(p.x, o.x, 0.1) << i;
         EXPECT_NEAR(p.y, o.y, 0.1) << i;
     }
-    EXPECT_EQ(FormatDateTime(f.points[3].time), "01.05.2024_08:15:30");
+    EXPECT_EQ(FormatDateTime(f.points[4].time), "01.05.2024_08:15:30");
     EXPECT_EQ(f.titel, "feld");  // the GPX file's name
+
+    // A track read from GPX goes back into GPX whole.
+    const std::string again = dir_ + "/wieder.gpx";
+    r = Cli("convert '" + gpx + "' '" + again + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = basetest::ReadBytes(again);
+    std::size_t trkpts = 0;
+    for (std::size_t at = text.find("<trkpt "); at != std::string::npos; at = text.find("<trkpt ", at + 1)) ++trkpts;
+    EXPECT_EQ(trkpts, 7u);
+
+    // Nothing the format takes: said, status 1, no file.
+    CFlaeche bases;
+    bases.koorType = kGaussKrueger;
+    bases.AddPoint(test::Pt(3499500, 5800500, kTypeBase, "Basis"));
+    oSettings display;
+    ASSERT_EQ(WriteProject(bases, dir_ + "/basis.prj", 4.2f, display), 1);
+    r = Cli("convert '" + dir_ + "/basis.prj' '" + dir_ + "/basis.gpx'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("basis.gpx: Keine Punkte f\xC3\xBCr GPX"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/basis.gpx"));
 }
 
 TEST_F(GpxRoundTrip, GeographicResultHoldsTheWgs84PositionsToTheMicrodegree) {
@@ -104,12 +127,12 @@ TEST_F(GpxRoundTrip, GeographicResultHoldsTheWgs84PositionsToTheMicrodegree) {
     Result r = Cli("convert '" + gpx + "' '" + back + "' --system geo");
     ASSERT_EQ(r.status, 0) << r.err;
     const CFlaeche f = ReadBack(back);
-    ASSERT_EQ(f.count, 6);
+    ASSERT_EQ(f.count, 10);
     EXPECT_EQ(f.koorType, kGeographic);
     const CFlaeche original = Field();
-    const int from[] = {7, 8, 9, 1, 2, 3};
+    const int from[] = {7, 8, 9, 0, 1, 2, 3, 0, 4, 5};
     CTrans t;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 10; ++i) {
         const oPunkt& o = original.points[static_cast<std::size_t>(from[i])];
         double lat, lon, h;
         t.ToWgs84(kGaussKrueger, kAutoMeridian, o.x, o.y, o.height, lat, lon, h);

@@ -167,6 +167,9 @@ oWriteResult WriteExport(CKuvoDoc& doc, WriterFn writer, const std::string& path
         file.Discard();
         doc.Ui().ShowMessage(r.message.empty() ? std::string(kMsgCannotWrite) : r.message);
         if (r.message.empty()) r.message = kMsgCannotWrite;
+    } else if (!r.note.empty()) {
+        // Written, with what the format left out.
+        doc.Ui().SetStatus(r.note);
     }
     return r;
 }

@@ -188,12 +188,16 @@ void WriteLines(const CFlaeche& f, IByteSink& sink, LineOf lineOf) {
     sink.Write(chunk);
 }
 
+// The points a CSV row is written for: area, single, base and subtraction points.
+bool IsCsvRow(int type) { return type <= kTypeSubtraction; }
+const char* const kCsvTakes = "Fl\xE4" "chen-, Einzel-, Basis- und Abzugspunkte, keine Linien, Symbole und Fl\xE4" "chenanf\xE4nge";
+
 // label;x;y;height;kind;sats;dop with decimal commas, points of the usual
 // kinds only, coordinates as stored.
 void WriteCsvList(const CFlaeche& f, IByteSink& sink) {
     WriteLines(f, sink, [&](int i, std::string& out) {
         const oPunkt& p = f.points[static_cast<std::size_t>(i)];
-        if (p.type > kTypeSubtraction) return;
+        if (!IsCsvRow(p.type)) return;
         const std::string kind = p.type == kTypeAreaPoint ? "Flp"
                                  : p.type == kTypeSingle  ? "Ezp"
                                  : p.type == kTypeSubtraction ? StrF("Abz%1d", 1)
@@ -211,7 +215,7 @@ void WriteExpertGps(const CFlaeche& f, IByteSink& sink) {
     CFromProject toWgs(f);
     WriteLines(f, sink, [&](int i, std::string& out) {
         const oPunkt& p = f.points[static_cast<std::size_t>(i)];
-        if (p.type > kTypeSubtraction) return;
+        if (!IsCsvRow(p.type)) return;
         double lat, lon, h;
         toWgs.Convert(p.x, p.y, p.height, lat, lon, h);
         if (!std::isfinite(lat) || !std::isfinite(lon) || !std::isfinite(h)) return;  // damaged coordinates
@@ -275,11 +279,15 @@ oWriteResult WriteCsv(const CFlaeche& project, const ExportOptions& options, IBy
     if (flavour != "kuvo" && flavour != "expertgps")
         return {false, "\n\n              Unbekannte Art \"" + flavour + "\" (kuvo oder expertgps) !"};
     if (project.count == 0) return {false, kMsgNoPoints};
+    // Lines, symbols and the start points of areas have no row: say so.
+    int kept = 0;
+    for (const oPunkt& p : project.points) kept += IsCsvRow(p.type);
+    if (kept == 0) return {false, NothingWrittenText("CSV", kCsvTakes)};
     if (flavour == "kuvo")
         WriteCsvList(project, sink);
     else
         WriteExpertGps(project, sink);
-    return {};
+    return {true, std::string(), LeftOutNote(project.count - kept, project.count, kCsvTakes)};
 }
 
 }  // namespace kuvo

@@ -76,6 +76,9 @@ public:
 struct oWriteResult {
     bool ok = true;
     std::string message;  // why nothing was written, code page 1252; empty when written
+    // Written, but with something to say (what the format left out), one
+    // line in code page 1252; empty when all went in.
+    std::string note = {};
 };
 
 using ReaderFn = oReadResult (*)(std::string_view bytes, const oReadOptions& options, CFlaeche& into);
@@ -89,6 +92,12 @@ extern const char* const kMsgCannotWrite;  // "\n\n              Kann Datei nich
 
 // A one-line text laid out for the message dialog as the messages above are.
 std::string DialogText(std::string_view line);
+// Why a writer wrote nothing although the project has points: "Keine
+// Punkte für <format>: es nimmt <takes> auf !", for the message dialog.
+std::string NothingWrittenText(std::string_view format, std::string_view takes);
+// The note of a writer that left points out: "%d von %d Punkten nicht
+// geschrieben (es nimmt <takes> auf)"; "" when none was left out.
+std::string LeftOutNote(int leftOut, int of, std::string_view takes);
 // A file cut off inside an element or before its root's end tag, after
 // `pointsRead` points from it; the reader keeps them and still reports
 // kReadOk. The words of the project file's note (TruncatedFileText).

@@ -1,5 +1,6 @@
 #include "formats/FormatSupport.h"
 
+#include <algorithm>
 #include <cctype>
 #include <ctime>
 #include <filesystem>
@@ -17,6 +18,31 @@ const char* const kMsgCannotWrite = "\n\n              Kann Datei nicht schreibe
 std::string DialogText(std::string_view line) { return "\n\n              " + std::string(line); }
 
 std::string MsgTruncated(int pointsRead) { return DialogText(TruncatedFileText(pointsRead)); }
+
+std::vector<char> WrittenPoints(const CFlaeche& f, const std::vector<oAreaRings>& areas,
+                                const std::vector<std::vector<int>>& lines, bool (*single)(int type)) {
+    const int count = std::min(f.count, static_cast<int>(f.points.size()));
+    std::vector<char> written(static_cast<std::size_t>(count), 0);
+    for (int i = 0; i < count; ++i) written[static_cast<std::size_t>(i)] = single(f.points[static_cast<std::size_t>(i)].type);
+    const auto mark = [&written](const std::vector<int>& indexes) {
+        for (const int i : indexes) written[static_cast<std::size_t>(i)] = 1;
+    };
+    for (const oAreaRings& area : areas) {
+        mark(area.outer);
+        for (const std::vector<int>& hole : area.holes) mark(hole);
+    }
+    for (const std::vector<int>& line : lines) mark(line);
+    return written;
+}
+
+std::string NothingWrittenText(std::string_view format, std::string_view takes) {
+    return "\n\n     Keine Punkte f\xFCr " + std::string(format) + ": es nimmt " + std::string(takes) + " auf !";
+}
+
+std::string LeftOutNote(int leftOut, int of, std::string_view takes) {
+    if (leftOut <= 0) return std::string();
+    return StrF("%d von %d Punkten nicht geschrieben (es nimmt ", leftOut, of) + std::string(takes) + " auf)";
+}
 
 bool RootClosed(std::string_view text, std::string_view localName) {
     if (const std::size_t start = text.find("<" + std::string(localName)); start != std::string_view::npos) {

@@ -6,10 +6,12 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/FormatIo.h"
 #include "geodesy/Trans.h"
 #include "model/Flaeche.h"
+#include "model/Rings.h"
 
 namespace kuvo {
 
@@ -42,6 +44,12 @@ private:
     const oReadOptions& options_;
     std::chrono::steady_clock::time_point last_{};
 };
+
+// The points a writer of areas with holes, lines and single points
+// writes: the members of the rings and lines, and the points whose type
+// `single` takes. One flag per point.
+std::vector<char> WrittenPoints(const CFlaeche& project, const std::vector<oAreaRings>& areas,
+                                const std::vector<std::vector<int>>& lines, bool (*single)(int type));
 
 // Converts WGS84 positions into the project's system for a whole file: one
 // transformation, so an automatic meridian is fixed by the first point and

@@ -18,6 +18,7 @@
 #include "formats/FormatSupport.h"
 #include "formats/XmlWriter.h"
 #include "model/PointTypes.h"
+#include "model/Rings.h"
 
 namespace kuvo {
 namespace {
@@ -296,6 +297,11 @@ struct oLatLonBounds {
     bool Any() const { return minLat <= maxLat; }
 };
 
+bool IsWaypointType(int type) { return type == kTypeSingle || type >= 20; }
+
+// What a GPX file takes of a project, for the notes on what it left out.
+const char* const kGpxTakes = "Einzelpunkte und Symbole als Wegpunkte, Fl\xE4" "chen und Linien als Tracks";
+
 struct oWgsPosition {
     double lat, lon, h;
     bool Valid() const { return std::isfinite(lat) && std::isfinite(lon); }
@@ -346,35 +352,26 @@ oReadResult ReadGpx(std::string_view bytes, const oReadOptions& options, CFlaech
 
 oWriteResult WriteGpx(const CFlaeche& f, const ExportOptions&, IByteSink& sink) {
     if (f.count == 0) return {false, kMsgNoPoints};
-    const auto isWaypoint = [](const oPunkt& p) { return p.type == kTypeSingle || p.type >= 20; };
+    const auto isWaypoint = [](const oPunkt& p) { return IsWaypointType(p.type); };
+    const std::vector<oAreaRings> areas = AreaRings(f);
+    const std::vector<std::vector<int>> lines = LineRuns(f);
 
     // The bounds lead the file but cover every position written, so the
-    // positions are converted before anything is written: waypoints first,
-    // then the track, in the order of the file.
-    std::size_t waypointCount = 0, areaPointCount = 0;
-    for (const oPunkt& p : f.points) {
-        waypointCount += isWaypoint(p);
-        areaPointCount += p.type == kTypeAreaPoint;
-    }
-    const bool haveAreaPoints = areaPointCount > 0;
+    // positions are converted before anything is written, each point once.
+    const int count = std::min(f.count, static_cast<int>(f.points.size()));
+    const std::vector<char> written = WrittenPoints(f, areas, lines, IsWaypointType);
+    const int writtenCount = static_cast<int>(std::count(written.begin(), written.end(), 1));
+    if (writtenCount == 0) return {false, NothingWrittenText("GPX", kGpxTakes)};
+
     CFromProject toWgs(f);
-    std::vector<oWgsPosition> waypoints, trackPoints;
-    waypoints.reserve(waypointCount);
-    trackPoints.reserve(areaPointCount);
+    std::vector<oWgsPosition> wgs(static_cast<std::size_t>(count), {NAN, NAN, 0});
     oLatLonBounds bounds;
-    for (const oPunkt& p : f.points) {
-        if (!isWaypoint(p)) continue;
-        oWgsPosition& w = waypoints.emplace_back();
+    for (int i = 0; i < count; ++i) {
+        if (!written[static_cast<std::size_t>(i)]) continue;
+        const oPunkt& p = f.points[static_cast<std::size_t>(i)];
+        oWgsPosition& w = wgs[static_cast<std::size_t>(i)];
         toWgs.Convert(p.x, p.y, p.height, w.lat, w.lon, w.h);
         if (w.Valid()) bounds.Add(w.lat, w.lon);
-    }
-    if (haveAreaPoints) {
-        for (const oPunkt& p : f.points) {
-            if (p.type != kTypeAreaPoint) continue;
-            oWgsPosition& w = trackPoints.emplace_back();
-            toWgs.Convert(p.x, p.y, p.height, w.lat, w.lon, w.h);
-            if (w.Valid()) bounds.Add(w.lat, w.lon);
-        }
     }
 
     // The program writes its text files with CR LF line ends.
@@ -391,11 +388,10 @@ oWriteResult WriteGpx(const CFlaeche& f, const ExportOptions&, IByteSink& sink) 
         xml.End();
     }
 
-    auto next = waypoints.cbegin();
-    for (const oPunkt& p : f.points) {
-        if (!isWaypoint(p)) continue;
-        const oWgsPosition& w = *next++;
-        if (!w.Valid()) continue;
+    for (int i = 0; i < count; ++i) {
+        const oPunkt& p = f.points[static_cast<std::size_t>(i)];
+        const oWgsPosition& w = wgs[static_cast<std::size_t>(i)];
+        if (!isWaypoint(p) || !w.Valid()) continue;
         xml.Start("wpt");
         xml.AttributeFixed("lat", w.lat, 6);
         xml.AttributeFixed("lon", w.lon, 6);
@@ -405,27 +401,14 @@ oWriteResult WriteGpx(const CFlaeche& f, const ExportOptions&, IByteSink& sink) 
         xml.End();
     }
 
-    if (haveAreaPoints) {
-        xml.Start("trk");
-        xml.Start("extensions");
-        xml.Start("label");
-        xml.Attribute("xmlns", kOverlayNamespace);
-        xml.End();
-        xml.End();
-        int number = 1;
-        xml.ElementInt("number", number);
+    const auto segment = [&](const std::vector<int>& indexes, bool closed) {
         xml.Start("trkseg");
-        next = trackPoints.cbegin();
-        for (const oPunkt& p : f.points) {
-            if (p.type == kTypeNewArea) {
-                xml.End();
-                xml.ElementInt("number", ++number);
-                xml.Start("trkseg");
-                continue;
-            }
-            if (p.type != kTypeAreaPoint) continue;
-            const oWgsPosition& w = *next++;
+        int first = -1;
+        for (const int i : indexes) {
+            const oPunkt& p = f.points[static_cast<std::size_t>(i)];
+            const oWgsPosition& w = wgs[static_cast<std::size_t>(i)];
             if (!w.Valid()) continue;
+            if (first < 0) first = i;
             xml.Start("trkpt");
             xml.AttributeFixed("lat", w.lat, 6);
             xml.AttributeFixed("lon", w.lon, 6);
@@ -433,9 +416,43 @@ oWriteResult WriteGpx(const CFlaeche& f, const ExportOptions&, IByteSink& sink) 
             if (p.time != 0 && std::isfinite(p.time)) xml.Element("time", GpxTimeText(p.time));
             xml.End();
         }
+        // A ring ends where it began, so that readers draw it closed.
+        if (closed && first >= 0) {
+            const oWgsPosition& w = wgs[static_cast<std::size_t>(first)];
+            xml.Start("trkpt");
+            xml.AttributeFixed("lat", w.lat, 6);
+            xml.AttributeFixed("lon", w.lon, 6);
+            xml.End();
+        }
+        xml.End();
+    };
+    // Each area a closed track, its holes closed segments of it; each line
+    // a track of its own.
+    int number = 0;
+    for (const oAreaRings& area : areas) {
+        xml.Start("trk");
+        const oPunkt& start = f.points[static_cast<std::size_t>(area.outer.front())];
+        if (!start.name.empty()) xml.Element("name", start.name.view());
+        xml.ElementInt("number", ++number);
+        xml.Start("extensions");
+        xml.Start("label");
+        xml.Attribute("xmlns", kOverlayNamespace);
+        xml.End();
+        xml.End();
+        segment(area.outer, true);
+        for (const std::vector<int>& hole : area.holes) segment(hole, true);
+        xml.End();
+    }
+    for (const std::vector<int>& line : lines) {
+        xml.Start("trk");
+        const oPunkt& start = f.points[static_cast<std::size_t>(line.front())];
+        if (!start.name.empty()) xml.Element("name", start.name.view());
+        xml.ElementInt("number", ++number);
+        segment(line, false);
+        xml.End();
     }
     xml.Finish();
-    return {};
+    return {true, std::string(), LeftOutNote(count - writtenCount, count, kGpxTakes)};
 }
 
 }  // namespace kuvo

@@ -1,5 +1,6 @@
 #include "formats/Kml.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -489,6 +490,8 @@ constexpr oSaposMake kSaposMakes[] = {
 
 bool IsPlacemarkPoint(int type) { return type == kTypeSingle || (type >= 20 && type != kTypeText); }
 
+const char* const kKmlTakes = "Einzelpunkte und Symbole, Fl\xE4" "chen mit Abzugsfl\xE4" "chen und Linien";
+
 // The display settings the styles are drawn with; the defaults of the
 // settings where the options do not give them.
 struct oKmlColours {
@@ -511,6 +514,13 @@ oKmlColours ColoursOf(const ExportOptions& options) {
 
 oWriteResult WriteKml(const CFlaeche& f, const ExportOptions& options, IByteSink& sink) {
     if (f.count == 0) return {false, kMsgNoPoints};
+    // A point the file has no place for is said, not dropped silently.
+    const std::vector<oAreaRings> areas = AreaRings(f);
+    const std::vector<std::vector<int>> lines = LineRuns(f);
+    const int count = std::min(f.count, static_cast<int>(f.points.size()));
+    const std::vector<char> written = WrittenPoints(f, areas, lines, IsPlacemarkPoint);
+    const int writtenCount = static_cast<int>(std::count(written.begin(), written.end(), 1));
+    if (writtenCount == 0) return {false, NothingWrittenText("KML", kKmlTakes)};
     const bool sapos = ToLowerAscii(OptionOr(options, "mode", "normal")) == "sapos";
     const std::string heightsOption = ToLowerAscii(OptionOr(options, "heights", "ground"));
     if (heightsOption != "ground" && heightsOption != "absolute")
@@ -544,14 +554,7 @@ oWriteResult WriteKml(const CFlaeche& f, const ExportOptions& options, IByteSink
     }
     for (const char* colour : {"blue", "red", "green", "yellow"}) IconStyle(xml, colour);
 
-    int areas = 0;
-    bool hasArea = false, hasLine = false;
-    for (const oPunkt& p : f.points) {
-        areas += p.type == kTypeNewArea;
-        hasArea = hasArea || p.type == kTypeAreaPoint;
-        hasLine = hasLine || p.type == kTypeLine || p.type == kTypeNewLine;
-    }
-    for (int n = 1; n <= areas; ++n) {
+    for (int n = 1; n <= static_cast<int>(areas.size()); ++n) {
         xml.Start("Style");
         xml.Attribute("id", StrF("transPoly%d", n));
         xml.Start("LineStyle");
@@ -594,28 +597,6 @@ oWriteResult WriteKml(const CFlaeche& f, const ExportOptions& options, IByteSink
         xml.EndTo(inDocument);
     }
 
-    // Areas and lines: each run's coordinates, one tuple a line. Points
-    // before the run's start point belong to no run and are not written.
-    const auto runs = [&](int startType, int memberType, const auto& open) {
-        bool inRun = false;
-        int number = 0;
-        for (const oPunkt& p : f.points) {
-            if (p.type == startType) {
-                xml.EndTo(inDocument);
-                open(p, ++number);
-                xml.Start("coordinates");
-                xml.Text("\n");
-                inRun = true;
-            } else if (p.type != memberType || !inRun) {
-                continue;
-            }
-            if (wgs(p, lat, lon, h)) {
-                tuple(0);
-                xml.Text("\n");
-            }
-        }
-        xml.EndTo(inDocument);
-    };
     // Each area a polygon on the ground (or at its heights), its holes as
     // inner boundaries, every ring closed by its first vertex.
     const auto ring = [&](const char* boundary, const std::vector<int>& indexes) {
@@ -639,43 +620,47 @@ oWriteResult WriteKml(const CFlaeche& f, const ExportOptions& options, IByteSink
         }
         xml.EndTo(depth);
     };
-    if (hasArea) {
-        int n = 0;
-        for (const oAreaRings& area : AreaRings(f)) {
-            const oPunkt& start = f.points[static_cast<std::size_t>(area.outer.front())];
-            xml.Start("Placemark");
-            xml.Element("name", start.name.view());
-            xml.Element("visibility", "1");
-            xml.Element("styleUrl", StrF("#transPoly%d", ++n));
-            xml.Start("Polygon");
-            if (heights) {
-                xml.Element("altitudeMode", "absolute");
-            } else {
-                xml.Element("tessellate", "1");
-                xml.Element("altitudeMode", "clampToGround");
-            }
-            ring("outerBoundaryIs", area.outer);
-            for (const std::vector<int>& hole : area.holes) ring("innerBoundaryIs", hole);
-            xml.EndTo(inDocument);
+    int n = 0;
+    for (const oAreaRings& area : areas) {
+        const oPunkt& start = f.points[static_cast<std::size_t>(area.outer.front())];
+        xml.Start("Placemark");
+        xml.Element("name", start.name.view());
+        xml.Element("visibility", "1");
+        xml.Element("styleUrl", StrF("#transPoly%d", ++n));
+        xml.Start("Polygon");
+        if (heights) {
+            xml.Element("altitudeMode", "absolute");
+        } else {
+            xml.Element("tessellate", "1");
+            xml.Element("altitudeMode", "clampToGround");
         }
+        ring("outerBoundaryIs", area.outer);
+        for (const std::vector<int>& hole : area.holes) ring("innerBoundaryIs", hole);
+        xml.EndTo(inDocument);
     }
-    if (hasLine) {
-        runs(kTypeNewLine, kTypeLine, [&](const oPunkt& p, int) {
-            xml.Start("Placemark");
-            xml.Start("label");
-            xml.Attribute("xmlns", kOverlayNamespace);
-            xml.End();
-            xml.Element("name", p.name.view());
-            xml.Element("styleUrl", "#lineStyle");
-            xml.Start("LineString");
-            if (heights)
-                xml.Element("altitudeMode", "absolute");
-            else
-                xml.Element("tessellate", "1");
-        });
+    for (const std::vector<int>& line : lines) {
+        xml.Start("Placemark");
+        xml.Start("label");
+        xml.Attribute("xmlns", kOverlayNamespace);
+        xml.End();
+        xml.Element("name", f.points[static_cast<std::size_t>(line.front())].name.view());
+        xml.Element("styleUrl", "#lineStyle");
+        xml.Start("LineString");
+        if (heights)
+            xml.Element("altitudeMode", "absolute");
+        else
+            xml.Element("tessellate", "1");
+        xml.Start("coordinates");
+        xml.Text("\n");
+        for (const int i : line) {
+            if (!wgs(f.points[static_cast<std::size_t>(i)], lat, lon, h)) continue;
+            tuple(0);
+            xml.Text("\n");
+        }
+        xml.EndTo(inDocument);
     }
     xml.Finish();
-    return {};
+    return {true, std::string(), LeftOutNote(count - writtenCount, count, kKmlTakes)};
 }
 
 }  // namespace kuvo

@@ -59,4 +59,17 @@ std::vector<oAreaRings> AreaRings(const CFlaeche& f) {
     return areas;
 }
 
+std::vector<std::vector<int>> LineRuns(const CFlaeche& f) {
+    std::vector<std::vector<int>> lines;
+    const int count = std::min(f.count, static_cast<int>(f.points.size()));
+    for (int i = 0; i < count; ++i) {
+        const int type = f.points[static_cast<std::size_t>(i)].type;
+        if (type == kTypeNewLine)
+            lines.emplace_back(1, i);
+        else if (type == kTypeLine && !lines.empty())
+            lines.back().push_back(i);
+    }
+    return lines;
+}
+
 }  // namespace kuvo

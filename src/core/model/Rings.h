@@ -24,4 +24,9 @@ struct oAreaRings {
 // three positions is still listed.
 std::vector<oAreaRings> AreaRings(const CFlaeche& project);
 
+// Every line in order: the type-19 point and the type-18 points after it
+// (other points inside the run do not end it, as the line is measured).
+// Line points before the first type-19 point belong to no line.
+std::vector<std::vector<int>> LineRuns(const CFlaeche& project);
+
 }  // namespace kuvo

@@ -616,6 +616,13 @@ TEST_F(CsvExport, ListHasDecimalCommasAndThePointKindsOnly) {
               "H1;4512410,500;5812410,250;-1,500;Abz1;5;0,8\r\n"
               "Basis Nord;4512420,000;5812420,000;100,000;;9;2,0\r\n");
     EXPECT_TRUE(ui_.messages.empty());
+    // What has no row is said.
+    int leftOut = 0;
+    for (const oPunkt& p : doc->project.points) leftOut += p.type > kTypeSubtraction;
+    ASSERT_GT(leftOut, 0);
+    EXPECT_EQ(ui_.statuses.back(), StrF("%d von %d Punkten nicht geschrieben (es nimmt ", leftOut, doc->project.count) +
+                                       "Fl\xE4" "chen-, Einzel-, Basis- und Abzugspunkte, keine Linien, Symbole und "
+                                       "Fl\xE4" "chenanf\xE4nge auf)");
     // The project is written, not changed.
     EXPECT_EQ(doc->project.points[1].x, 4512345.678);
     EXPECT_EQ(doc->project.points[1].name.str(), "P.1");
@@ -674,6 +681,13 @@ TEST_F(CsvExport, WithoutPointsOrWithAnUnknownFlavourNothingIsWritten) {
     EXPECT_EQ(ui_.messages.size(), 2u);
     EXPECT_FALSE(std::filesystem::exists(tmp_.File("leer.csv")));
     EXPECT_FALSE(std::filesystem::exists(tmp_.File("x.csv")));
+    // A recording (a line and nothing else) has no row at all: said, not an empty file.
+    auto line = Doc(kGaussKrueger);
+    line->project.AddPoint(Pt(4512600, 5812600, kTypeNewLine, "Weg"));
+    line->project.AddPoint(Pt(4512700, 5812600, kTypeLine, "Weg"));
+    EXPECT_EQ(ExportCsv(*line, tmp_.File("linie.csv"), {}), 0);
+    EXPECT_EQ(ui_.messages.back().rfind("\n\n     Keine Punkte f\xFCr CSV: es nimmt", 0), 0u) << ui_.messages.back();
+    EXPECT_FALSE(std::filesystem::exists(tmp_.File("linie.csv")));
 }
 
 TEST_F(CsvExport, CommandsOfferTheTitleAndAskBeforeOverwriting) {

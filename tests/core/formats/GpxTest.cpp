@@ -601,7 +601,7 @@ protected:
     }
 };
 
-TEST_F(GpxExport, WritesWaypointsAndOneTrackOfTheAreaPoints) {
+TEST_F(GpxExport, WritesWaypointsAndEveryAreaAndLineAsATrack) {
     auto doc = Field();
     const std::string bytes = basetest::ReadBytes(Export(*doc));
     EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n", 0), 0u);
@@ -614,7 +614,7 @@ TEST_F(GpxExport, WritesWaypointsAndOneTrackOfTheAreaPoints) {
     const pugi::xml_node bounds = gpx.first_child();
     EXPECT_STREQ(bounds.name(), "bounds");
     // Around the written points only: the text point "Hinweis" is written
-    // and counts; the line at 9.2/50.2 is not and does not.
+    // and counts, the base station is not and does not.
     EXPECT_STREQ(bounds.attribute("minlat").value(), "50.000000");
     EXPECT_STREQ(bounds.attribute("minlon").value(), "9.000000");
     EXPECT_STREQ(bounds.attribute("maxlat").value(), "50.500000");
@@ -631,30 +631,40 @@ TEST_F(GpxExport, WritesWaypointsAndOneTrackOfTheAreaPoints) {
     EXPECT_STREQ(gpx.child("wpt").attribute("lat").value(), "50.100000");
     EXPECT_STREQ(gpx.child("wpt").attribute("lon").value(), "9.100000");
 
-    // The track: extensions, number 1, trkseg, then number and trkseg per
-    // area; the area's first point (type 16) is not written.
-    const pugi::xml_node trk = gpx.child("trk");
+    // Each area a closed track of its ring, the line a track of its own.
     std::vector<std::string> layout;
-    for (pugi::xml_node n : trk.children()) {
-        std::string item = n.name();
-        if (item == "number") item += "=" + std::string(n.child_value());
-        if (item == "trkseg") item += "(" + std::to_string(std::distance(n.children("trkpt").begin(), n.children("trkpt").end())) + ")";
+    for (pugi::xml_node trk : gpx.children("trk")) {
+        std::string item;
+        for (pugi::xml_node n : trk.children()) {
+            std::string part = n.name();
+            if (part == "number" || part == "name") part += "=" + std::string(n.child_value());
+            if (part == "trkseg")
+                part += "(" + std::to_string(std::distance(n.children("trkpt").begin(), n.children("trkpt").end())) + ")";
+            item += part + " ";
+        }
         layout.push_back(item);
     }
-    EXPECT_EQ(layout, (std::vector<std::string>{"extensions", "number=1", "trkseg(0)", "number=2", "trkseg(3)",
-                                                "number=3", "trkseg(2)"}));
+    EXPECT_EQ(layout, (std::vector<std::string>{"number=1 extensions trkseg(5) ", "number=2 extensions trkseg(4) ",
+                                                "name=Weg number=3 trkseg(2) "}));
+    const pugi::xml_node trk = gpx.child("trk");
     EXPECT_STREQ(trk.child("extensions").child("label").attribute("xmlns").value(),
                  "http://www.topografix.com/GPX/gpx_overlay/0/3");
-    const pugi::xml_node first = trk.child("trkseg").next_sibling("trkseg").first_child();
-    EXPECT_STREQ(first.attribute("lat").value(), "50.000000");
-    EXPECT_STREQ(first.attribute("lon").value(), "9.001000");
-    EXPECT_STREQ(first.child_value("ele"), "100.00");
-    EXPECT_STREQ(first.child_value("time"), "2024-05-01T12:34:56Z");
-    EXPECT_FALSE(first.next_sibling().child("ele"));  // unknown height
-    EXPECT_FALSE(first.next_sibling().child("time"));
+    const pugi::xml_node start = trk.child("trkseg").first_child();
+    EXPECT_STREQ(start.attribute("lat").value(), "50.000000");
+    EXPECT_STREQ(start.attribute("lon").value(), "9.000000");
+    const pugi::xml_node second = start.next_sibling();
+    EXPECT_STREQ(second.attribute("lat").value(), "50.000000");
+    EXPECT_STREQ(second.attribute("lon").value(), "9.001000");
+    EXPECT_STREQ(second.child_value("ele"), "100.00");
+    EXPECT_STREQ(second.child_value("time"), "2024-05-01T12:34:56Z");
+    EXPECT_FALSE(second.next_sibling().child("ele"));  // unknown height
+    EXPECT_FALSE(second.next_sibling().child("time"));
+    const pugi::xml_node closing = trk.child("trkseg").last_child();
+    EXPECT_STREQ(closing.attribute("lat").value(), "50.000000");
+    EXPECT_STREQ(closing.attribute("lon").value(), "9.000000");
 }
 
-TEST_F(GpxExport, ProjectWithoutSinglePointsWritesBoundsAndTrackOnly) {
+TEST_F(GpxExport, AnAreaALineOrNothingWrittenWithoutSinglePoints) {
     auto doc = Doc(kGeographic);
     AddSquare(doc->project, 9.0, 50.0, 0.001);
     const std::string bytes = basetest::ReadBytes(Export(*doc));
@@ -664,15 +674,32 @@ TEST_F(GpxExport, ProjectWithoutSinglePointsWritesBoundsAndTrackOnly) {
     EXPECT_FALSE(xml.child("gpx").child("wpt"));
     EXPECT_TRUE(xml.child("gpx").child("trk"));
 
-    // Nothing but lines: no track either.
+    // Nothing but a line: its track (a recording used to give an empty file).
     auto lines = Doc(kGeographic);
-    lines->project.AddPoint(Pt(9, 50, kTypeNewLine));
+    lines->project.AddPoint(Pt(9, 50, kTypeNewLine, "Spur"));
     lines->project.AddPoint(Pt(9.1, 50, kTypeLine));
-    pugi::xml_document empty;
-    ASSERT_TRUE(empty.load_string(basetest::ReadBytes(Export(*lines, "lines.gpx")).c_str()));
-    EXPECT_FALSE(empty.child("gpx").child("trk"));
-    EXPECT_FALSE(empty.child("gpx").child("wpt"));
-    EXPECT_FALSE(empty.child("gpx").child("bounds"));  // no point written, no bounds around them
+    pugi::xml_document line;
+    ASSERT_TRUE(line.load_string(basetest::ReadBytes(Export(*lines, "lines.gpx")).c_str()));
+    EXPECT_STREQ(line.child("gpx").child("trk").child_value("name"), "Spur");
+    EXPECT_EQ(std::distance(line.child("gpx").child("trk").child("trkseg").children("trkpt").begin(),
+                            line.child("gpx").child("trk").child("trkseg").children("trkpt").end()),
+              2);
+    EXPECT_FALSE(line.child("gpx").child("wpt"));
+
+    // Nothing the format takes: said, and no file.
+    auto bases = Doc(kGeographic);
+    bases->project.AddPoint(Pt(9, 50, kTypeBase, "Basis"));
+    EXPECT_EQ(ExportGpxFile(*bases, tmp_.File("basis.gpx"), {}), 0);
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_EQ(ui_.messages[0].rfind("\n\n     Keine Punkte f\xFCr GPX: es nimmt Einzelpunkte", 0), 0u) << ui_.messages[0];
+    EXPECT_FALSE(std::filesystem::exists(tmp_.File("basis.gpx")));
+    // What is left out is said too.
+    ui_.statuses.clear();
+    Export(*Field(), "mit-basis.gpx");
+    EXPECT_NE(std::find(ui_.statuses.begin(), ui_.statuses.end(),
+                        "1 von 13 Punkten nicht geschrieben (es nimmt Einzelpunkte und Symbole als Wegpunkte, "
+                        "Fl\xE4" "chen und Linien als Tracks auf)"),
+              ui_.statuses.end());
 }
 
 // The export starts from the project's own system, not always Gauss-Krüger.
@@ -714,7 +741,7 @@ TEST_F(GpxExport, BoundsHoldEveryWrittenPointOfAWideProject) {
     f.AddPoint(Pt(3750000, 6090000, kTypeSingle, "Nordost"));
     f.AddPoint(Pt(3500000, 5650000, 20, "Mitte"));
     test::AddArea(f, {{3250000, 6090000}, {3260000, 6090000}, {3750000, 5210000}, {3740000, 5210000}});
-    f.AddPoint(Pt(3100000, 5650000, kTypeNewLine, "Weg"));  // not written: outside the bounds is fine
+    f.AddPoint(Pt(3100000, 5650000, kTypeNewLine, "Weg"));
     f.AddPoint(Pt(3900000, 5650000, kTypeLine));
     f.Recompute(2);
 
@@ -729,9 +756,10 @@ TEST_F(GpxExport, BoundsHoldEveryWrittenPointOfAWideProject) {
 
     std::vector<pugi::xml_node> written;
     for (pugi::xml_node w : gpx.children("wpt")) written.push_back(w);
-    for (pugi::xml_node seg : gpx.child("trk").children("trkseg"))
-        for (pugi::xml_node t : seg.children("trkpt")) written.push_back(t);
-    ASSERT_EQ(written.size(), 3u + 3u);
+    for (pugi::xml_node trk : gpx.children("trk"))
+        for (pugi::xml_node seg : trk.children("trkseg"))
+            for (pugi::xml_node t : seg.children("trkpt")) written.push_back(t);
+    ASSERT_EQ(written.size(), 3u + 5u + 2u);  // the area's ring closed, the line
     double lowLat = 90, highLat = -90, lowLon = 180, highLon = -180;
     for (const pugi::xml_node& n : written) {
         const double lat = n.attribute("lat").as_double(), lon = n.attribute("lon").as_double();
@@ -753,20 +781,22 @@ TEST_F(GpxExport, OwnFileReadsBackWithNamesTimesAndPositions) {
     const auto back = Doc(kGeographic);
     ASSERT_EQ(ReadGpxFile(*back, path, kAutoMeridian), 1);
     const CFlaeche& f = back->project;
-    // Waypoints come back with the default type; the area points as one line.
-    ASSERT_EQ(f.count, 3 + 5);
+    // Waypoints come back with the default type; each track as a line: the
+    // two areas' closed rings and the line.
+    ASSERT_EQ(f.count, 3 + 5 + 4 + 2);
     EXPECT_EQ(f.points[0].name, "Gr\xF6\xDF" "e & <Ecke>");
     EXPECT_EQ(f.points[0].type, 1);
     EXPECT_FLOAT_EQ(f.points[0].height, 100);
     EXPECT_EQ(f.points[1].code, "GC12345");
     EXPECT_EQ(f.points[2].name, "");  // "Hinweis" is shorter than 9 letters
     EXPECT_EQ(f.points[2].code, "Hinweis");
-    const std::vector<int> types = {19, 18, 18, 18, 18};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(f.points[3 + i].type, types[i]) << i;
-    EXPECT_EQ(FormatDateTime(f.points[3].time), "01.05.2024_12:34:56");
-    EXPECT_EQ(f.points[4].time, 0);
-    EXPECT_NEAR(f.points[3].x, 9.001, 1e-9);
-    EXPECT_NEAR(f.points[3].y, 50.0, 1e-9);
+    const std::vector<int> types = {19, 18, 18, 18, 18, 19, 18, 18, 18, 19, 18};
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(f.points[3 + i].type, types[i]) << i;
+    EXPECT_EQ(FormatDateTime(f.points[4].time), "01.05.2024_12:34:56");
+    EXPECT_EQ(f.points[5].time, 0);
+    EXPECT_NEAR(f.points[4].x, 9.001, 1e-9);
+    EXPECT_NEAR(f.points[4].y, 50.0, 1e-9);
+    EXPECT_NEAR(f.points[12].x, 9.2, 1e-9);  // the line
 }
 
 TEST_F(GpxExport, AFailedWriteIsReportedAndKeepsTheOldFile) {
@@ -796,11 +826,17 @@ TEST_F(GpxExport, IndependentReadersSeeOurPointsWhereWePutThem) {
 
     CFromProject toWgs(f);
     std::vector<LatLon> waypoints, trackpoints;
-    for (const oPunkt& p : f.points) {
+    LatLon ringStart{};
+    for (std::size_t i = 0; i < f.points.size(); ++i) {
+        const oPunkt& p = f.points[i];
         double lat, lon, h;
         toWgs.Convert(p.x, p.y, p.height, lat, lon, h);
         if (p.type == kTypeSingle) waypoints.push_back({lat, lon});
-        if (p.type == kTypeAreaPoint) trackpoints.push_back({lat, lon});
+        if (p.type == kTypeNewArea) ringStart = {lat, lon};
+        if (p.type == kTypeAreaPoint || p.type == kTypeNewArea) trackpoints.push_back({lat, lon});
+        // Each ring closed by its first vertex.
+        if (p.type == kTypeAreaPoint && (i + 1 == f.points.size() || f.points[i + 1].type != kTypeAreaPoint))
+            trackpoints.push_back(ringStart);
     }
     const auto same = [](const std::vector<LatLon>& got, const std::vector<LatLon>& want, const char* what) {
         ASSERT_EQ(got.size(), want.size()) << what;
@@ -817,7 +853,7 @@ TEST_F(GpxExport, IndependentReadersSeeOurPointsWhereWePutThem) {
     if (Installed("ogrinfo")) {
         const std::string summary = Shell("ogrinfo -al -so '" + path + "' 2>&1");
         EXPECT_NE(summary.find("Layer name: waypoints\nGeometry: Point\nFeature Count: 3\n"), std::string::npos) << summary;
-        EXPECT_NE(summary.find("Layer name: track_points\nGeometry: Point\nFeature Count: 6\n"), std::string::npos) << summary;
+        EXPECT_NE(summary.find("Layer name: track_points\nGeometry: Point\nFeature Count: 10\n"), std::string::npos) << summary;
         for (const auto& [layer, want] : {std::pair{"waypoints", &waypoints}, std::pair{"track_points", &trackpoints}}) {
             std::istringstream in(Shell("ogrinfo -q '" + path + "' " + layer + " 2>&1"));
             std::vector<LatLon> got;
