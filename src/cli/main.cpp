@@ -106,6 +106,8 @@ bool Open(CKuvoDoc& doc, CCliUi& ui, const std::string& path) {
         return false;
     }
     if (!r.message.empty()) std::fprintf(stderr, "kuvo-cli: %s: %s\n", where.c_str(), MessageLine(r.message).c_str());
+    if (const std::string note = UnreadableNote(r); !note.empty())
+        std::fprintf(stderr, "kuvo-cli: %s: %s\n", path.c_str(), Cp1252ToUtf8(note).c_str());
     if (!doc.openWarning.empty()) std::fprintf(stderr, "kuvo-cli: %s: %s\n", path.c_str(), Cp1252ToUtf8(doc.openWarning).c_str());
     doc.project.SelectArea(0);
     doc.project.RefreshFigures();

@@ -59,43 +59,44 @@ protected:
     }
 };
 
-// The list holds degrees to three decimals, so the way back lands on the
-// positions rounded to them; every point becomes a single point with its
-// label as code, and points without a label come back as well.
-TEST_F(CsvBatch, ProjectThroughTheListAndBackLandsOnTheRoundedPositions) {
-    const std::string prj = WriteField("feld.prj");
-    const std::string csv = dir_ + "/feld.csv";
-    Result r = Cli("convert '" + prj + "' '" + csv + "' --system geo");
-    ASSERT_EQ(r.status, 0) << r.err;
-    const std::string back = dir_ + "/zurueck.prj";
-    r = Cli("convert '" + csv + "' '" + back + "' --system gk --meridian 9");
-    ASSERT_EQ(r.status, 0) << r.err;
-
+// A project goes through its own list and back from every system: the list
+// holds metres to the millimetre or degrees to eight decimals, and the reader
+// knows Gauss-Krüger and UTM eastings by their zone digits. Every point
+// becomes a single point with its label as code; points without a label
+// come back as well.
+TEST_F(CsvBatch, ProjectThroughItsOwnListAndBackFromEverySystem) {
     const CFlaeche original = Field();
-    const CFlaeche f = ReadBack(back);
-    // Area points 1 to 3 and the single point; the area's start, the text
-    // and the line are not in the list.
-    const int from[] = {1, 2, 3, 4};
-    const char* codes[] = {"A1", "", "", "Grenzste"};
-    ASSERT_EQ(f.count, 4);
-    EXPECT_EQ(f.koorType, kGaussKrueger);
-    EXPECT_EQ(f.meridian, 9);
-    EXPECT_EQ(f.titel, "feld");
-    for (int i = 0; i < 4; ++i) {
-        const oPunkt& o = original.points[static_cast<std::size_t>(from[i])];
-        const oPunkt& p = f.points[static_cast<std::size_t>(i)];
-        CTrans t;
-        double lat, lon, h, x, y;
-        t.ToWgs84(kGaussKrueger, 9, o.x, o.y, 0, lat, lon, h);
-        lat = std::round(lat * 1000) / 1000, lon = std::round(lon * 1000) / 1000;
-        ASSERT_TRUE(t.FromWgs84(kGaussKrueger, 9, lat, lon, 0, x, y, h));
-        EXPECT_NEAR(p.x, x, 0.01) << i;
-        EXPECT_NEAR(p.y, y, 0.01) << i;
-        EXPECT_EQ(p.type, kTypeSingle) << i;
-        // The project file keeps a code without a name as the name.
-        EXPECT_EQ(p.name.empty() ? p.code.str() : p.name.str(), codes[i]) << i;
+    for (const int kind : {kGaussKrueger, kUtm, kGeographic}) {
+        SCOPED_TRACE(kind);
+        const std::string prj = WriteField("feld.prj", kind);
+        const std::string csv = dir_ + "/feld.csv";
+        Result r = Cli("convert '" + prj + "' '" + csv + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string back = dir_ + "/zurueck.prj";
+        r = Cli("convert '" + csv + "' '" + back + "' --system gk --meridian 9");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");  // every line read
+
+        const CFlaeche f = ReadBack(back);
+        // Area points 1 to 3 and the single point; the area's start, the text
+        // and the line are not in the list.
+        const int from[] = {1, 2, 3, 4};
+        const char* codes[] = {"A1", "", "", "Grenzste"};
+        ASSERT_EQ(f.count, 4);
+        EXPECT_EQ(f.koorType, kGaussKrueger);
+        EXPECT_EQ(f.meridian, 9);
+        EXPECT_EQ(f.titel, "feld");
+        for (int i = 0; i < 4; ++i) {
+            const oPunkt& o = original.points[static_cast<std::size_t>(from[i])];
+            const oPunkt& p = f.points[static_cast<std::size_t>(i)];
+            EXPECT_NEAR(p.x, o.x, 0.002) << i;
+            EXPECT_NEAR(p.y, o.y, 0.002) << i;
+            EXPECT_EQ(p.type, kTypeSingle) << i;
+            // The project file keeps a code without a name as the name.
+            EXPECT_EQ(p.name.empty() ? p.code.str() : p.name.str(), codes[i]) << i;
+        }
+        EXPECT_NEAR(f.points[1].height, 97.25, 0.5);
     }
-    EXPECT_NEAR(f.points[1].height, 97.25, 0.5);
 }
 
 TEST_F(CsvBatch, ListOfAProjectKeepsItsCoordinatesWithDecimalCommas) {

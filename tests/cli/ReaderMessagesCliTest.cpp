@@ -28,8 +28,13 @@ TEST_F(ReaderMessages, ABadFileIsNamedWithItsLineAndTheReadersMessage) {
         {"spur.plt", "nix\r\n", "spur.plt:1: Keine OziExplorer Trackdatei !"},
         {"caches.loc", "nix\r\n", "caches.loc:1: Keine GeoCaching Datei !"},
         {"feld.prj", "zz", "feld.prj: Keine Kuvo Datei !"},
-        // Lists take any text; a file without one position ends at the export.
-        {"liste.llh", "x y z\r\n", "out.gpx: Keine Punkte vorhanden!"},
+        // A list without one position says what it should hold and how much was unreadable.
+        {"liste.llh", "x y z\r\n",
+         "liste.llh: Keine Punkte in der Datei: erwartet werden Zeilen aus Name, Breite, L\xC3\xA4nge und "
+         "H\xC3\xB6he in Grad oder Polygone aus Gradpaaren ! (1 von 1 Zeilen nicht lesbar)"},
+        {"liste.asc", "Kopfzeile\r\nP x y z\r\n",
+         "liste.asc: Keine Punkte in der Datei: erwartet werden Zeilen aus Name, Rechtswert, Hochwert und "
+         "H\xC3\xB6he ! (2 von 2 Zeilen nicht lesbar)"},
     };
     for (const Case& c : cases) {
         basetest::WriteBytes(dir_ + "/" + c.name, c.content);
@@ -74,6 +79,64 @@ TEST_F(ReaderMessages, ACutFileIsConvertedWithAWarningNamingItsLastLine) {
         EXPECT_EQ(r.status, 0) << c.name;
         EXPECT_EQ(r.err, c.warning[0] ? "kuvo-cli: " + dir_ + "/" + c.warning + "\n" : "") << c.name;
         EXPECT_EQ(ReadBack(out).count, c.points) << c.name;
+    }
+}
+
+// Bytes without a single digit under any reader's name: no reader may make
+// a point of them (at 0/0, say). Each says that its header is missing or
+// that the file gave no point and what its files hold; status 1.
+TEST_F(ReaderMessages, JunkGivesNoPointAndSaysWhatTheFormatHolds) {
+    std::string junk;
+    unsigned state = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 1103515245u + 12345u;
+        char c = static_cast<char>(state >> 16);
+        if (c >= '0' && c <= '9') c = 'x';
+        junk += c;
+    }
+    const std::map<std::string, std::string> header = {
+        {"prj", "Keine Kuvo Datei !"},   {"gpx", "Keine GPX Datei !"},
+        {"kml", "Keine KML Datei !"},    {"loc", "Keine GeoCaching Datei !"},
+        {"wpt", "Keine OziExplorer Wegpunktdatei !"}, {"plt", "Keine OziExplorer Trackdatei !"}};
+    for (const char* kind : {"gpx", "kml", "nmea", "nme", "log", "llh", "ref", "l84", "txt", "utm", "xyz", "sol",
+                             "csv", "asc", "lay", "dat", "ovl", "wpt", "plt", "loc", "prj"}) {
+        const std::string path = dir_ + "/junk." + kind;
+        basetest::WriteBytes(path, junk);
+        const test::CliResult r = Cli("info " + test::Quote(path));
+        EXPECT_EQ(r.status, 1) << kind;
+        const auto own = header.find(kind);
+        const std::string said =
+            own != header.end() ? own->second : std::string("Keine Punkte in der Datei: erwartet werden ");
+        EXPECT_NE(r.err.find(said), std::string::npos) << kind << ": " << r.err;
+        EXPECT_EQ(r.out, "") << kind;
+    }
+}
+
+// A file read in part says how much of it could not be used, and the
+// conversion goes on with the rest.
+TEST_F(ReaderMessages, WhatCouldNotBeReadIsCounted) {
+    const std::string gga = "$GPGGA,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*49";
+    const struct Case {
+        const char* name;
+        std::string content;
+        const char* note;  // "" when all was read
+    } cases[] = {
+        {"liste.asc", "# Kommentar\r\nP1 4500000 5800000 10\r\nM\xFCll\r\nP2 4500010 5800000 10\r\n",
+         "1 von 3 Zeilen nicht lesbar"},
+        {"spur.nmea", gga + "\r\nRauschen\r\n" + gga.substr(0, gga.size() - 2) + "00\r\n$GPRMC,1*56\r\n" + gga + "\r\n",
+         "2 von 5 Zeilen nicht lesbar"},  // no sentence, a checksum that fails
+        {"punkte.csv", "P1;9,5;52,1\r\nA,B,C\r\n\r\nP2;9,6;52,1\r\n", "1 von 3 Zeilen nicht lesbar"},
+        {"punkte.gpx",
+         "<gpx>\n<wpt lat=\"50\" lon=\"9\"/>\n<wpt lat=\"x\" lon=\"9\"/>\n<trkpt lat=\"50\"/>\n</gpx>\n",
+         "2 von 3 Punkten nicht lesbar"},
+        {"ganz.llh", "P1 52.1 9.5 100\r\nP2 52.2 9.5 100\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir_ + "/" + c.name;
+        basetest::WriteBytes(path, c.content);
+        const test::CliResult r = Cli("info " + test::Quote(path));
+        EXPECT_EQ(r.status, 0) << c.name;
+        EXPECT_EQ(r.err, c.note[0] ? "kuvo-cli: " + path + ": " + c.note + "\n" : "") << c.name;
     }
 }
 

@@ -78,5 +78,8 @@ double Angle360(double degrees);
 // and gives 0 for values outside the double range, so its result is finite.
 long long LeadingInt(std::string_view text);
 double LeadingDouble(std::string_view text);
+// Whether LeadingDouble finds a number there at all (rather than giving 0
+// for text that holds none).
+bool StartsWithNumber(std::string_view text);
 
 }  // namespace kuvo

@@ -116,6 +116,7 @@ void CmdImportCoordinateList(CKuvoDoc& doc) {
     doc.project.Recompute(2);
     doc.Ui().RefreshViews();
     doc.SetModified();
+    ShowReadNote(doc, r);
 }
 
 void CmdEditProject(CKuvoDoc& doc) {

@@ -94,6 +94,19 @@ ExportOptions DisplayOptionsFor(const CKuvoDoc& doc) {
             {"lineWidth", std::to_string(s.LineBright)}};
 }
 
+void KeepUnlessPointsCame(CKuvoDoc& doc, ReaderFn reader, int countBefore, const oFlaecheHeader& headerBefore,
+                          oReadResult& r) {
+    if (!r.Ok() || doc.project.count != countBefore) return;
+    // Nothing gained: the project stays as it was (a reader may have set its
+    // date or title), and the user learns what the file should hold.
+    static_cast<oFlaecheHeader&>(doc.project) = headerBefore;
+    std::string message = NoPointsText(ExpectedContent(reader), r);
+    if (!r.message.empty()) message += "\n" + r.message;
+    r.status = kReadWrongKind;
+    r.message = std::move(message);
+    r.noPoints = true;
+}
+
 oReadResult ReadIntoProject(CKuvoDoc& doc, ReaderFn reader, const std::string& path, oReadOptions options) {
     std::string bytes;
     // A large file whose beginning is no file of the format (gigabytes of
@@ -110,16 +123,17 @@ oReadResult ReadIntoProject(CKuvoDoc& doc, ReaderFn reader, const std::string& p
         if (oReadResult r = reader(bytes, quiet, scratch); r.status == kReadWrongKind) return r;
         if (!ReadFileBytes(path, bytes)) return {kReadFailed, kMsgCannotOpen, 0};
     }
-    const bool wasEmpty = doc.project.count == 0;
-    const std::string oldTitle = doc.project.titel;
+    const int countBefore = doc.project.count;
+    const oFlaecheHeader headerBefore = doc.project.Header();
     // Reloads hold back while the reader pumps window messages.
     const CFlagGuard busy(doc.App().writing);
     oReadResult r = reader(bytes, options, doc.project);
-    if (wasEmpty && doc.project.titel != oldTitle) doc.title = doc.project.titel;
     // An empty file is reported by every reader: those that look for a
     // header do so themselves, the others take it for a list without lines
     // (a logger's file that is still empty included).
     if (bytes.empty() && r.Ok()) r = {kReadWrongKind, kMsgEmptyFile, 0};
+    KeepUnlessPointsCame(doc, reader, countBefore, headerBefore, r);
+    if (countBefore == 0 && doc.project.titel != headerBefore.titel) doc.title = doc.project.titel;
     return r;
 }
 
@@ -138,7 +152,12 @@ bool RunImport(CKuvoDoc& doc, ReaderFn reader, const std::string& path, oReadOpt
     }
     doc.project.Recompute(2);
     doc.ShowWhatTheProjectHolds();
+    ShowReadNote(doc, r);
     return true;
+}
+
+void ShowReadNote(CKuvoDoc& doc, const oReadResult& r) {
+    if (const std::string note = UnreadableNote(r); !note.empty()) doc.Ui().SetStatus(note);
 }
 
 bool ChooseExportFile(CKuvoDoc& doc, const std::string& filter, const std::string& defaultName, std::string& path) {
@@ -205,6 +224,8 @@ int ImportFile(CKuvoDoc& doc, const FormatEntry& format, const std::string& path
     // a dialog each time would stop the user, as the project file's reload
     // keeps its note to itself too.
     // A logger that starts its file anew leaves it empty for a moment.
+    // A logger's file that holds no position yet reloads as an empty track.
+    if (reload && doc.lastRead.noPoints) doc.lastRead = {};
     const bool quiet = reload && (doc.lastRead.Ok() || doc.lastRead.message == kMsgEmptyFile);
     if (doc.lastRead.status != kReadFailed && !doc.lastRead.message.empty() && !quiet)
         doc.Ui().ShowMessage(doc.lastRead.message);

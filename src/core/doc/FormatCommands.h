@@ -39,8 +39,19 @@ ExportOptions DisplayOptionsFor(const CKuvoDoc& doc);
 // Reads `path` with the format's reader into the document's project (no
 // questions, no undo copy, no message): opening, reloading and the batch
 // program. A file that cannot be read gives kReadFailed with the message
-// "Kann Datei nicht öffnen !". The main window counts as busy meanwhile.
+// "Kann Datei nicht öffnen !"; one that gives no point kReadWrongKind with
+// `noPoints`, what the format expects as message and the project as it was.
+// The main window counts as busy meanwhile.
 oReadResult ReadIntoProject(CKuvoDoc& doc, ReaderFn reader, const std::string& path, oReadOptions options);
+
+// A read that added no point to the document's project: the project's
+// header back as it was before, the result kReadWrongKind with `noPoints` and
+// what the reader's files hold as message (the reader's own after it).
+void KeepUnlessPointsCame(CKuvoDoc& doc, ReaderFn reader, int countBefore, const oFlaecheHeader& headerBefore,
+                          oReadResult& result);
+// Shows in the status bar how much of the file could not be read
+// ("n von m Zeilen nicht lesbar"); nothing when all was read.
+void ShowReadNote(CKuvoDoc& doc, const oReadResult& result);
 
 // How an import command treats the document around the read.
 struct oImportSteps {

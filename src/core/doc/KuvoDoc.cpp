@@ -108,6 +108,7 @@ bool CKuvoDoc::OnOpenDocument(const std::string& path) {
     filePath.clear(), fileFolder.clear(), fileExt.clear();
     project.diffStart = project.count;
     openWarning.clear();
+    lastRead = {};
 
     int result;
     bool layerChanged = false;
@@ -143,12 +144,13 @@ bool CKuvoDoc::OnOpenDocument(const std::string& path) {
     if (result == -2) {
         // An importer has said what kind of file it expected.
         if (!imported) ui.ShowMessage(kNotKuvo);
-        ui.SetStatus("Keine Kuvo Datei !.");
+        ui.SetStatus(lastRead.noPoints ? "Keine Punkte in der Datei !" : "Keine Kuvo Datei !.");
         return false;
     }
 
-    // The status bar goes back to its idle text ("Bereit").
-    ui.SetStatus("");
+    // The status bar goes back to its idle text ("Bereit"), unless part of
+    // the file could not be read.
+    ui.SetStatus(UnreadableNote(lastRead));
     filePath = path;
     fileFolder = FolderOf(path);
     fileExt = ext;

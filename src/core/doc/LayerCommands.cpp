@@ -21,14 +21,18 @@ void CmdImportLayerFile(CKuvoDoc& doc) {
     options.answers["as"] = answer == 1 ? "flaeche" : "linie";
     doc.TakeUndoSnapshot();
     const int count = doc.project.count;
-    // A file that cannot be read ends the command without a word.
-    if (!ReadIntoProject(doc, ReadLayerFile, path, std::move(options)).Ok()) return;
+    const oReadResult r = ReadIntoProject(doc, ReadLayerFile, path, std::move(options));
+    if (!r.Ok()) {
+        doc.Ui().ShowMessage(r.message);
+        return;
+    }
     doc.settings.LayerShown = true;
     doc.Ui().RefreshViews();
     doc.SetModified();
     SetReloadSource(doc, path, "lay");
     doc.project.diffStart = count;
     doc.project.Recompute(2);
+    ShowReadNote(doc, r);
 }
 
 }  // namespace kuvo

@@ -48,8 +48,8 @@ oReadResult ReadLocFile(CKuvoDoc& doc, const std::string& path) {
         return {kReadWrongKind, "", 0};
     }
     const std::string folder = FolderOf(path);
-    const bool wasEmpty = doc.project.count == 0;
-    const std::string oldTitle = doc.project.titel;
+    const int countBefore = doc.project.count;
+    const oFlaecheHeader headerBefore = doc.project.Header();
     int withoutFile = 0;
     oReadResult r;
     {
@@ -64,7 +64,8 @@ oReadResult ReadLocFile(CKuvoDoc& doc, const std::string& path) {
             return WriteCacheFile(doc, folder, cache);
         });
     }
-    if (wasEmpty && doc.project.titel != oldTitle) doc.title = doc.project.titel;
+    KeepUnlessPointsCame(doc, ReadLoc, countBefore, headerBefore, r);
+    if (countBefore == 0 && doc.project.titel != headerBefore.titel) doc.title = doc.project.titel;
     if (withoutFile > 0)
         doc.Ui().ShowMessage(
             StrF("\n\n   F\xFCr %d Cache(s) mit ung\xFCltiger Kennung\n"
@@ -88,6 +89,7 @@ void CmdImportLoc(CKuvoDoc& doc) {
     doc.project.Recompute(1);
     doc.Ui().RefreshViews();
     doc.SetModified();
+    ShowReadNote(doc, r);
 }
 
 }  // namespace kuvo

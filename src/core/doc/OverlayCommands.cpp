@@ -70,6 +70,7 @@ void CmdImportOverlay(CKuvoDoc& doc) {
     if (doc.showEllipses) doc.statistics = ComputePointStatistics(doc.project);
     doc.Ui().RefreshViews();
     doc.SetModified();
+    ShowReadNote(doc, r);
 }
 
 void CmdExportOverlay(CKuvoDoc& doc) {

@@ -56,6 +56,7 @@ void CmdImportOzi(CKuvoDoc& doc) {
     if (doc.showEllipses) doc.statistics = ComputePointStatistics(doc.project);
     doc.Ui().RefreshViews();
     doc.SetModified();
+    ShowReadNote(doc, r);
 }
 
 void CmdExportOzi(CKuvoDoc& doc) {

@@ -230,9 +230,16 @@ bool ReadPointLine(const std::string& line, KoordSystem koorType, CTrans& trans,
                                                                          : std::string_view();
     };
 
+    // A line of text is no point at 0/0: the coordinates must be numbers.
+    const auto numbers = [&](int from, int to) {
+        for (int k = from; k <= to; ++k)
+            if (!StartsWithNumber(field(k))) return false;
+        return true;
+    };
     double x = 0, y = 0, h = 0;
     const std::string_view f1 = field(1);
     if (!f1.empty() && (f1[0] == '-' || f1[0] == '+') && fieldCount >= 6) {
+        if (!numbers(1, 6)) return false;
         const auto degrees = [&](int k) {
             const double d = std::fabs(static_cast<double>(LeadingInt(field(k))));
             const double m = std::fabs(static_cast<double>(LeadingInt(field(k + 1))));
@@ -249,6 +256,7 @@ bool ReadPointLine(const std::string& line, KoordSystem koorType, CTrans& trans,
             x = e, y = n;
         }
     } else {
+        if (!numbers(1, 2)) return false;
         x = LeadingDouble(field(1));
         y = LeadingDouble(field(2));
         h = LeadingDouble(field(3));
@@ -314,15 +322,18 @@ oReadResult ReadCoordinateList(std::string_view bytes, const oReadOptions&, CFla
     CTrans trans(2, kAutoMeridian);
     CLineReader lines(bytes);
     oPunkt p;
+    oReadResult r;
     for (std::string line = lines.Next(); !line.empty(); line = lines.Next()) {
-        if (line[0] == '#' || line.find_first_not_of(' ') == std::string::npos) continue;
+        if (line[0] == '#' || line.find_first_not_of(" \t") == std::string::npos) continue;
         if (line[0] == '$') {
             ReadKeyword(f, line);
             continue;
         }
-        if (ReadPointLine(line, f.koorType, trans, p)) f.AddPoint(p, -1);
+        const bool point = ReadPointLine(line, f.koorType, trans, p);
+        if (point) f.AddPoint(p, -1);
+        r.Examined(point);
     }
-    return {};
+    return r;
 }
 
 oWriteResult WriteCoordinateList(const CFlaeche& project, const ExportOptions& options, IByteSink& sink) {

@@ -13,6 +13,7 @@
 #include "base/Text.h"
 #include "formats/FormatSupport.h"
 #include "geodesy/Trans.h"
+#include "geodesy/Zones.h"
 #include "model/PointTypes.h"
 
 namespace kuvo {
@@ -96,14 +97,23 @@ public:
         p.sats = 0, p.dop = 0, p.time = 0;
         p.solution = 2, p.mode = 1, p.epochs = 1, p.ref = -1;
         double lat = 0, lon = 0, height = 0;
+        double x = 0, y = 0;
+        bool projected = false;
         if (FieldCount(line, ';') < kStationListFields) {
             if (!SimpleLine(line, p, lat, lon, height)) return false;
+            // Our own export: x and y of the project, with their zone digits.
+            if (const KoordSystem system = ProjectedSystemOf(lon, lat); system != kGeographic) {
+                if (!Projected(system, lon, lat, height, x, y)) return false;
+                projected = true;
+            }
         } else {
             StationLine(line, p, lat, lon);
         }
-        if (lon == 0 || lat == 0 || lat < -90 || lat > 90) return false;
-        double x = 0, y = 0, hOut = 0;
-        to_.Convert(lat, lon, height, x, y, hOut);
+        if (!projected) {
+            if (lon == 0 || lat == 0 || lat < -90 || lat > 90) return false;
+            double hOut = 0;
+            to_.Convert(lat, lon, height, x, y, hOut);
+        }
         if (!std::isfinite(x) || !std::isfinite(y)) return false;
         p.x = x, p.y = y;
         p.height = ToFloat(height);  // as the list gives it
@@ -113,6 +123,39 @@ public:
     }
 
 private:
+    // The system of a pair too large for degrees: x with a UTM zone number
+    // (from 10 on) or a Gauss-Krüger Kennziffer in its millions, and a
+    // northing; kGeographic for degrees or nothing that fits.
+    static KoordSystem ProjectedSystemOf(double x, double y) {
+        if (std::fabs(x) <= 180 && std::fabs(y) <= 90) return kGeographic;
+        if (!(y > 0 && y < 1e7)) return kGeographic;
+        if (x >= 1e7 && x < 1e8) return kUtm;
+        if (x >= 1e6 && x < 1e7) return kGaussKrueger;
+        return kGeographic;
+    }
+
+    // A projected pair into the project's system: as it stands when the
+    // project has that system and zone (so a project comes back exactly),
+    // through WGS84 otherwise, its height with it (Gauss-Krüger heights are
+    // on Bessel).
+    bool Projected(KoordSystem system, double a, double b, double& height, double& x, double& y) {
+        const int meridian = MeridianNearest(system, a);
+        if (meridian == kAutoMeridian) return false;
+        if (into_.koorType == system && into_.meridian == kAutoMeridian && into_.count == 0)
+            into_.meridian = meridian;
+        if (into_.koorType == system && into_.meridian == meridian) {
+            x = a, y = b;
+            return true;
+        }
+        double lat, lon, h, hOut;
+        CTrans trans;
+        trans.ToWgs84(system, meridian, a, b, height, lat, lon, h);
+        if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90) return false;
+        to_.Convert(lat, lon, h, x, y, hOut);
+        if (std::isfinite(hOut)) height = hOut;
+        return true;
+    }
+
     // label;longitude;latitude[;height]
     bool SimpleLine(std::string_view line, oPunkt& p, double& lat, double& lon, double& height) {
         std::vector<std::string_view> parts = NonEmptyFields(line, ';');
@@ -120,7 +163,7 @@ private:
         // the separator; skipping that empty label would read the latitude as
         // longitude and the height as latitude.
         if (!line.empty() && line.front() == ';') parts.insert(parts.begin(), std::string_view());
-        if (parts.size() < 3) return false;
+        if (parts.size() < 3 || !StartsWithNumber(parts[1]) || !StartsWithNumber(parts[2])) return false;
         p.code = parts[0].substr(0, kLabelLength);
         lon = ListNumber(parts[1]);
         lat = ListNumber(parts[2]);
@@ -203,8 +246,11 @@ void WriteCsvList(const CFlaeche& f, IByteSink& sink) {
                                  : p.type == kTypeSubtraction ? StrF("Abz%1d", 1)
                                                               : std::string();
         const std::size_t start = out.size();
-        AppendF(out, "%s;%.3lf;%.3lf;%.3lf;%s;%d;%.1f\r\n", p.name.empty() ? p.code.c_str() : p.name.c_str(), p.x,
-                p.y, static_cast<double>(p.height), kind.c_str(), p.sats, static_cast<double>(p.dop));
+        // Millimetres; degrees with as many decimals (three would be 100 m).
+        const char* const line = f.koorType == kGeographic ? "%s;%.8lf;%.8lf;%.3lf;%s;%d;%.1f\r\n"
+                                                           : "%s;%.3lf;%.3lf;%.3lf;%s;%d;%.1f\r\n";
+        AppendF(out, line, p.name.empty() ? p.code.c_str() : p.name.c_str(), p.x, p.y,
+                static_cast<double>(p.height), kind.c_str(), p.sats, static_cast<double>(p.dop));
         std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '.', ',');
     });
 }
@@ -231,24 +277,33 @@ oReadResult ReadCsv(std::string_view bytes, const oReadOptions& options, CFlaech
     CLineReader lines(bytes);
     CCsvReader reader(into, options, kind);
     int added = 0;
+    oReadResult r;
     for (std::string line = lines.Next(); !line.empty(); line = lines.Next()) {
-        if (reader.Read(std::move(line))) ++added;
+        const bool blank = Trim(line).empty();
+        const bool point = reader.Read(std::move(line));
+        if (point) ++added;
+        if (!blank) r.Examined(point);
         if (added % kProgressEvery == 0) options.Progress(StrF("%d Punkte gelesen", added));
     }
     into.Recompute(2);
-    return {};
+    return r;
 }
 
 oReadResult ReadCheckInit(std::string_view bytes, const oReadOptions& options, CFlaeche& into) {
     const long long highestStatus = LeadingInt(OptionOr(options.answers, "status", "4"));
     CTrans trans(0, kAutoMeridian);  // one zone for the whole log, fixed by its first point
     CLineReader lines(bytes);
+    oReadResult r;
     for (std::string line = lines.Next(); !line.empty(); line = lines.Next()) {
+        if (Trim(line).empty()) continue;
         const std::vector<std::string_view> parts = NonEmptyFields(line, ';');
         const auto number = [&](std::size_t i) { return i < parts.size() ? ListNumber(parts[i]) : 0.0; };
         const auto integer = [&](std::size_t i) { return i < parts.size() ? LeadingInt(parts[i]) : 0LL; };
         const double X = number(kCheckX), Y = number(kCheckY), Z = number(kCheckZ);
-        if (integer(kCheckStatus) > highestStatus || X == 0 || Y == 0 || Z == 0) continue;
+        // Checks above the status asked for are left out on purpose.
+        if (integer(kCheckStatus) > highestStatus) continue;
+        r.Examined(false);  // until the point is in
+        if (X == 0 || Y == 0 || Z == 0) continue;
 
         double lat, lon, h, latB, lonB, hB, x, y;
         trans.UseWgs84();
@@ -269,9 +324,10 @@ oReadResult ReadCheckInit(std::string_view bytes, const oReadOptions& options, C
         p.solution = 2, p.mode = 1, p.epochs = 1, p.time = 0, p.ref = -1;
         if (into.meridian == kAutoMeridian) into.meridian = trans.meridian;
         into.AddPoint(p);
+        --r.unreadable;
     }
     into.Recompute(2);
-    return {};
+    return r;
 }
 
 oWriteResult WriteCsv(const CFlaeche& project, const ExportOptions& options, IByteSink& sink) {

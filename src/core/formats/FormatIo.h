@@ -26,7 +26,21 @@ struct oReadResult {
     std::string message;
     // 1-based line of the fault, 0 when no line applies.
     std::size_t line = 0;
+    // What the reader looked at (lines, or the positions of a markup file)
+    // and how much of it it could not use: unreadable, not merely of no
+    // interest (a comment, another NMEA sentence). The document says "n von
+    // m Zeilen nicht lesbar" when anything was skipped.
+    std::size_t examined = 0;
+    std::size_t unreadable = 0;
+    const char* unit = "Zeilen";  // what `examined` counts, code page 1252
+    // Set by the document layer: the file was read but gave no point.
+    bool noPoints = false;
     bool Ok() const { return status == kReadOk; }
+    // Counts one item looked at; `usable` false when it could not be used.
+    void Examined(bool usable) {
+        ++examined;
+        if (!usable) ++unreadable;
+    }
 };
 
 // A reader's progress text for the status bar ("%d Punkte gelesen"). The
@@ -92,6 +106,12 @@ extern const char* const kMsgCannotWrite;  // "\n\n              Kann Datei nich
 
 // A one-line text laid out for the message dialog as the messages above are.
 std::string DialogText(std::string_view line);
+// "%zu von %zu Zeilen nicht lesbar" of a result (its unit instead of
+// Zeilen); "" when nothing was skipped.
+std::string UnreadableNote(const oReadResult& result);
+// Why a file gave no point, with what its format holds: "Keine Punkte in
+// der Datei: erwartet werden <expects> !", and the unreadable note after it.
+std::string NoPointsText(std::string_view expects, const oReadResult& result);
 // Why a writer wrote nothing although the project has points: "Keine
 // Punkte für <format>: es nimmt <takes> auf !", for the message dialog.
 std::string NothingWrittenText(std::string_view format, std::string_view takes);

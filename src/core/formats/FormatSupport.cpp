@@ -19,6 +19,17 @@ std::string DialogText(std::string_view line) { return "\n\n              " + st
 
 std::string MsgTruncated(int pointsRead) { return DialogText(TruncatedFileText(pointsRead)); }
 
+std::string UnreadableNote(const oReadResult& r) {
+    if (r.unreadable == 0) return std::string();
+    return StrF("%zu von %zu %s nicht lesbar", r.unreadable, r.examined, r.unit);
+}
+
+std::string NoPointsText(std::string_view expects, const oReadResult& r) {
+    std::string text = "\n\n     Keine Punkte in der Datei: erwartet werden " + std::string(expects) + " !";
+    if (const std::string note = UnreadableNote(r); !note.empty()) text += "\n     (" + note + ")";
+    return text;
+}
+
 std::vector<char> WrittenPoints(const CFlaeche& f, const std::vector<oAreaRings>& areas,
                                 const std::vector<std::vector<int>>& lines, bool (*single)(int type)) {
     const int count = std::min(f.count, static_cast<int>(f.points.size()));

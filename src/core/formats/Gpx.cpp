@@ -108,6 +108,12 @@ public:
     // Reads from the line holding "<gpx" to the end of the file; false when
     // the file ends inside an element.
     bool Run(std::string text);
+    // The points looked at and those without a usable position.
+    void Count(oReadResult& r) const {
+        r.examined = examined_;
+        r.unreadable = unreadable_;
+        r.unit = "Punkten";
+    }
 
 private:
     bool ReadMore();
@@ -125,6 +131,7 @@ private:
     std::string text_;
     bool newLine_ = true;  // the first track point starts a line of its own
     int added_ = 0;
+    std::size_t examined_ = 0, unreadable_ = 0;
 };
 
 bool CGpxReader::ReadMore() {
@@ -179,6 +186,7 @@ bool CGpxReader::Run(std::string text) {
             const std::size_t estimate = fileSize_ / (end - start + 1);
             into_.points.reserve(into_.points.size() + estimate + estimate / 8);
         }
+        ++examined_;
         if (isWaypoint)
             Waypoint(element, startTag);
         else
@@ -194,7 +202,10 @@ bool CGpxReader::Run(std::string text) {
 void CGpxReader::Waypoint(std::string_view element, std::string_view startTag) {
     newLine_ = true;
     const auto lat = Coordinate(startTag, "lat", 90), lon = Coordinate(startTag, "lon", 180);
-    if (!lat || !lon) return;  // never placed at 0/0 or on the previous point
+    if (!lat || !lon) {
+        ++unreadable_;
+        return;  // never placed at 0/0 or on the previous point
+    }
     oGpxElement e;
     e.lat = *lat, e.lon = *lon;
     oPunkt& p = e.point;
@@ -244,7 +255,10 @@ void CGpxReader::Waypoint(std::string_view element, std::string_view startTag) {
 
 void CGpxReader::TrackPoint(std::string_view element, std::string_view startTag) {
     const auto lat = Coordinate(startTag, "lat", 90), lon = Coordinate(startTag, "lon", 180);
-    if (!lat || !lon) return;  // the line goes on with the next point that has a position
+    if (!lat || !lon) {
+        ++unreadable_;
+        return;  // the line goes on with the next point that has a position
+    }
     oGpxElement e;
     e.lat = *lat, e.lon = *lon;
     e.point.type = newLine_ ? kTypeNewLine : kTypeLine;
@@ -344,10 +358,14 @@ oReadResult ReadGpx(std::string_view bytes, const oReadOptions& options, CFlaech
     CGpxReader reader(into, options, lines, bytes.size());
     const bool whole = reader.Run(std::move(*start));
     into.Recompute(1);
+    oReadResult r;
+    reader.Count(r);
     // A cut file keeps its points, but the user must know that some are missing.
-    if (!whole || !RootClosed(bytes, "gpx"))
-        return {kReadOk, MsgTruncated(into.count - before), lines.LineNumber()};
-    return {};
+    if (!whole || !RootClosed(bytes, "gpx")) {
+        r.message = MsgTruncated(into.count - before);
+        r.line = lines.LineNumber();
+    }
+    return r;
 }
 
 oWriteResult WriteGpx(const CFlaeche& f, const ExportOptions&, IByteSink& sink) {

@@ -160,6 +160,12 @@ public:
     int Read();
     // The file ended inside a placemark.
     bool Cut() const { return cut_; }
+    // The coordinate tuples looked at and those that gave no position.
+    void Count(oReadResult& r) const {
+        r.examined = examined_;
+        r.unreadable = unreadable_;
+        r.unit = "Koordinaten";
+    }
 
 private:
     // The next line; false at the end of the file.
@@ -213,6 +219,7 @@ private:
     bool cut_ = false;
     int positions_ = 0;
     double now_ = 0;
+    std::size_t examined_ = 0, unreadable_ = 0;
     oPunkt firstHoleVertex_;
 };
 
@@ -250,7 +257,11 @@ void CKmlReader::AddTuples(std::string_view coords, Ring ring, const oPlacemarkI
         // A tuple without both numbers is skipped rather than put at 0/0.
         const auto lon = NumberAfter(GetField(tuple, ',', 0), "");
         const auto lat = NumberAfter(GetField(tuple, ',', 1), "");
-        if (!lon || !lat) continue;
+        ++examined_;
+        if (!lon || !lat) {
+            ++unreadable_;
+            continue;
+        }
         tuples.push_back({*lon, *lat, NumberAfter(GetField(tuple, ',', 2), "").value_or(0)});
     }
     // A ring closed by its first vertex (as KML asks) holds that vertex once.
@@ -274,6 +285,7 @@ void CKmlReader::AddTuples(std::string_view coords, Ring ring, const oPlacemarkI
         rec.dop = 0;
         bool ok = false;
         Add(rec, t.lon, t.lat, t.h, ok);
+        if (!ok) ++unreadable_;
         if (ok) {
             if (first && hole) firstHoleVertex_ = f_.points.back();
             first = false;
@@ -376,6 +388,8 @@ bool CKmlReader::Placemark(std::string& text) {
         } else {
             const auto x = NumberAfter(GetField(coords, ',', 0), "");
             const auto y = NumberAfter(GetField(coords, ',', 1), "");
+            ++examined_;
+            if (!(x && y && std::isfinite(*x) && std::isfinite(*y))) ++unreadable_;
             if (x && y && std::isfinite(*x) && std::isfinite(*y)) {
                 lon = *x, lat = *y;
                 h = NumberAfter(GetField(coords, ',', 2), "").value_or(0);
@@ -394,6 +408,7 @@ bool CKmlReader::Placemark(std::string& text) {
         if (!rover_) rec.dop = 0;
         bool ok = false;
         Add(rec, lon, lat, h, ok);
+        if (!ok) ++unreadable_;
     }
     return true;
 }
@@ -455,10 +470,14 @@ oReadResult ReadKml(std::string_view bytes, const oReadOptions& options, CFlaech
     CKmlReader reader(into, options, lines);
     if (reader.Read() != 1) return {kReadWrongKind, kMsgNoKml, lines.LineNumber()};
     into.Recompute(1);
+    oReadResult r;
+    reader.Count(r);
     // A cut file keeps its points, but the user must know that some are missing.
-    if (reader.Cut() || !RootClosed(bytes, "kml"))
-        return {kReadOk, MsgTruncated(into.count - before), lines.LineNumber()};
-    return {};
+    if (reader.Cut() || !RootClosed(bytes, "kml")) {
+        r.message = MsgTruncated(into.count - before);
+        r.line = lines.LineNumber();
+    }
+    return r;
 }
 
 // --- export ------------------------------------------------------------------

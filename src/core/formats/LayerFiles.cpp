@@ -98,7 +98,10 @@ oReadResult ReadLayerFile(std::string_view bytes, const oReadOptions& options, C
     // The project's zone when it has one, so the layer lands beside its points.
     CToProject toProject(f, options.meridian);
     CLineReader lines(bytes);
+    oReadResult r;
     for (std::string line = lines.Next(); !line.empty(); line = lines.Next()) {
+        if (Trim(line).empty()) continue;
+        r.Examined(true);
         if (gnsmart) {
             const int fields = FieldCount(Trim(line), ' ');
             if (fields == 1 || fields == 3) {
@@ -108,8 +111,10 @@ oReadResult ReadLayerFile(std::string_view bytes, const oReadOptions& options, C
             }
         }
         double lat, lon;
+        ++r.unreadable;  // until the line is used
         if (ScanItems(line, lat, lon) != 2) continue;
         if (lat == kSeparator) {
+            --r.unreadable;
             const bool continues = startedRun && lon == 0 && sinceSeparator == 1;
             startedRun = !continues && lon == 0;
             sinceSeparator = 0;
@@ -125,11 +130,12 @@ oReadResult ReadLayerFile(std::string_view bytes, const oReadOptions& options, C
         p.type = asAreas && !added ? first : running;
         p.sats = 0, p.dop = 0, p.solution = 2, p.mode = 1, p.epochs = 1, p.time = 0, p.ref = -1;
         f.AddPoint(p);
+        --r.unreadable;
         added = true;
         ++sinceSeparator;
         running = following;
     }
-    return {};
+    return r;
 }
 
 }  // namespace kuvo

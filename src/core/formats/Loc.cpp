@@ -48,8 +48,11 @@ oReadResult ReadLocCaches(std::string_view bytes, const oReadOptions& options, C
     // The project's zone when it has one, so that the caches do not land in
     // the zone of the first of them.
     CToProject toProject(f, options.meridian);
+    oReadResult r;
+    r.unit = "Caches";
     for (std::string line = lines.Next(); !line.empty(); line = lines.Next()) {
         if (line.find("<waypoint>") == std::string::npos) continue;
+        r.Examined(false);  // until the cache is in
         std::size_t at = line.size() > 5 ? line.find("id=", 5) : kNotFound;
         if (at == kNotFound) {
             line = lines.Next();
@@ -83,13 +86,14 @@ oReadResult ReadLocCaches(std::string_view bytes, const oReadOptions& options, C
         p.sats = 0, p.dop = 0, p.solution = 0, p.mode = 1, p.epochs = 1, p.ref = -1;
         p.time = NowJulian();
         f.AddPoint(p);
+        --r.unreadable;
 
         if (onCache && !onCache({id, kOziWaypointHeader + OziWaypointLine(1, id, *lat, *lon, kCacheSymbol,
                                                                           description, 0)}))
             break;
     }
     f.Recompute(1);
-    return {};
+    return r;
 }
 
 oReadResult ReadLoc(std::string_view bytes, const oReadOptions& options, CFlaeche& into) {

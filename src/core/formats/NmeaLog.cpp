@@ -123,8 +123,14 @@ oReadResult ReadNmeaLog(std::string_view bytes, const oReadOptions& options, CFl
     CReadProgress progress(options);
     std::size_t firstPointEnd = 0;
     CLineReader lines(bytes);
+    oReadResult r;
     for (std::string_view line = lines.NextView(); !line.empty(); line = lines.NextView()) {
-        if (!reader.Read(line, point)) continue;
+        if (line.find_first_not_of(' ') == std::string_view::npos) continue;
+        // A sentence whose checksum fails is garbled: its digits cannot be
+        // trusted. One without a checksum is taken as it is.
+        const bool sentence = line[0] == '$' && (line.find('*') == std::string_view::npos || NmeaChecksumValid(line));
+        r.Examined(sentence);
+        if (!sentence || !reader.Read(line, point)) continue;
         project.AddPoint(point);
         last = point;
         ++added;
@@ -141,7 +147,7 @@ oReadResult ReadNmeaLog(std::string_view bytes, const oReadOptions& options, CFl
         last.type = kTypeLast;
         project.AddPoint(last);
     }
-    return {};
+    return r;
 }
 
 }  // namespace kuvo

@@ -10,7 +10,8 @@ namespace kuvo {
 // (a new line after a pause of more than a minute or at midnight) and marks
 // the last position with a red circle named "Last". The points take the
 // file's date, which also becomes the project's date. A logger may still be
-// writing the file: what the bytes hold is read.
+// writing the file: what the bytes hold is read. Lines that are no sentence
+// and sentences whose checksum fails are counted as unreadable and skipped.
 oReadResult ReadNmeaLog(std::string_view bytes, const oReadOptions& options, CFlaeche& into);
 
 }  // namespace kuvo

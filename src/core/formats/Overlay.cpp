@@ -75,6 +75,12 @@ public:
         : into_(into), options_(options), lines_(bytes), toProject_(into, options.meridian), asArea_(asArea) {}
 
     void Run();
+    // The positions looked at and those that gave no point.
+    void Count(oReadResult& r) const {
+        r.examined = examined_;
+        r.unreadable = unreadable_;
+        r.unit = "Positionen";
+    }
 
 private:
     // The next line beginning with the prefix; "" at the end of the file.
@@ -89,6 +95,7 @@ private:
     bool asArea_;
     int symbols_ = 0;
     int added_ = 0;
+    std::size_t examined_ = 0, unreadable_ = 0;
 };
 
 std::string COverlayReader::SkipTo(std::string_view prefix) {
@@ -106,10 +113,13 @@ std::optional<double> ValueOf(std::string_view line, double limit) {
 }
 
 void COverlayReader::Add(oPunkt& p, std::optional<double> lat, std::optional<double> lon) {
+    ++examined_;
+    ++unreadable_;  // until the point is in
     if (!lat || !lon) return;
     double x, y, h;
     toProject_.Convert(*lat, *lon, 0, x, y, h);
     if (!std::isfinite(x) || !std::isfinite(y)) return;
+    --unreadable_;
     p.x = x, p.y = y, p.height = 0;
     p.sats = 0, p.dop = 0, p.solution = 0, p.mode = 1, p.epochs = 1, p.time = 0, p.ref = -1;
     into_.AddPoint(p);
@@ -179,9 +189,12 @@ oReadResult ReadOverlay(std::string_view bytes, const oReadOptions& options, CFl
         if (into.count == 0) into.titel = options.fileStem;
     }
     const bool asArea = OptionOr(options.answers, "as", "area") != "line";
-    COverlayReader(into, options, bytes, asArea).Run();
+    COverlayReader reader(into, options, bytes, asArea);
+    reader.Run();
     into.Recompute(2);
-    return {};
+    oReadResult r;
+    reader.Count(r);
+    return r;
 }
 
 oWriteResult WriteOverlay(const CFlaeche& f, const ExportOptions& options, IByteSink& sink) {

@@ -45,7 +45,8 @@ public:
     COziReader(CFlaeche& into, const oReadOptions& options, bool asArea)
         : into_(into), options_(options), toProject_(into, options.meridian), asArea_(asArea) {}
 
-    void Add(double lat, double lon, double altitude, double time, const std::string& code);
+    // False when the position is none the project can hold.
+    bool Add(double lat, double lon, double altitude, double time, const std::string& code);
 
 private:
     CFlaeche& into_;
@@ -55,11 +56,11 @@ private:
     int added_ = 0;
 };
 
-void COziReader::Add(double lat, double lon, double altitude, double time, const std::string& code) {
+bool COziReader::Add(double lat, double lon, double altitude, double time, const std::string& code) {
     oPunkt p;
     double x, y, projectHeight;
     toProject_.Convert(lat, lon, altitude, x, y, projectHeight);
-    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
     p.x = x, p.y = y;
     // The height stays as the file gives it, not shifted to the project's datum.
     p.height = static_cast<float>(std::clamp(altitude, -1e9, 1e9));
@@ -77,6 +78,7 @@ void COziReader::Add(double lat, double lon, double altitude, double time, const
     into_.AddPoint(p);
     // No count in the status bar, only a window that stays responsive.
     if (++added_ % kProgressEvery == 0) options_.Progress("");
+    return true;
 }
 
 void TakeTitle(CFlaeche& into, const oReadOptions& options) {
@@ -94,9 +96,12 @@ oReadResult ReadTrack(CLineReader& lines, const oReadOptions& options, CFlaeche&
     const long long n = LeadingInt(lines.Next());
     TakeTitle(into, options);
     COziReader reader(into, options, asArea);
+    oReadResult r;
     for (long long i = 1; i <= n; ++i) {
         const std::string line = lines.Next();
         if (line.empty()) break;
+        if (Trim(line).empty()) continue;
+        r.Examined(false);  // until the point is in
         const auto lat = Degrees(GetField(line, ',', 0), 90), lon = Degrees(GetField(line, ',', 1), 180);
         if (!lat || !lon) continue;
         const double altitude = LeadingDouble(GetField(line, ',', 3)) * (feet ? kFoot : 1.0);
@@ -105,9 +110,9 @@ oReadResult ReadTrack(CLineReader& lines, const oReadOptions& options, CFlaeche&
         const double time = date > 0 && date <= kLastDate ? date + kOziEpoch : 0;
         std::string code = StrF("%lld", i);
         code.resize(std::min<std::size_t>(code.size(), 6));
-        reader.Add(*lat, *lon, altitude, time, code);
+        if (reader.Add(*lat, *lon, altitude, time, code)) --r.unreadable;
     }
-    return {};
+    return r;
 }
 
 oReadResult ReadWaypoints(CLineReader& lines, const oReadOptions& options, CFlaeche& into, bool asArea) {
@@ -118,13 +123,14 @@ oReadResult ReadWaypoints(CLineReader& lines, const oReadOptions& options, CFlae
     lines.Next();
     TakeTitle(into, options);
     COziReader reader(into, options, asArea);
+    oReadResult r;
     for (std::string line = lines.Next(); !line.empty(); line = lines.Next()) {
+        if (Trim(line).empty()) continue;
         const auto lat = Degrees(GetField(line, ',', 2), 90), lon = Degrees(GetField(line, ',', 3), 180);
-        if (!lat || !lon) continue;
         const double altitude = LeadingDouble(GetField(line, ',', 14)) * kFoot;
-        reader.Add(*lat, *lon, altitude, 0, GetField(line, ',', 1).substr(0, 6));
+        r.Examined(lat && lon && reader.Add(*lat, *lon, altitude, 0, GetField(line, ',', 1).substr(0, 6)));
     }
-    return {};
+    return r;
 }
 
 // Whether the export writes a track; nothing for an unknown kind.

@@ -30,25 +30,33 @@ const char* const kSaveAsFilter =
 const std::vector<FormatEntry>& Formats() {
     static const std::vector<FormatEntry> table = {
         {.name = "Koordinatenliste", .extensions = "asc", .reader = ReadCoordinateList, .writer = WriteCoordinateList,
+         .expects = "Zeilen aus Name, Rechtswert, Hochwert und H\xF6" "he",
          .options = {{"form", "kurz|status", "status"}}},
         {.name = "GPX Dateien", .extensions = "gpx", .reader = ReadGpx, .writer = WriteGpx, .opens = true,
-         .reloads = true},
+         .reloads = true, .expects = "Wegpunkte (wpt) oder Trackpunkte (trkpt) mit lat und lon"},
         {.name = "Google Earth Dateien", .extensions = "kml", .reader = ReadKml, .writer = WriteKml, .opens = true,
-         .reloads = true, .options = {{"mode", "normal|sapos", "normal"}, {"heights", "ground|absolute", "ground"}}},
-        {.name = "NMEA Dateien", .extensions = "nme nmea log", .reader = ReadNmeaLog, .opens = true, .reloads = true},
+         .reloads = true, .expects = "Placemarks mit Koordinaten (coordinates)", .options = {{"mode", "normal|sapos", "normal"}, {"heights", "ground|absolute", "ground"}}},
+        {.name = "NMEA Dateien", .extensions = "nme nmea log", .reader = ReadNmeaLog, .opens = true, .reloads = true,
+         .expects = "NMEA-S\xE4" "tze GGA oder GLL mit einer Position"},
         {.name = "DXF Dateien", .extensions = "dxf", .writer = WriteDxf},
         {.name = "WGS Dateien", .extensions = "llh", .reader = ReadWgsFile, .writer = WriteWgsFile, .opens = true,
-         .reloads = true, .showsPoints = true, .options = {{"format", "1|2|3|4", "1"}}},
+         .reloads = true, .showsPoints = true,
+         .expects = "Zeilen aus Name, Breite, L\xE4" "nge und H\xF6" "he in Grad oder Polygone aus Gradpaaren",
+         .options = {{"format", "1|2|3|4", "1"}}},
         {.name = "Referenzstationen", .extensions = "ref l84 txt", .reader = ReadWgsFile, .opens = true,
          .showsPoints = true},
-        {.name = "UTM Dateien", .extensions = "utm", .reader = ReadUtmFile, .opens = true, .reloads = true},
+        {.name = "UTM Dateien", .extensions = "utm", .reader = ReadUtmFile, .opens = true, .reloads = true,
+         .expects = "Zeilen aus Name, Ostwert mit Zonennummer, Nordwert und H\xF6" "he"},
         {.name = "Kartesische Koordinaten", .extensions = "xyz sol", .reader = ReadCartesianFile, .opens = true,
-         .showsPoints = true},
-        {.name = "Layer", .extensions = "lay", .reader = ReadLayerFile, .writer = WriteLayerFile},
+         .showsPoints = true, .expects = "Zeilen aus Name und kartesischen X, Y, Z in Metern"},
+        {.name = "Layer", .extensions = "lay", .reader = ReadLayerFile, .writer = WriteLayerFile,
+         .expects = "Zeilen aus Breite und L\xE4" "nge in Grad"},
         {.name = "GNSMART", .extensions = "dat", .reader = ReadWgsFile, .writer = WriteGnsmartFile, .showsPoints = true},
         {.name = "CSV Dateien", .extensions = "csv", .reader = ReadCsv, .writer = WriteCsv, .opens = true,
+         .expects = "Zeilen 'Name;L\xE4" "nge;Breite;H\xF6" "he' oder 'Name;Rechtswert;Hochwert;H\xF6" "he'",
          .options = {{"flavour", "kuvo|expertgps", "kuvo"}}},
         {.name = "Overlay", .extensions = "ovl", .reader = ReadOverlay, .writer = WriteOverlay,
+         .expects = "Symbole mit XKoord und YKoord oder Polygone",
          .options = {{"symbol", "5|6|7 (Rechteck, Kreis, Dreieck)", "5"},
                      {"colour", "1..6 (rot, gruen, blau, gelb, schwarz, weiss)", "1"},
                      {"size", "N (pixels)", "10"},
@@ -58,8 +66,9 @@ const std::vector<FormatEntry>& Formats() {
                      {"areafill", "1..8 (ohne, voll, Schraffuren)", "1"},
                      {"polygons", "1|0 (Flaechen als Polygone, als Linien)", "1"}}},
         {.name = "OziExplorer", .extensions = "wpt plt", .reader = ReadOzi, .writer = WriteOzi,
+         .expects = "OziExplorer-Wegpunkte oder -Trackpunkte mit Breite und L\xE4" "nge",
          .options = {{"kind", "auto|wpt|plt (auto: by the file's extension)", "auto"}}},
-        {.name = "GeoCaching", .extensions = "loc", .reader = ReadLoc},
+        {.name = "GeoCaching", .extensions = "loc", .reader = ReadLoc, .expects = "Caches (waypoint) mit coord lat und lon"},
         {.name = "LFS", .extensions = "lfs", .writer = WriteLfs},
     };
     return table;
@@ -126,6 +135,13 @@ const oFormatCommand* FindFormatCommand(int id) {
     for (const oFormatCommand& c : FormatCommands())
         if (c.id == id) return &c;
     return nullptr;
+}
+
+const char* ExpectedContent(ReaderFn reader) {
+    if (reader == ReadCheckInit) return "CheckInit-Zeilen mit X, Y und Z";
+    for (const FormatEntry& f : Formats())
+        if (f.reader == reader) return f.expects;
+    return "";
 }
 
 std::string ExtensionOf(std::string_view path) {

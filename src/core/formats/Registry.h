@@ -26,6 +26,9 @@ struct FormatEntry {
     bool opens = false;           // a file with this extension opens as a document
     bool reloads = false;         // and is re-read by the reload
     bool showsPoints = false;     // reading it switches the point symbols on (the setting Punkte)
+    // What a file of it holds, for the message on a file that gave no point
+    // ("Wegpunkte (wpt) oder ..."), code page 1252.
+    const char* expects = "";
     std::vector<ExportOption> options = {};
 };
 
@@ -84,6 +87,9 @@ const std::vector<oFormatCommand>& FormatCommands();
 const oFormatCommand* FindFormatCommand(int id);
 
 const FormatEntry* FindFormat(std::string_view extension);  // lower case, no dot
+// What the files of a reader hold (its first row's `expects`, or the
+// CheckInit log's); "" for a reader outside the table.
+const char* ExpectedContent(ReaderFn reader);
 
 // Lower-case extension of a path without the dot; empty when there is none.
 std::string ExtensionOf(std::string_view path);

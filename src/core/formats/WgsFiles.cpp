@@ -78,13 +78,16 @@ public:
           twoPts_(options.fileExtension == "txt" && options.fileStem.size() >= 4 &&
                   options.fileStem.compare(options.fileStem.size() - 4, 4, "2pts") == 0) {}
 
-    void Line(std::string_view line);
+    // What a line was to the reader: nothing to read (blank, a comment), a
+    // point, a separator or header, or something it could not use.
+    enum class Use { kNone, kUsed, kUnreadable };
+    Use Line(std::string_view line);
     void Finish();
 
 private:
     bool SinglePoint(std::string_view t, int fields);
-    void PolygonLine(std::string_view t, int fields);
-    void Pair(double a, double b);
+    Use PolygonLine(std::string_view t, int fields);
+    bool Pair(double a, double b);
     bool Add(oPunkt p, double lat, double lon, double h, bool takeHeight);
 
     CFlaeche& into_;
@@ -106,16 +109,22 @@ private:
     oPunkt last_;
 };
 
-void CWgsReader::Line(std::string_view line) {
+CWgsReader::Use CWgsReader::Line(std::string_view line) {
     const std::string_view t = Trim(line);
-    if (t.empty()) return;
+    if (t.empty()) return Use::kNone;
+    const bool comment = t[0] == '#';
     const int fields = FieldCount(t, ' ');
+    Use use = Use::kUnreadable;
     if (fields == 4 || fields == 6 || fields == 8) {
         // A single point ends the latitude-first order of polygon pairs.
-        if (SinglePoint(t, fields)) latFirst_ = false;
+        if (SinglePoint(t, fields)) {
+            latFirst_ = false;
+            use = Use::kUsed;
+        }
     } else if (fields >= 1 && fields <= 3) {
-        PolygonLine(t, fields);
+        use = PolygonLine(t, fields);
     }
+    return use == Use::kUnreadable && comment ? Use::kNone : use;
 }
 
 bool CWgsReader::SinglePoint(std::string_view t, int fields) {
@@ -146,37 +155,38 @@ bool CWgsReader::SinglePoint(std::string_view t, int fields) {
     return true;
 }
 
-void CWgsReader::PolygonLine(std::string_view t, int fields) {
+CWgsReader::Use CWgsReader::PolygonLine(std::string_view t, int fields) {
     if (ext_ == "dat") {
         // The header of a GNSMART area or line.
         if (fields != 2) {
             running_ = first_;
-            return;
+            return Use::kUsed;
         }
     } else if (fields == 1) {
         if (t == "END") {
             running_ = first_;
-            return;
+            return Use::kUsed;
         }
         polygon_ = static_cast<int>(std::clamp<long long>(LeadingInt(t), -1000000000, 1000000000));
         vertex_ = 0;
         if (twoPts_ && polygon_ == 0) label_ = std::string(t);
-        return;
+        // A word is a polygon's number, or the label of a "2pts" list.
+        return StartsWithNumber(t) || twoPts_ ? Use::kUsed : Use::kUnreadable;
     } else if (fields == 3) {
-        return;
+        return Use::kUnreadable;
     }
     double a, b;
     // A line that holds no pair is no vertex (and never one at 0/0).
-    if (ScanItems(t, a, b) != 2) return;
-    Pair(a, b);
+    if (ScanItems(t, a, b) != 2) return Use::kUnreadable;
+    return Pair(a, b) ? Use::kUsed : Use::kUnreadable;
 }
 
-void CWgsReader::Pair(double a, double b) {
+bool CWgsReader::Pair(double a, double b) {
     if ((a == kListSeparator && b == kListSeparator) || (ext_ == "lay" && a == kLayerSeparator)) {
         ++polygon_;
         vertex_ = 0;
         running_ = first_;
-        return;
+        return true;
     }
     const double latIn = latFirst_ ? a : b, lonIn = latFirst_ ? b : a;
     // Polygon lists are taken as lying on Clarke 1866.
@@ -185,7 +195,7 @@ void CWgsReader::Pair(double a, double b) {
     clarke_.GeoToXyz(latIn, lonIn, 0, X, Y, Z);
     clarke_.UseWgs84();
     clarke_.XyzToGeo(X, Y, Z, lat, lon, h);
-    if (!Finite(lat, lon)) return;
+    if (!Finite(lat, lon)) return false;
     ++vertex_;
     oPunkt p = NewPoint(time_);
     p.name = StrF("%d.%d", polygon_, vertex_);
@@ -196,13 +206,13 @@ void CWgsReader::Pair(double a, double b) {
             labelLat_ = firstLat_, labelLon_ = firstLon_;
             haveLabelPos_ = true;
         }
-        if (vertex_ == 1) return;  // only its position is wanted
+        if (vertex_ == 1) return true;  // only its position is wanted
         p.type = vertex_ == 2 ? first_ : following_;
     } else {
         p.type = running_;
         running_ = following_;
     }
-    Add(p, lat, lon, 0, false);
+    return Add(p, lat, lon, 0, false);
 }
 
 bool CWgsReader::Add(oPunkt p, double lat, double lon, double h, bool takeHeight) {
@@ -242,9 +252,13 @@ oReadResult ReadWgsFile(std::string_view bytes, const oReadOptions& options, CFl
     }
     CWgsReader reader(into, options, first, following, points);
     CLineReader lines(bytes);
-    for (std::string line = lines.Next(); !line.empty(); line = lines.Next()) reader.Line(line);
+    oReadResult r;
+    for (std::string line = lines.Next(); !line.empty(); line = lines.Next()) {
+        const CWgsReader::Use use = reader.Line(line);
+        if (use != CWgsReader::Use::kNone) r.Examined(use == CWgsReader::Use::kUsed);
+    }
     reader.Finish();
-    return {};
+    return r;
 }
 
 oReadResult ReadUtmFile(std::string_view bytes, const oReadOptions& options, CFlaeche& f) {
@@ -256,12 +270,14 @@ oReadResult ReadUtmFile(std::string_view bytes, const oReadOptions& options, CFl
     // point's zone serves when the project has none yet.
     int target = meridian;
     CLineReader lines(bytes);
+    oReadResult r;
     for (std::string line = lines.Next(); !line.empty(); line = lines.Next()) {
         const std::string_view t = Trim(line);
-        if (t.empty() || t[0] == '#' || FieldCount(t, ' ') < 3) continue;
+        if (t.empty() || t[0] == '#') continue;
+        r.Examined(false);  // until the point is in
         std::string_view label;
         double east, north, height = 0;
-        if (ScanItems(t, label, east, north, height) < 3) continue;
+        if (FieldCount(t, ' ') < 3 || ScanItems(t, label, east, north, height) < 3) continue;
         double lat, lon, h, x, y, hOut;
         if (f.koorType == kUtm) {
             const int zoneMeridian = MeridianNearest(kUtm, east);
@@ -288,9 +304,10 @@ oReadResult ReadUtmFile(std::string_view bytes, const oReadOptions& options, CFl
         p.x = x, p.y = y;
         p.height = HeightOf(std::isfinite(hOut) ? hOut : height);
         f.AddPoint(p);
+        --r.unreadable;
     }
     f.Recompute(2);
-    return {};
+    return r;
 }
 
 oReadResult ReadCartesianFile(std::string_view bytes, const oReadOptions& options, CFlaeche& f) {
@@ -299,6 +316,7 @@ oReadResult ReadCartesianFile(std::string_view bytes, const oReadOptions& option
     CToProject toProject(f, options.meridian);
     CTrans wgs(2);
     CLineReader lines(bytes);
+    oReadResult r;
     for (std::string line = lines.Next(); !line.empty(); line = lines.Next()) {
         const bool comment = line[0] == '#';
         std::string_view label;
@@ -306,10 +324,12 @@ oReadResult ReadCartesianFile(std::string_view bytes, const oReadOptions& option
         if (solution) {
             const int fields = FieldCount(line, ' ');
             if (!comment && fields == 6) break;  // the coordinate block is over
+            // A solution file's other lines are its report, not damage.
             if (comment || (fields != 4 && fields != 5 && fields != 10)) continue;
-        } else if (comment) {
+        } else if (comment || Trim(line).empty()) {
             continue;
         }
+        r.Examined(false);  // until the point is in
         if (ScanItems(line, label, X, Y, Z) != 4) continue;
         double lat, lon, h, x, y, hOut;
         wgs.UseWgs84();
@@ -326,8 +346,9 @@ oReadResult ReadCartesianFile(std::string_view bytes, const oReadOptions& option
         p.x = x, p.y = y;
         p.height = HeightOf(std::isfinite(hOut) ? hOut : h);
         f.AddPoint(p);
+        --r.unreadable;
     }
-    return {};
+    return r;
 }
 
 namespace {

@@ -333,7 +333,7 @@ TEST_F(Document, ReloadReadsAChangedFileOnceAndKeepsTheComparisonSet) {
 // shown and asks nothing; the next reload reads what came.
 TEST_F(Document, ReloadOfALogThatIsEmptyForAMomentKeepsThePointsWithoutAMessage) {
     const std::string path = tmp_.File("spur.nmea");
-    const std::string fix = "$GPGGA,120000,5230.000,N,01330.000,E,1,08,0.9,45.0,M,46.9,M,,*47\r\n";
+    const std::string fix = "$GPGGA,120000,5230.000,N,01330.000,E,1,08,0.9,45.0,M,46.9,M,,*7F\r\n";
     basetest::WriteBytes(path, fix + fix);
     CKuvoDoc doc(app_, ui_);
     ASSERT_TRUE(doc.OnOpenDocument(path));

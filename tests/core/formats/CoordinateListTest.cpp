@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/DateTime.h"
+#include "base/TagScan.h"
 #include "doc/FormatCommands.h"
 #include "formats/FormatSupport.h"
 #include "geodesy/Trans.h"
@@ -36,8 +37,10 @@ int ExportCoordinateList(CKuvoDoc& doc, const std::string& path, const ExportOpt
     return WriteExport(doc, WriteCoordinateList, path, options).ok ? 1 : 0;
 }
 
+// The reader through the document layer; the result stays in lastRead.
 int ImportCoordinateList(CKuvoDoc& doc, const std::string& path) {
-    return ReadIntoProject(doc, ReadCoordinateList, path, ReadOptionsFor(doc, path)).status;
+    doc.lastRead = ReadIntoProject(doc, ReadCoordinateList, path, ReadOptionsFor(doc, path));
+    return doc.lastRead.status;
 }
 
 const std::string kTypeTable =
@@ -479,19 +482,20 @@ TEST_F(CoordinateList, HandMadeLinesAreReadAsTheyAreMeant) {
     } cases[] = {
         {"P 1,5 2,5", 1, "P", 1.5, 2.5, 0},  // decimal commas
         {"P 1,5,7 2,5 3,25", 1, "P", 1.5, 2.5, 3.25},  // only the first comma of a field
-        {"a;b;c", 1, "a;b;c", 0, 0, 0},  // two semicolons do not separate
+        {"a;b;c", 0, "", 0, 0, 0},  // two semicolons do not separate: a name without coordinates
         {"P;1;2;3", 1, "P", 1, 2, 3},
         {"P 7;1;2;3", 1, "P 7", 1, 2, 3},  // three semicolons win over blanks
         {"P\t1\t2\t3", 1, "P", 1, 2, 3},
         {"P 7\t1\t2\t3", 1, "P 7", 1, 2, 3},  // a tab wins over blanks
-        {"P\t1\t\t3", 1, "P", 1, 0, 0},       // taken up to the first empty field
+        {"P\t1\t\t3", 0, "", 0, 0, 0},       // taken up to the first empty field: no y
         {"P     1   2     3", 1, "P", 1, 2, 3},
         {"P 1", 0, "", 0, 0, 0},  // exactly two fields
         {"Alte_Eiche 1 2 3", 1, "Alte Eiche", 1, 2, 3},
         {"_ 1 2 3", 0, "", 0, 0, 0},  // no name left
         {" 1 2 3", 0, "", 0, 0, 0},   // a leading blank leaves the name empty
-        {"Solo", 1, "Solo", 0, 0, 0},
-        {"P x y z", 1, "P", 0, 0, 0},  // unparsable numbers read as 0
+        {"Solo", 0, "", 0, 0, 0},  // a name alone is no point at 0/0
+        {"P x y z", 0, "", 0, 0, 0},  // text where the numbers belong: no point at 0/0
+        {"P 1x 2y", 1, "P", 1, 2, 0},  // numbers with something after them
         {"P 1 2 3 4 5 6 7 8 9", 1, "P", 1, 2, 3},
         {"P +9 30 00 -48", 1, "P", 9, 30, 0},  // fewer than six fields: not degrees
         {"P 9 30 00 48 15 00 100", 1, "P", 9, 30, 0},
@@ -504,8 +508,14 @@ TEST_F(CoordinateList, HandMadeLinesAreReadAsTheyAreMeant) {
     for (const Case& c : cases) {
         CKuvoDoc doc(app_, ui_);
         doc.project.koorType = kUtm;  // metric lines stay as they are
-        Import(doc, c.line + "\r\n");
-        ASSERT_EQ(doc.project.count, c.points) << c.line;
+        // A point of its own after it, so that every list gives one.
+        Import(doc, c.line + "\r\nEnde 7 8 9\r\n");
+        ASSERT_EQ(doc.project.count, c.points + 1) << c.line;
+        // What is neither blank, a comment nor a keyword counts as unreadable
+        // unless it gave a point.
+        const bool looked = Trim(c.line).size() > 0 && c.line[0] != '#' && c.line[0] != '$';
+        EXPECT_EQ(doc.lastRead.examined, looked ? 2u : 1u) << c.line;
+        EXPECT_EQ(doc.lastRead.unreadable, looked && c.points == 0 ? 1u : 0u) << c.line;
         if (c.points == 0) continue;
         const oPunkt& p = doc.project.points[0];
         EXPECT_EQ(p.name.view(), c.name) << c.line;
@@ -610,8 +620,8 @@ TEST_F(CoordinateList, KeywordLinesSetTheProjectData) {
     for (const Case& c : cases) {
         CKuvoDoc doc(app_, ui_);
         doc.project.koorType = kGaussKrueger;
-        Import(doc, c.lines);
-        EXPECT_EQ(doc.project.count, 0) << c.lines;
+        Import(doc, c.lines + "P 4500000 5800000 0\n");  // a list without a point is not taken
+        EXPECT_EQ(doc.project.count, 1) << c.lines;
         EXPECT_EQ(doc.project.titel, c.titel) << c.lines;
         EXPECT_EQ(doc.project.datum, c.datum.empty() ? TodayText() : c.datum) << c.lines;
         EXPECT_EQ(doc.project.betrieb, c.betrieb) << c.lines;

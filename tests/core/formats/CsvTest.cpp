@@ -111,10 +111,11 @@ protected:
         doc->settings.defPkt = 1;
         return doc;
     }
-    // The points a file gives as Punkte in a geographic project.
-    std::unique_ptr<CKuvoDoc> Read(const std::string& content, int kind = kCsvAsPoints) {
+    // The points a file gives as Punkte in a geographic project; `read` 0
+    // for a file that gives none.
+    std::unique_ptr<CKuvoDoc> Read(const std::string& content, int kind = kCsvAsPoints, int read = 1) {
         auto doc = Doc(kGeographic);
-        EXPECT_EQ(ReadCsv(*doc, Write("liste.csv", content), kind), 1);
+        EXPECT_EQ(ReadCsv(*doc, Write("liste.csv", content), kind), read);
         return doc;
     }
 };
@@ -170,7 +171,7 @@ TEST_F(CsvImport, WhichSimpleLinesGiveAPoint) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const auto doc = Read(std::string(c.line) + "\r\n");
+        const auto doc = Read(std::string(c.line) + "\r\n", kCsvAsPoints, c.added ? 1 : 0);
         ASSERT_EQ(doc->project.count, c.added ? 1 : 0);
         if (!c.added) continue;
         EXPECT_EQ(doc->project.points[0].code.str(), c.code);
@@ -219,6 +220,56 @@ TEST_F(CsvImport, PositionsAreConvertedIntoTheDocumentsSystem) {
             EXPECT_NEAR(lon, lons[i], 1e-6) << i;
         }
         EXPECT_FLOAT_EQ(f.points[0].height, 34.5f);  // heights stay as the list gives them
+    }
+}
+
+// The program's own list holds the project's metres: Gauss-Kr\xFCger or UTM
+// eastings with their zone digits. Into a project of that system and zone
+// they stand as they are (an empty project takes the zone); into another
+// they are converted, heights with them.
+TEST_F(CsvImport, OwnListsInMetresAreKnownByTheirZoneDigits) {
+    struct Case {
+        const char* line;
+        int listKind;
+        int kind, meridian, expectedMeridian;
+        bool exact;
+    } cases[] = {
+        {"P1;3500123,456;5800000,789;12,5;Flp;0;0,0", kGaussKrueger, kGaussKrueger, kAutoMeridian, 9, true},
+        {"P1;3500123,456;5800000,789;12,5;Flp;0;0,0", kGaussKrueger, kGaussKrueger, 9, 9, true},
+        {";3500123,456;5800000,789;12,5;;0;0,0", kGaussKrueger, kGaussKrueger, 12, 12, false},
+        {"P1;3500123,456;5800000,789;12,5;Flp;0;0,0", kGaussKrueger, kGeographic, kAutoMeridian, 0, false},
+        {"P1;32500123,456;5800000,789;12,5;Ezp;0;0,0", kUtm, kUtm, kAutoMeridian, 9, true},
+        {"P1;32500123,456;5800000,789;12,5;Ezp;0;0,0", kUtm, kGaussKrueger, 9, 9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " into " + std::to_string(c.kind));
+        auto doc = Doc(c.kind, c.meridian);
+        ASSERT_EQ(ReadCsv(*doc, Write("liste.csv", std::string(c.line) + "\r\n"), kCsvAsPoints), 1);
+        const CFlaeche& f = doc->project;
+        ASSERT_EQ(f.count, 1);
+        EXPECT_EQ(f.meridian, c.expectedMeridian);
+        const double listX = c.listKind == kUtm ? 32500123.456 : 3500123.456, listY = 5800000.789;
+        if (c.exact) {
+            EXPECT_EQ(f.points[0].x, listX);
+            EXPECT_EQ(f.points[0].y, listY);
+            EXPECT_FLOAT_EQ(f.points[0].height, 12.5f);
+            continue;
+        }
+        CTrans t;
+        double lat, lon, h, x, y, hOut;
+        t.ToWgs84(static_cast<KoordSystem>(c.listKind), 9, listX, listY, 12.5, lat, lon, h);
+        ASSERT_TRUE(t.FromWgs84(static_cast<KoordSystem>(c.kind), f.meridian, lat, lon, h, x, y, hOut));
+        EXPECT_NEAR(f.points[0].x, x, 1e-6);
+        EXPECT_NEAR(f.points[0].y, y, 1e-6);
+        EXPECT_NEAR(f.points[0].height, hOut, 1e-3);
+    }
+    // Numbers too large for degrees that are no easting with zone digits,
+    // or a northing that is none, give no point.
+    for (const char* line : {"P1;500123,4;5800000,7", "P1;3500123,4;-5800000,7", "P1;3500123,4;0", "P1;3e9;5800000"}) {
+        SCOPED_TRACE(line);
+        auto doc = Doc(kGaussKrueger);
+        EXPECT_EQ(ReadCsv(*doc, Write("liste.csv", std::string(line) + "\r\n"), kCsvAsPoints), 0);
+        EXPECT_EQ(doc->project.count, 0);
     }
 }
 
@@ -363,7 +414,9 @@ TEST_F(CsvImport, ReadingReportsProgressEveryTenPointsAndMarksTheDocument) {
     app_.settings.Punkte = true;  // the points are shown: no switch to announce
     const auto doc = Read(list);
     EXPECT_EQ(doc->project.count, 25);
-    EXPECT_EQ(ui_.statuses, (std::vector<std::string>{"0 Punkte gelesen", "10 Punkte gelesen", "20 Punkte gelesen"}));
+    // The heading is the one line that gave nothing.
+    EXPECT_EQ(ui_.statuses, (std::vector<std::string>{"0 Punkte gelesen", "10 Punkte gelesen", "20 Punkte gelesen",
+                                                      "1 von 26 Zeilen nicht lesbar"}));
     EXPECT_TRUE(doc->IsModified());
     EXPECT_GE(ui_.refreshes, 1);
     EXPECT_FALSE(app_.writing);  // reloads are held back only while reading
@@ -520,7 +573,9 @@ TEST_F(CsvImport, CheckInitCommandKeepsAnUndoCopyAndReportsAFileThatCannotBeOpen
 // line is one field and gives no point, where gpsbabel's unicsv reads the
 // columns by their header names. The files must open as empty projects,
 // without a crash or a hang.
-TEST_F(CsvImport, SampleFilesOfOtherProgramsOpenAsEmptyProjects) {
+// Lists of other programs separate by commas: opening one says what a list
+// must hold and leaves nothing to save.
+TEST_F(CsvImport, SampleFilesOfOtherProgramsSayTheyHoldNoPoint) {
     KUVO_SKIP_WITHOUT_REALWORLD("csv");
     const std::string folder = test::RealWorldFolder("csv");
     int files = 0;
@@ -529,9 +584,14 @@ TEST_F(CsvImport, SampleFilesOfOtherProgramsOpenAsEmptyProjects) {
         SCOPED_TRACE(path);
         ++files;
         CKuvoDoc doc(app_, ui_);
-        ASSERT_TRUE(doc.OnOpenDocument(path));
+        ui_.messages.clear();
+        EXPECT_FALSE(doc.OnOpenDocument(path));
+        EXPECT_TRUE(doc.lastRead.noPoints);
+        ASSERT_EQ(ui_.messages.size(), 1u);
+        EXPECT_NE(ui_.messages[0].find("Keine Punkte in der Datei: erwartet werden Zeilen 'Name;L\xE4nge;Breite;"),
+                  std::string::npos);
         EXPECT_EQ(doc.project.count, 0);
-        EXPECT_EQ(doc.project.titel, entry.path().stem().string());
+        EXPECT_FALSE(doc.IsModified());
         EXPECT_EQ(basetest::ReadBytes(path).find(';'), std::string::npos);
     }
     EXPECT_GE(files, 10);

@@ -557,7 +557,8 @@ TEST_F(GpxFile, SampleFilesOfOtherProgramsOpenWithGpsbabelsPointCount) {
         ScriptedUi ui;
         CKuvoDoc doc(app_, ui);
         doc.project.koorType = kGeographic;
-        EXPECT_EQ(ImportGpxFile(doc, path), 1) << path;
+        // A file without points (empty.gpx) says so.
+        EXPECT_EQ(ImportGpxFile(doc, path), expected > 0 ? kReadOk : kReadWrongKind) << path;
         EXPECT_EQ(doc.project.count, expected) << path;
         for (const oPunkt& p : doc.project.points) {
             ASSERT_TRUE(std::fabs(p.x) <= 180 && std::fabs(p.y) <= 90) << path;

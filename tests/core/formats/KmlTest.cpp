@@ -404,14 +404,17 @@ TEST_F(KmlFormat, RoverPagesGiveQualitySymbolsSatellitesAndDop) {
     };
     for (const KeywordCase& c : cases) {
         ui_.messages.clear();
+        // A page of monitor entries only holds no point: the project stays as it was.
         auto doc = Read(std::string(kDeclaration) +
-                        "<kml>\n<Document>\n<name>Monitor</name>\n<Folder>\n<name>Rovers</name>\n" +
-                        PointPlacemark(c.name, "9,50", c.description) + "</Folder>\n</Document>\n</kml>\n");
-        EXPECT_EQ(doc->project.titel, "Rovers");
+                            "<kml>\n<Document>\n<name>Monitor</name>\n<Folder>\n<name>Rovers</name>\n" +
+                            PointPlacemark(c.name, "9,50", c.description) + "</Folder>\n</Document>\n</kml>\n",
+                        c.type < 0 ? kReadWrongKind : kReadOk);
         if (c.type < 0) {
             EXPECT_EQ(doc->project.count, 0) << c.name;
+            EXPECT_EQ(doc->project.titel, "") << c.name;
             continue;
         }
+        EXPECT_EQ(doc->project.titel, "Rovers");
         ASSERT_EQ(doc->project.count, 1) << c.name;
         const oPunkt& p = doc->project.points[0];
         EXPECT_EQ(p.type, c.type) << c.name;
@@ -445,7 +448,7 @@ TEST_F(KmlFormat, StationPagesGiveFixStatesAndLeaveReferenceStationsOut) {
         {"S17", "Best / Last Quality: <font face=\"Arial\">2 / 4</font>", 1, 0},
     };
     for (const KeywordCase& c : cases) {
-        auto doc = Read(Kml(PointPlacemark(c.name, "9,50", c.description)));
+        auto doc = Read(Kml(PointPlacemark(c.name, "9,50", c.description)), c.type < 0 ? kReadWrongKind : kReadOk);
         if (c.type < 0) {
             EXPECT_EQ(doc->project.count, 0) << c.name;
             continue;
@@ -644,22 +647,22 @@ TEST_F(KmlFormat, RealWorldFilesOpenAndCountLikeGpsbabelWhereTheRulesAgree) {
         const char* why;  // where the counts differ
     };
     const std::map<std::string, Sample> samples = {
-        {"Placemark-Track-1.kml", {1, 0, kNone, "a KML 2.3 Track holds no coordinates element"}},
-        {"badcoords.kml", {1, 0, kNone, "the one tuple without blanks runs into the end tag"}},
+        {"Placemark-Track-1.kml", {-2, 0, kNone, "a KML 2.3 Track holds no coordinates element"}},
+        {"badcoords.kml", {-2, 0, kNone, "the one tuple without blanks runs into the end tag"}},
         {"gnis-ak-first-101.kml", {1, 101, kAll, ""}},
-        {"google_ext.kml", {1, 0, kNone, "gx:Track holds no coordinates element"}},
+        {"google_ext.kml", {-2, 0, kNone, "gx:Track holds no coordinates element"}},
         {"gxmultitrack.kml", {1, 2, kWaypoints, "gx:Track holds no coordinates element"}},
         {"inline_style.kml", {1, 26, kNone, "the last tuple of each line runs into the end tag"}},
-        {"kml_with_space_content_in_coordinates.kml", {1, 0, kNone, "gpsbabel makes a point of nothing"}},
+        {"kml_with_space_content_in_coordinates.kml", {-2, 0, kNone, "gpsbabel makes a point of nothing"}},
         {"kmlsamples.kml", {1, 174, kNone, "a ring closed by its first vertex holds it once"}},
         {"multigeometry.kml", {1, 4, kAll, ""}},
-        {"old_schema_example.kml", {1, 0, kAll, ""}},
-        {"opentracks.kml", {1, 0, kNone, "gx:MultiTrack holds no coordinates element"}},
-        {"selfclosing.kml", {1, 0, kNone, "gpsbabel makes a point of an empty element"}},
+        {"old_schema_example.kml", {-2, 0, kAll, ""}},
+        {"opentracks.kml", {-2, 0, kNone, "gx:MultiTrack holds no coordinates element"}},
+        {"selfclosing.kml", {-2, 0, kNone, "gpsbabel makes a point of an empty element"}},
         {"shared-stylemap.kml", {1, 1, kAll, ""}},
         {"skydrop.kml", {1, 1329, kAll, ""}},
         {"tab_separated_coord_triplet.kml",
-         {1, 0, kNone, "a tab separates no tuples; the one tuple runs into the end tag"}},
+         {-2, 0, kNone, "a tab separates no tuples; the one tuple runs into the end tag"}},
     };
     const bool gpsbabel = Installed("gpsbabel");
     const auto check = [&](const std::string& path, const std::string& label, const Sample& s) {

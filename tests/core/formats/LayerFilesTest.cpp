@@ -384,8 +384,8 @@ TEST_F(LayerFiles, LayerCommandThatEndsEarly) {
     EXPECT_EQ(doc.undo.Count(), 0);
     ui_.files = {tmp_.File("fehlt.lay")};
     ui_.answers = {1};
-    CmdImportLayerFile(doc);  // cannot be opened: silently
-    EXPECT_TRUE(ui_.messages.empty());
+    CmdImportLayerFile(doc);  // cannot be opened: said so
+    EXPECT_EQ(ui_.messages, std::vector<std::string>{kMsgCannotOpen});
     EXPECT_EQ(doc.project.count, 1);
     EXPECT_FALSE(doc.IsModified());
     EXPECT_TRUE(doc.filePath.empty());

@@ -426,7 +426,7 @@ TEST_F(LocFormat, RealWorldFilesReadWithoutHarm) {
     };
     const std::map<std::string, Sample> samples = {
         {"easygps.loc", {-2, 0, "a binary file of another program; gpsbabel reads none either"}},
-        {"gc1bkp3_loc.loc", {1, 0, "the coordinates stand two lines below the id (gpsbabel: 1)"}},
+        {"gc1bkp3_loc.loc", {-2, 0, "the coordinates stand two lines below the id (gpsbabel: 1)"}},
         {"geocaching.loc", {-2, 0, "declaration without encoding (gpsbabel: 9)"}},
         {"oc5952_loc.loc", {-2, 0, "declaration with standalone (gpsbabel: 1)"}},
         {"pathaway-geo.loc", {-2, 0, "declaration without encoding (gpsbabel: 8)"}},

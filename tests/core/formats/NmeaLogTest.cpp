@@ -23,6 +23,7 @@
 #include "doc/FormatCommands.h"
 #include "doc/KuvoDoc.h"
 #include "formats/Registry.h"
+#include "gnss/NmeaSentence.h"
 #include "model/PointTypes.h"
 #include "support/Projects.h"
 #include "support/RealWorld.h"
@@ -42,22 +43,31 @@ const char* const kGga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,
 // whatever the file's extension.
 int ImportNmeaLog(CKuvoDoc& doc, const std::string& path) { return ImportFile(doc, *FindFormat("nme"), path); }
 
-// A GGA sentence at the given time and position (minutes as in the file).
+// A GGA sentence at the given time and position (minutes as in the file),
+// with its checksum.
 std::string Gga(const std::string& time, const std::string& lat = "4807.038", const std::string& ns = "N",
                 const std::string& lon = "01131.000", const std::string& ew = "E", const std::string& quality = "1") {
-    return "$GPGGA," + time + "," + lat + "," + ns + "," + lon + "," + ew + "," + quality +
-           ",08,0.9,545.4,M,46.9,M,,*47";
+    const std::string body = "$GPGGA," + time + "," + lat + "," + ns + "," + lon + "," + ew + "," + quality +
+                             ",08,0.9,545.4,M,46.9,M,,";
+    return body + StrF("*%02X", NmeaChecksum(body));
 }
 
 class NmeaLog : public test::DocumentTest {
 protected:
     // Writes the lines with the given line end and dates the file to
     // 15 March 2024, noon local time.
+    // The sentences' checksums are made right (the cases are about their
+    // fields), unless `keepChecksums`.
     std::string WriteLog(const std::string& name, const std::vector<std::string>& lines,
-                         const std::string& end = "\r\n") {
+                         const std::string& end = "\r\n", bool keepChecksums = false) {
         const std::string path = tmp_.File(name);
         std::ofstream out(path, std::ios::binary);
-        for (const std::string& l : lines) out << l << end;
+        for (std::string l : lines) {
+            const std::size_t star = l.find('*');
+            if (!keepChecksums && !l.empty() && l[0] == '$' && star != std::string::npos && l.size() - star >= 3)
+                l.replace(star + 1, 2, StrF("%02X", NmeaChecksum(l)));
+            out << l << end;
+        }
         out.close();
         SetFileDate(path);
         return path;
@@ -129,7 +139,9 @@ TEST_F(NmeaLog, FixQualityDecidesWhetherAndHowAPositionIsTaken) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("quality '") + c.quality + "'");
         auto doc = NewDoc();
-        ASSERT_EQ(ImportNmeaLog(*doc, WriteLog("q.nme", {Gga("120000", "4807.038", "N", "01131.000", "E", c.quality)})), 1);
+        // A log without a position says so.
+        ASSERT_EQ(ImportNmeaLog(*doc, WriteLog("q.nme", {Gga("120000", "4807.038", "N", "01131.000", "E", c.quality)})),
+                  c.points == 0 ? kReadWrongKind : kReadOk);
         ASSERT_EQ(doc->project.count, c.points == 0 ? 0 : 2);  // nothing read: no "Last" either
         if (c.points) {
             EXPECT_EQ(doc->project.points[0].solution, c.solution);
@@ -171,7 +183,7 @@ TEST_F(NmeaLog, GllIsReadOnlyWithExactlySevenFields) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         auto doc = NewDoc();
-        ASSERT_EQ(ImportNmeaLog(*doc, WriteLog("g.nme", {c.line})), 1);
+        ASSERT_EQ(ImportNmeaLog(*doc, WriteLog("g.nme", {c.line})), c.read ? kReadOk : kReadWrongKind);
         ASSERT_EQ(doc->project.count, c.read ? 2 : 0);
         if (!c.read) continue;
         const oPunkt& p = doc->project.points[0];
@@ -232,11 +244,14 @@ TEST_F(NmeaLog, EveryTalkerIsReadAndOtherSentencesAndTextAreSkipped) {
     EXPECT_EQ(doc->project.points[3].code, "120005");
 }
 
-// A log without a fix yet opens empty; an empty file is reported, as by
-// every reader.
+// A log without a fix yet says what it lacks; an empty file is reported, as
+// by every reader.
 TEST_F(NmeaLog, ALogWithoutPositionsAddsNothing) {
     auto doc = NewDoc();
-    EXPECT_EQ(ImportNmeaLog(*doc, WriteLog("nofix.nme", {"$GPRMC,120000,V,,,,,,,230394,,*00", ""})), 1);
+    EXPECT_EQ(ImportNmeaLog(*doc, WriteLog("nofix.nme", {"$GPRMC,120000,V,,,,,,,230394,,*00", ""})), kReadWrongKind);
+    EXPECT_TRUE(doc->lastRead.noPoints);
+    EXPECT_EQ(doc->lastRead.message,
+              "\n\n     Keine Punkte in der Datei: erwartet werden NMEA-S\xE4" "tze GGA oder GLL mit einer Position !");
     EXPECT_EQ(doc->project.count, 0);
     doc = NewDoc();
     EXPECT_EQ(ImportNmeaLog(*doc, WriteLog("empty.nme", {})), kReadWrongKind);
@@ -538,7 +553,7 @@ TEST_F(NmeaLog, LogsOfRealReceiversOpenAndAgreeWithGpsbabel) {
         CKuvoDoc doc(app_, ui_);
         doc.project.Reset();
         doc.project.koorType = kGeographic;
-        ASSERT_EQ(ImportNmeaLog(doc, path), 1);
+        ASSERT_EQ(ImportNmeaLog(doc, path), c.linePoints > 0 ? kReadOk : kReadWrongKind);
 
         int linePoints = 0, lines = 0;
         for (const oPunkt& p : doc.project.points) {

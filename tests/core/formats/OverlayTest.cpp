@@ -342,7 +342,9 @@ TEST_F(OverlayFormat, HostileCountsAndKeysReadWithoutHarm) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         auto doc = NewDoc();
-        ASSERT_EQ(ReadOverlayFile(*doc, Write("h.ovl", "[Symbol 1]\r\nTyp=4\r\n" + c.body), kAutoMeridian, true), 1);
+        // A file without a point says so.
+        ASSERT_EQ(ReadOverlayFile(*doc, Write("h.ovl", "[Symbol 1]\r\nTyp=4\r\n" + c.body), kAutoMeridian, true),
+                  c.points > 0 ? kReadOk : kReadWrongKind);
         EXPECT_EQ(doc->project.count, c.points);
         for (const oPunkt& p : doc->project.points) {
             EXPECT_TRUE(p.x == 9 || p.x == 9.1);
@@ -357,7 +359,7 @@ TEST_F(OverlayFormat, HostileCountsAndKeysReadWithoutHarm) {
     ASSERT_EQ(ReadOverlayFile(*doc,
                               Write("k.ovl", "[Symbol 1]\r\nTyp=4\r\nPunkte=1\r\nXKoord" + huge + "=9\r\nY=50\r\n"),
                               kAutoMeridian, true),
-              1);
+              kReadWrongKind);
     for (const oPunkt& p : doc->project.points) EXPECT_LE(p.code.size(), 9u);
 }
 

@@ -305,7 +305,8 @@ TEST_F(OziFormat, TrackCountLineNeverReadsPastTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         auto doc = NewDoc();
-        ASSERT_EQ(ReadOziFile(*doc, Write("c.plt", Track(c.count, points)), true, false, kAutoMeridian), 1);
+        ASSERT_EQ(ReadOziFile(*doc, Write("c.plt", Track(c.count, points)), true, false, kAutoMeridian),
+                  c.points > 0 ? kReadOk : kReadWrongKind);
         EXPECT_EQ(doc->project.count, c.points);
     }
 }
@@ -407,7 +408,8 @@ TEST_F(OziFormat, HugeLinesReadWithoutHarm) {
         auto doc = NewDoc();
         const std::string text = track ? Track("5", huge + "\r\n50,9," + huge + "\r\n" + huge + ",1\r\n")
                                        : kWaypointHeader + "1," + huge + ",50,9,," + huge + "\r\n" + huge;
-        ASSERT_EQ(ReadOziFile(*doc, Write("huge.txt", text), track, true, kAutoMeridian), 1);
+        const int status = ReadOziFile(*doc, Write("huge.txt", text), track, true, kAutoMeridian);
+        EXPECT_EQ(status, doc->project.count > 0 ? kReadOk : kReadWrongKind);
         for (const oPunkt& p : doc->project.points) {
             EXPECT_LE(std::fabs(p.x), 180);
             EXPECT_LE(std::fabs(p.y), 90);
@@ -577,7 +579,7 @@ TEST_F(OziFormat, RealWorldFilesReadLikeGpsbabelWhereTheRulesAgree) {
         {"ozi.wpt", {1, 9, ""}},
         {"ozi1.plt", {1, 11, ""}},
         {"ozi1.wpt", {1, 11, ""}},
-        {"ozitracks~gpx.plt", {1, 0, "its count line says 0; gpsbabel ignores the count"}},
+        {"ozitracks~gpx.plt", {-2, 0, "its count line says 0; gpsbabel ignores the count"}},
         {"test.plt", {1, 56, ""}},
     };
     const bool gpsbabel = Installed("gpsbabel");

@@ -93,10 +93,13 @@ protected:
     }
 
     // The points a file gives in a project of `kind`, read without questions.
+    // A file that gives none says so.
     std::vector<oPunkt> Read(const std::string& name, const std::string& bytes, int kind = kGeographic) {
         CKuvoDoc doc(app_, ui_);
         doc.project.koorType = static_cast<KoordSystem>(kind);
-        EXPECT_EQ(ImportWgsFile(doc, Write(name, bytes)), 1);
+        const int status = ImportWgsFile(doc, Write(name, bytes));
+        EXPECT_EQ(status, doc.project.count > 0 ? kReadOk : kReadWrongKind);
+        EXPECT_EQ(doc.lastRead.noPoints, doc.project.count == 0);
         return doc.project.points;
     }
 
