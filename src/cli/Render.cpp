@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <chrono>
-#include <cstring>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -17,6 +17,7 @@
 #include "view/TileLayer.h"
 #include "base/AtomicFile.h"
 #include "app/GuiText.h"
+#include "base/CodePage.h"
 #include "base/Settings.h"
 #include "mapview/TileServers.h"
 
@@ -75,6 +76,7 @@ std::string RenderToPng(CKuvoDoc& doc, const std::string& outPath, const oRender
     if (options.server >= 0) {
         const oServerTable table =
             LoadServerTable(SettingsFolder(), ToPath(QCoreApplication::applicationDirPath()));
+        for (const std::string& note : table.notes) std::fprintf(stderr, "kuvo-cli: %s\n", Cp1252ToUtf8(note).c_str());
         renderer.tileServer = SelectServer(table, options.server);
         if (renderer.tileServer.serverIndex < 0)
             return "the tile server table has no row " + std::to_string(options.server);
@@ -96,7 +98,7 @@ std::string RenderToPng(CKuvoDoc& doc, const std::string& outPath, const oRender
     if (!image.save(&buffer, "PNG")) return "cannot encode the picture";
     AtomicFile out(outPath);
     out.Write(png.constData(), static_cast<std::size_t>(png.size()));
-    if (!out.Commit()) return "cannot write " + outPath + ": " + std::strerror(out.Error());
+    if (!out.Commit()) return outPath + ": " + Cp1252ToUtf8("Kann Datei nicht schreiben ! (" + FailureReason(out.Error()) + ")");
     return std::string();
 }
 
@@ -105,16 +107,18 @@ std::string PrintToPdf(CKuvoDoc& doc, const std::string& outPath, const oRenderO
     int index = 0;
     if (std::string error = ApplyMapOptions(doc, options, index); !error.empty()) return error;
     CMapRenderer renderer;
-    return WritePdfPage(outPath, doc.project.titel, [&](QPainter& p, const QRect& page, int dpi) {
+    const std::string error = WritePdfPage(outPath, doc.project.titel, [&](QPainter& p, const QRect& page, int dpi) {
         if (index > 0 && !renderer.FixScale(doc, page.size(), dpi, kScreenLetterHeight, true, index)) return false;
         return renderer.PaintPage(p, page, dpi, kScreenLetterHeight, doc);
     });
+    return error.empty() ? error : outPath + ": " + error;
 }
 
 std::string ProtocolToPdf(CKuvoDoc& doc, const std::string& outPath) {
     const auto app = EnsureGuiApplication();
     CMapRenderer renderer;
-    return WriteProtocolPdfFile(outPath, doc, renderer);
+    const std::string error = WriteProtocolPdfFile(outPath, doc, renderer);
+    return error.empty() ? error : outPath + ": " + error;
 }
 
 }  // namespace kuvo

@@ -55,14 +55,16 @@ struct oEnd {
 
 // Runs "kuvo-cli convert IN OUT". With a file size limit, writing beyond it
 // kills the program (SIGXFSZ), or fails as on a full disk when `fullDisk`.
-// With a delay, the program is killed (SIGKILL) after it.
+// With a delay, the program is killed (SIGKILL) after it. What it says goes
+// to `errFile` when one is named.
 oEnd Convert(const std::string& in, const std::string& out, rlim_t limit = RLIM_INFINITY, bool fullDisk = false,
-             std::chrono::microseconds delay = std::chrono::microseconds(-1)) {
+             std::chrono::microseconds delay = std::chrono::microseconds(-1), const std::string& errFile = "") {
     const pid_t child = fork();
     if (child == 0) {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
+        const int err = errFile.empty() ? null : open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(err, STDERR_FILENO);
         const rlimit noCore{0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
         signal(SIGXFSZ, fullDisk ? SIG_IGN : SIG_DFL);
@@ -118,10 +120,12 @@ TEST_F(CrashConsistency, AWriterStoppedAnywhereLeavesTheOldFileOrTheNewOneAndNot
             EXPECT_EQ(FolderEntries(folder), only) << "cut at " << cut;
         }
 
-        // The disk full half way: reported, the old file kept.
-        const oEnd full = Convert(big_, out, whole.size() / 2, true);
+        // The disk full half way: reported with its reason, the old file kept.
+        const std::string said = dir_ + "/said.txt";
+        const oEnd full = Convert(big_, out, whole.size() / 2, true, std::chrono::microseconds(-1), said);
         EXPECT_FALSE(full.killed);
         EXPECT_EQ(full.code, 1);
+        EXPECT_EQ(ReadBytes(said), "kuvo-cli: " + out + ": Kann Datei nicht schreiben ! (Datei zu gro\xC3\x9F)\n");
         EXPECT_EQ(ReadBytes(out), old);
         EXPECT_EQ(FolderEntries(folder), only);
 
@@ -172,9 +176,30 @@ TEST_F(CrashConsistency, AReadOnlyFolderIsReportedAndKeepsItsFile) {
         r = Cli("convert " + test::Quote(big_) + " " + test::Quote(out));
     }
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("schreiben"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "kuvo-cli: " + out + ": Kann Datei nicht schreiben ! (keine Berechtigung)\n");
     EXPECT_EQ(ReadBytes(out), old);
     EXPECT_EQ(FolderEntries(dir_ + "/ziel"), std::vector<std::string>{"feld.prj"});
+}
+
+// A target that cannot be a file says why.
+TEST_F(CrashConsistency, ATargetThatCannotBeWrittenIsNamedWithTheReason) {
+    fs::create_symlink("schleife.prj", dir_ + "/schleife.prj");
+    fs::create_directory(dir_ + "/ordner.gpx");
+    const struct Case {
+        std::string out;
+        const char* reason;
+    } cases[] = {
+        {dir_ + "/fehlt/feld.prj", "Ordner nicht vorhanden"},
+        {dir_ + "/fehlt/feld.gpx", "Ordner nicht vorhanden"},
+        {dir_ + "/schleife.prj", "zu viele symbolische Verkn\xC3\xBCpfungen"},
+        {dir_ + "/ordner.gpx", "ist ein Ordner"},
+        {dir_ + "/gross.prj/feld.csv", "ein Teil des Pfades ist kein Ordner"},
+    };
+    for (const Case& c : cases) {
+        const test::CliResult r = Cli("convert " + test::Quote(small_) + " " + test::Quote(c.out));
+        EXPECT_EQ(r.status, 1) << c.out;
+        EXPECT_EQ(r.err, "kuvo-cli: " + c.out + ": Kann Datei nicht schreiben ! (" + c.reason + ")\n");
+    }
 }
 
 }  // namespace

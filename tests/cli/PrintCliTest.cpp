@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -220,6 +221,45 @@ TEST_F(PrintCli, AFailedWriteKeepsThePreviousFile) {
     std::ifstream after(pdf, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), old);
     EXPECT_EQ(old.rfind("%PDF-", 0), 0u);
+}
+
+class RenderCli : public test::CliTest {
+protected:
+    void SetUp() override {
+#ifndef KUVO_CLI_PRINTS
+        GTEST_SKIP() << "kuvo-cli was built without the Qt program: it cannot draw";
+#endif
+    }
+};
+
+// Rows of the tile server table that were refused or can load no tile are
+// said before the picture is drawn.
+TEST_F(RenderCli, RefusedTileServerRowsAreSaid) {
+    const std::string project = test::WriteProjectFile(SquareField(kGeographic), dir_ + "/field.prj");
+    std::filesystem::create_directories(dir_ + "/config");
+    basetest::WriteBytes(dir_ + "/config/OSM.csv", "Karte;K;ftp://h/%x/%y/%z;png;0;19\n"
+                                                   "Gut;G;https://h/%z/%x/%y.png;png;0;19\n"
+                                                   "B\xF6se;../b;https://h/%x;png;0;19\n");
+    const test::CliResult r = Cli("render " + test::Quote(project) + " " + test::Quote(dir_ + "/map.png") + " --server 1");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("kuvo-cli: OSM.csv, Zeile 1: URL \"ftp://h/%x/%y/%z\" nicht http oder https: es kann keine "
+                         "Kachel geladen werden\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("kuvo-cli: OSM.csv, Zeile 3: Kurzname \"../b\" ung\xC3\xBCltig"), std::string::npos) << r.err;
+}
+
+// A picture or page that cannot be written names its file and the reason.
+TEST_F(RenderCli, APictureThatCannotBeWrittenSaysWhy) {
+    const std::string project = test::WriteProjectFile(SquareField(kGaussKrueger), dir_ + "/field.prj");
+    for (const char* verb : {"render", "print", "protocol"}) {
+        const std::string out = dir_ + "/fehlt/" + verb + (std::string(verb) == "render" ? ".png" : ".pdf");
+        const test::CliResult r = Cli(std::string(verb) + " " + test::Quote(project) + " " + test::Quote(out));
+        EXPECT_EQ(r.status, 1) << verb;
+        EXPECT_NE(r.err.find("kuvo-cli: " + out + ": Kann Datei nicht schreiben ! (Ordner nicht vorhanden)\n"),
+                  std::string::npos)
+            << verb << ": " << r.err;
+    }
 }
 
 }  // namespace

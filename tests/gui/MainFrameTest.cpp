@@ -47,6 +47,20 @@ TEST(MainWindow, OpensTitledKuvoWithAnEmptyWorkspaceAndIdleStatus) {
     }
 }
 
+// Rows of the tile server table that cannot serve are said once at the start.
+TEST(MainWindow, SaysWhichTileServerRowsCannotServe) {
+    CTempConfig config;
+    QFile csv(config.Path(QStringLiteral("OSM.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    csv.write("Karte;K;http://127.0.0.1:9/%z/%y.png;png;0;19\nGut;G;http://127.0.0.1:9/%z/%x/%y.png;jpeg;0;19\n");
+    csv.close();
+    CMainFrame frame;
+    frame.show();
+    EXPECT_EQ(frame.statusBar()->currentMessage(),
+              QStringLiteral("OSM.csv, Zeile 1: URL \"http://127.0.0.1:9/%z/%y.png\" ohne %x: es kann keine Kachel "
+                             "geladen werden; OSM.csv, Zeile 2: Dateityp \"jpeg\" ungültig (png oder jpg)"));
+}
+
 TEST(MainWindow, ReturnsToItsStoredPlaceAfterARestart) {
     CTempConfig config;
     const QRect placed(130, 90, 640, 470);

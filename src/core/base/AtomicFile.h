@@ -35,6 +35,11 @@
 
 namespace kuvo {
 
+// Why a file could not be written or read, in German words for the user
+// ("Datenträger voll", "schreibgeschützt", "keine Berechtigung", ...), code
+// page 1252; the system's own text for a rare error; "" for 0.
+std::string FailureReason(int errnum);
+
 struct oAtomicOptions {
     bool followLinks = true;     // write through a link as target
     bool cleanLeftovers = true;  // remove what killed saves of the target left
@@ -62,7 +67,7 @@ public:
     // Drops what was written; the target is not touched.
     void Discard();
 
-    // errno of the first failure, 0 when none.
+    // errno of the first failure, 0 when none; FailureReason says it in words.
     int Error() const { return error_; }
     const std::string& Path() const { return path_; }
 

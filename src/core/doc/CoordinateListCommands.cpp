@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -127,7 +128,7 @@ void CmdEditProject(CKuvoDoc& doc) {
     name.push_back('\0');
     const int fd = mkostemps(name.data(), 4, O_CLOEXEC);  // mode 0600
     if (fd < 0) {
-        doc.Ui().ShowMessage(kMsgCannotWrite);
+        doc.Ui().ShowMessage(CannotWriteText(errno));
         return;
     }
     const std::string path = name.data();
@@ -139,18 +140,24 @@ void CmdEditProject(CKuvoDoc& doc) {
     doc.Ui().SetWaitCursor(true);
     Fingerprint written;
     bool ok = false;
+    int error = 0;
     if (std::FILE* file = fdopen(fd, "wb")) {
         CEditSink sink(file);
         ok = WriteCoordinateList(doc.project, {{"form", "status"}}, sink).ok && !sink.Failed();
-        ok = std::fclose(file) == 0 && ok;
+        if (!ok) error = errno;
+        if (std::fclose(file) != 0 && ok) {
+            ok = false;
+            error = errno;
+        }
         written = sink.written;
     } else {
+        error = errno;
         ::close(fd);
     }
     doc.Ui().SetWaitCursor(false);
     // A list cut short by a full disk must not come back as the project.
     if (!ok) {
-        doc.Ui().ShowMessage(kMsgCannotWrite);
+        doc.Ui().ShowMessage(CannotWriteText(error));
         return;
     }
 

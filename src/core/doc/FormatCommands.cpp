@@ -181,7 +181,7 @@ oWriteResult WriteExport(CKuvoDoc& doc, WriterFn writer, const std::string& path
     AtomicFile file(path);
     CFileSink sink(file);
     oWriteResult r = writer(doc.project, withExtension, sink);
-    if (r.ok && !file.Commit()) r = {false, kMsgCannotWrite};
+    if (r.ok && !file.Commit()) r = {false, CannotWriteText(file.Error())};
     if (!r.ok) {
         file.Discard();
         doc.Ui().ShowMessage(r.message.empty() ? std::string(kMsgCannotWrite) : r.message);

@@ -285,8 +285,8 @@ bool CKuvoDoc::OnSaveDocument(const std::string& path) {
     // types when the file is read again.
     // Reloads and closing hold back while the file is written.
     const CFlagGuard writing(app.writing);
-    if (WriteProject(project, path, 4.2f, settings, &ui) != 1) {
-        ui.ShowMessage(kCannotWrite);
+    if (int error = 0; WriteProject(project, path, 4.2f, settings, &ui, &error) != 1) {
+        ui.ShowMessage(CannotWriteText(error));
         return false;
     }
     pathName = path;

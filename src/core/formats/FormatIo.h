@@ -104,6 +104,9 @@ extern const char* const kMsgEmptyFile;    // "\n\n\nDie Datei ist leer !"
 extern const char* const kMsgCannotOpen;   // "\n\n              Kann Datei nicht öffnen !"
 extern const char* const kMsgCannotWrite;  // "\n\n              Kann Datei nicht schreiben !"
 
+// "Kann Datei nicht schreiben !" with the system's reason in words after it
+// ("(Datentr\xE4ger voll)"); kMsgCannotWrite alone for 0.
+std::string CannotWriteText(int errnum);
 // A one-line text laid out for the message dialog as the messages above are.
 std::string DialogText(std::string_view line);
 // "%zu von %zu Zeilen nicht lesbar" of a result (its unit instead of

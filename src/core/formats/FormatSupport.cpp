@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "base/AtomicFile.h"
 #include "base/Text.h"
 #include "model/ProjectFile.h"
 
@@ -14,6 +15,11 @@ const char* const kMsgNoPoints = "\n\n\nKeine Punkte vorhanden!";
 const char* const kMsgEmptyFile = "\n\n\nDie Datei ist leer !";
 const char* const kMsgCannotOpen = "\n\n              Kann Datei nicht \xF6" "ffnen !";
 const char* const kMsgCannotWrite = "\n\n              Kann Datei nicht schreiben !";
+
+std::string CannotWriteText(int errnum) {
+    const std::string reason = FailureReason(errnum);
+    return reason.empty() ? std::string(kMsgCannotWrite) : std::string(kMsgCannotWrite) + " (" + reason + ")";
+}
 
 std::string DialogText(std::string_view line) { return "\n\n              " + std::string(line); }
 

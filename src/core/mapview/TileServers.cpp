@@ -138,6 +138,12 @@ void TileRange(double lo, double hi, std::int64_t& first, std::int64_t& last) {
 
 }  // namespace
 
+std::string NotesLine(const oServerTable& table) {
+    std::string line;
+    for (const std::string& note : table.notes) line += (line.empty() ? "" : "; ") + note;
+    return line;
+}
+
 oServerTable BuiltInServerTable() {
     oServerTable table;
     for (int i = 0; i < kMaxTileServers; ++i) {
@@ -172,6 +178,13 @@ oServerTable ParseServerTable(std::string_view bytes) {
             table.notes.push_back(where + "Dateityp \"" + s.extension + "\" ung\xFC" "ltig (png oder jpg)");
             continue;
         }
+        // Kept in the menu, so the settings' server numbers stay; but the
+        // user must learn why its tiles never come.
+        const std::string_view url = s.urlTemplate;
+        if (MakeTileUrl(url, 0, 0, 0).empty())
+            table.notes.push_back(where + "URL \"" + s.urlTemplate + "\" ohne %x: es kann keine Kachel geladen werden");
+        else if (!StartsWithNoCase(url, "http://") && !StartsWithNoCase(url, "https://"))
+            table.notes.push_back(where + "URL \"" + s.urlTemplate + "\" nicht http oder https: es kann keine Kachel geladen werden");
         s.serverIndex = static_cast<int>(table.rows.size());
         table.rows.push_back(std::move(s));
     }

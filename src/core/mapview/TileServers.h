@@ -36,12 +36,16 @@ constexpr const char* kServerFileName = "OSM.csv";
 
 struct oServerTable {
     std::vector<oTileServer> rows;  // at most kMaxTileServers, serverIndex = position
-    // One line per OSM.csv line that was skipped for bad content, for the
-    // caller to show or log ("OSM.csv, Zeile 3: ...", code page 1252). Comments, empty lines
-    // and lines with fewer than six fields are skipped silently.
+    // One line per OSM.csv line that was skipped for bad content or whose
+    // URL can give no tile (kept, so that the server numbers stay), for the
+    // caller to show ("OSM.csv, Zeile 3: ...", code page 1252). Comments,
+    // empty lines and lines with fewer than six fields are skipped silently.
     std::vector<std::string> notes;
     std::string path;  // the OSM.csv read, "" for the built-in rows
 };
+
+// The notes as one line for a status bar ("; " between them); "" when none.
+std::string NotesLine(const oServerTable& table);
 
 // The eleven built-in servers.
 oServerTable BuiltInServerTable();

@@ -938,9 +938,13 @@ std::string TruncatedFileText(int pointsRead) {
 }
 
 int WriteProject(CFlaeche& source, const std::string& path, float /*version*/, const oSettings& display,
-                 IProgress* ui) {
+                 IProgress* ui, int* error) {
     AtomicFile file(path);
-    if (!file.Ok()) return 0;
+    if (error) *error = 0;
+    if (!file.Ok()) {
+        if (error) *error = file.Error();
+        return 0;
+    }
     CWritingScope writing(ui);
 
     source.tolCode = ToleranceRuleOf(source.tolMode).code;
@@ -970,6 +974,7 @@ int WriteProject(CFlaeche& source, const std::string& path, float /*version*/, c
     buffer += ProjectDataAppendix(source);
     file.Write(buffer);
     const bool written = file.Commit();
+    if (!written && error) *error = file.Error();
     if (written) {
         // The project is now a file of this generation, as reading it would say.
         source.version = kProjectVersion;

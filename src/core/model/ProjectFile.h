@@ -36,9 +36,9 @@ std::string TruncatedFileText(int pointsRead);
 // number in the first record would make the reader shift the point types.
 // Sets `source.tolCode` from its rule and an empty `datum` to today. The file
 // is replaced only when everything was written; returns 1, or 0 with the old
-// file untouched.
+// file untouched and, when `error` is given, the errno of the failure in it.
 int WriteProject(CFlaeche& source, const std::string& path, float version, const oSettings& display,
-                 IProgress* ui = nullptr);
+                 IProgress* ui = nullptr, int* error = nullptr);
 
 // The tolerance rule stored as its code in files of versions 2.4 to 3.x.
 int ToleranceModeFromCode(float code);

@@ -116,6 +116,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
 
     qApp->installEventFilter(this);
     UpdateCommands();
+    // Rows of OSM.csv that were refused or cannot load tiles: said once.
+    if (const std::string notes = NotesLine(tileServers_); !notes.empty()) ShowStatusText(FromCp(notes));
 }
 
 CMainFrame::~CMainFrame() {

@@ -10,6 +10,7 @@
 #include <QPrinterInfo>
 
 #include "app/GuiText.h"
+#include "base/CodePage.h"
 #include "app/KuvoUi.h"
 #include "app/MainFrame.h"
 #include "doc/KuvoDoc.h"
@@ -93,7 +94,7 @@ bool CMainFrame::WriteProtocolPdf(const QString& path) {
         ShowPassingStatusText(QStringLiteral("Messprotokoll gespeichert: %1").arg(path));
         return true;
     }
-    Ui().ShowMessage(ToCp(path) + "\n" + error, 0);
+    Ui().ShowMessage(ToCp(path) + "\n" + Utf8ToCp1252(error), 0);
     return false;
 }
 

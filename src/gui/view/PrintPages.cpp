@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 
 #include "app/GuiText.h"
+#include "base/CodePage.h"
 #include "base/AtomicFile.h"
 #include "base/DateTime.h"
 #include "base/Version.h"
@@ -208,7 +208,7 @@ std::string WritePdfPage(const std::string& path, const std::string& title, cons
     }
     AtomicFile out(path);
     out.Write(buffer.data().constData(), static_cast<std::size_t>(buffer.data().size()));
-    if (!out.Commit()) return std::string("Kann Datei nicht schreiben ! (") + std::strerror(out.Error()) + ")";
+    if (!out.Commit()) return Cp1252ToUtf8("Kann Datei nicht schreiben ! (" + FailureReason(out.Error()) + ")");
     return std::string();
 }
 

@@ -201,6 +201,10 @@ TEST(TileServerTable, FileLinesAreReadDefensively) {
         {"no valid line", "# only a comment\n", {}, 0},
         {"nothing", "", {}, 0},
         {"no line feed at the end", "A;A;https://h/%x/%y/%z;png;0;19", {"A"}, 0},
+        // Kept, so the server numbers stay, but said: no tile can come.
+        {"URL without %x", "A;A;https://h/%z/%y.png;png;0;19\n" + Line("B", "B"), {"A", "B"}, 1},
+        {"URL starting with %x", "A;A;%x/%y/%z;png;0;19\n", {"A"}, 1},
+        {"URL of another scheme", "A;A;file:///etc/%x/%y/%z;png;0;19\nB;B;HTTP://h/%x/%y/%z;png;0;19\n", {"A", "B"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -229,10 +233,14 @@ TEST(TileServerTable, FieldsAreTrimmedAndZoomsHeldToTheTileLimits) {
 }
 
 TEST(TileServerTable, NotesSayWhichLineWasSkipped) {
-    const oServerTable t = ParseServerTable("# comment\n" + Line("A", "A") + Line("B", "../B"));
-    ASSERT_EQ(t.notes.size(), 1u);
+    const oServerTable t = ParseServerTable("# comment\n" + Line("A", "A") + Line("B", "../B") +
+                                            "C;C;ftp://h/%x/%y/%z;png;0;19\n");
+    ASSERT_EQ(t.notes.size(), 2u);
     EXPECT_EQ(t.notes[0].rfind("OSM.csv, Zeile 3: ", 0), 0u) << t.notes[0];
     EXPECT_NE(t.notes[0].find("../B"), std::string::npos);
+    EXPECT_EQ(t.notes[1], "OSM.csv, Zeile 4: URL \"ftp://h/%x/%y/%z\" nicht http oder https: es kann keine Kachel geladen werden");
+    EXPECT_EQ(NotesLine(t), t.notes[0] + "; " + t.notes[1]);
+    EXPECT_EQ(NotesLine(ParseServerTable(Line("A", "A"))), "");
 }
 
 TEST(TileServerTable, FileInTheSettingsFolderWinsOverTheProgramFolder) {
