@@ -110,7 +110,7 @@ TEST_F(Document, SavesOnlyProjectFilesAndKeepsTheModifiedFlagOnFailure) {
     EXPECT_FALSE(std::filesystem::exists(dir_ + "/feld.txt"));
 
     EXPECT_FALSE(doc.OnSaveDocument(dir_ + "/no/such/folder/feld.prj"));
-    EXPECT_EQ(ui_.messages.back(), "\n\n              Kann Datei nicht schreiben !");
+    EXPECT_EQ(ui_.messages.back(), basetest::kCannotWriteNoFolder);
     EXPECT_TRUE(doc.IsModified());
 
     ui_.files = {dir_ + "/copy.PRJ"};

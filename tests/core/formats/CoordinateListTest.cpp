@@ -661,10 +661,10 @@ TEST_F(CoordinateList, FailedExportReportsAndKeepsTheOldFile) {
     EXPECT_EQ(basetest::ReadBytes(path), "alt");
     EXPECT_EQ(basetest::FolderEntries(folder), std::vector<std::string>{"liste.asc"});
     ASSERT_EQ(ui_.messages.size(), 1u);
-    EXPECT_EQ(ui_.messages[0], kCannotWrite);
+    EXPECT_EQ(ui_.messages[0], basetest::kCannotWriteFull);
 
     EXPECT_EQ(ExportCoordinateList(doc, Path("fehlt/liste.asc"), {}), 0);
-    EXPECT_EQ(ui_.messages.back(), kCannotWrite);
+    EXPECT_EQ(ui_.messages.back(), basetest::kCannotWriteNoFolder);
 
     EXPECT_EQ(ExportCoordinateList(doc, path, {{"form", "lang"}}), 0);
     EXPECT_EQ(basetest::ReadBytes(path), "alt");
@@ -952,9 +952,10 @@ TEST_F(EditProject, AListThatCannotBeWrittenIsReportedAndNotEdited) {
         const char* what;
         std::string tmpdir;
         rlim_t limit;
+        std::string message;
     } cases[] = {
-        {"no temporary folder", dir_ + "/fehlt", RLIM_INFINITY},
-        {"disk full", tmpdir_, 2048},
+        {"no temporary folder", dir_ + "/fehlt", RLIM_INFINITY, basetest::kCannotWriteNoFolder},
+        {"disk full", tmpdir_, 2048, basetest::kCannotWriteFull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -968,7 +969,7 @@ TEST_F(EditProject, AListThatCannotBeWrittenIsReportedAndNotEdited) {
             CmdEditProject(doc);
         }
         EXPECT_TRUE(ui.paths.empty());
-        EXPECT_EQ(ui.messages, std::vector<std::string>{kCannotWrite});
+        EXPECT_EQ(ui.messages, std::vector<std::string>{c.message});
         EXPECT_EQ(doc.project.count, 206);
         EXPECT_FALSE(doc.IsModified());
         EXPECT_EQ(ui.waitDepth, 0);

@@ -727,7 +727,7 @@ TEST_F(CsvExport, AFailedWriteIsReportedAndKeepsTheOldFile) {
         EXPECT_EQ(basetest::ReadBytes(path), "alter Inhalt");
         EXPECT_EQ(basetest::FolderEntries(tmp_.Path()), before);  // no temporary file left
         EXPECT_EQ(ExportCsv(*doc, tmp_.File("kein/ordner/x.csv"), {{"flavour", flavour}}), 0);
-        EXPECT_EQ(ui_.messages, (std::vector<std::string>{kCannotWrite, kCannotWrite}));
+        EXPECT_EQ(ui_.messages, (std::vector<std::string>{basetest::kCannotWriteFull, basetest::kCannotWriteNoFolder}));
     }
 }
 

@@ -998,7 +998,7 @@ TEST_F(DxfExport, AFailedWriteKeepsThePreviousFileAndIsReported) {
     EXPECT_EQ(ExportDxf(doc_, tmp_.File("kein/ordner.dxf"), {}), 0);
     ASSERT_EQ(ui_.messages.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(ui_.messages[i], kMsgCannotWrite);
+        EXPECT_EQ(ui_.messages[i], i == 0 ? basetest::kCannotWriteFull : basetest::kCannotWriteNoFolder);
         EXPECT_EQ(ui_.messageSeconds[i], 0);  // stays until confirmed
     }
 }

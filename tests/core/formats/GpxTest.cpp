@@ -810,7 +810,7 @@ TEST_F(GpxExport, AFailedWriteIsReportedAndKeepsTheOldFile) {
         EXPECT_EQ(ExportGpxFile(*doc, path, {}), 0);
     }
     EXPECT_EQ(basetest::ReadBytes(path), "alter Inhalt");
-    EXPECT_EQ(ui_.messages, std::vector<std::string>{"\n\n              Kann Datei nicht schreiben !"});
+    EXPECT_EQ(ui_.messages, std::vector<std::string>{basetest::kCannotWriteFull});
     EXPECT_EQ(basetest::FolderEntries(tmp_.Path()), before);  // no temporary file left
 
     EXPECT_EQ(ExportGpxFile(*doc, tmp_.File("kein/ordner/x.gpx"), {}), 0);

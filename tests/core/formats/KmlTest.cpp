@@ -921,13 +921,13 @@ TEST_F(KmlFormat, AFailedWriteIsReportedAndKeepsThePreviousFile) {
         EXPECT_EQ(ExportKml(*doc, path, {}), 0);
     }
     EXPECT_EQ(basetest::ReadBytes(path), "alte Datei");
-    EXPECT_EQ(ui_.messages, std::vector<std::string>{kMsgCannotWrite});
+    EXPECT_EQ(ui_.messages, std::vector<std::string>{basetest::kCannotWriteFull});
     for (const std::string& name : basetest::FolderEntries(tmp_.Path()))
         EXPECT_TRUE(name == "alt.kml" || name == "config") << "left behind: " << name;
 
     ui_.messages.clear();
     EXPECT_EQ(ExportKml(*doc, tmp_.File("kein/ordner/x.kml"), {}), 0);
-    EXPECT_EQ(ui_.messages, std::vector<std::string>{kMsgCannotWrite});
+    EXPECT_EQ(ui_.messages, std::vector<std::string>{basetest::kCannotWriteNoFolder});
 
     ui_.messages.clear();
     auto empty = NewDoc();

@@ -231,7 +231,8 @@ TEST_F(LayerFiles, AFailedWriteKeepsThePreviousFileAndTheProject) {
         EXPECT_EQ(basetest::FolderEntries(tmp_.Path()), before);
         EXPECT_EQ(writer(doc, tmp_.File("kein/ordner.lay")), 0);
     }
-    EXPECT_EQ(ui_.messages, std::vector<std::string>(4, kCannotWrite));
+    EXPECT_EQ(ui_.messages, (std::vector<std::string>{basetest::kCannotWriteFull, basetest::kCannotWriteNoFolder,
+                                                      basetest::kCannotWriteFull, basetest::kCannotWriteNoFolder}));
     EXPECT_EQ(doc.project.count, 200);
     EXPECT_EQ(doc.undo.Count(), 1);
 }

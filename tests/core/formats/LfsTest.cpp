@@ -113,7 +113,7 @@ TEST_F(LfsExport, AFailedWriteIsReportedAndKeepsTheOldFile) {
     EXPECT_EQ(basetest::ReadBytes(path), "alte Liste");
     EXPECT_EQ(basetest::FolderEntries(tmp_.Path()), before);
     EXPECT_EQ(ExportLfs(*doc_, tmp_.File("kein/ordner/x.lfs"), {}), 0);
-    EXPECT_EQ(ui_.messages, (std::vector<std::string>{kCannotWrite, kCannotWrite}));
+    EXPECT_EQ(ui_.messages, (std::vector<std::string>{basetest::kCannotWriteFull, basetest::kCannotWriteNoFolder}));
 }
 
 // The batch program has no dialog to refuse an empty project: the writer does.

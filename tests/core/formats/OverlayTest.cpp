@@ -252,7 +252,7 @@ TEST_F(OverlayFormat, AFailedWriteIsReportedAndLeavesThePreviousFile) {
         EXPECT_EQ(ExportOverlayFile(*doc, path, {}), 0);
     }
     EXPECT_EQ(basetest::ReadBytes(path), "the previous file");
-    EXPECT_EQ(ui_.messages, std::vector<std::string>{kMsgCannotWrite});
+    EXPECT_EQ(ui_.messages, std::vector<std::string>{basetest::kCannotWriteFull});
 }
 
 // The dialog takes any whole number as the symbol size; the export writes it.

@@ -224,7 +224,7 @@ TEST_F(OziFormat, AFailedWriteIsReportedAndLeavesThePreviousFile) {
         EXPECT_EQ(ExportOziFile(*doc, path, {}), 0);
     }
     EXPECT_EQ(basetest::ReadBytes(path), "the previous file");
-    EXPECT_EQ(ui_.messages, std::vector<std::string>{kMsgCannotWrite});
+    EXPECT_EQ(ui_.messages, std::vector<std::string>{basetest::kCannotWriteFull});
     for (const auto& entry : std::filesystem::directory_iterator(tmp_.Path()))
         EXPECT_EQ(entry.path().filename().string().find(".alt.wpt"), std::string::npos) << "temporary file left";
 }

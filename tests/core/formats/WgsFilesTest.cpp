@@ -731,7 +731,7 @@ TEST_F(WgsExport, AFailedWriteKeepsThePreviousFile) {
     }
     EXPECT_EQ(basetest::ReadBytes(path), "alt");
     EXPECT_EQ(basetest::FolderEntries(tmp_.Path()), before);  // no temporary file left
-    EXPECT_EQ(ui_.messages, std::vector<std::string>{kCannotWrite});
+    EXPECT_EQ(ui_.messages, std::vector<std::string>{basetest::kCannotWriteFull});
 }
 
 // --- the menu commands ------------------------------------------------------------

@@ -67,6 +67,12 @@ private:
     std::optional<std::string> old_;
 };
 
+// What a failed write says in the message dialog: past a
+// ScopedFileSizeLimit, and into a folder that does not exist.
+inline const std::string kCannotWriteFull = "\n\n              Kann Datei nicht schreiben ! (Datei zu gro\xDF)";
+inline const std::string kCannotWriteNoFolder =
+    "\n\n              Kann Datei nicht schreiben ! (Ordner nicht vorhanden)";
+
 // Makes writes beyond `bytes` into any regular file fail with EFBIG, the way
 // a full disk makes them fail, even for root. Keep the scope short: it also
 // applies to log files.
