@@ -152,7 +152,11 @@ int Info(oAppState& app, const std::vector<std::string>& args) {
         j["target_m2"] = f.soll;
         j["coordinate_system"] = f.koorType;
         j["meridian"] = f.meridian;
-        j["extent"] = {f.minX, f.minY, f.maxX, f.maxY};
+        // A project without points has no extent, only the empty bounds' markers.
+        if (f.minX <= f.maxX && f.minY <= f.maxY)
+            j["extent"] = {f.minX, f.minY, f.maxX, f.maxY};
+        else
+            j["extent"] = nullptr;
         j["title"] = Cp1252ToUtf8(f.titel);
         j["date"] = Cp1252ToUtf8(f.datum);
         j["farm"] = Cp1252ToUtf8(f.betrieb);

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Settings.h"
 #include "model/Flaeche.h"
 #include "model/PointTypes.h"
 #include "model/ProjectFile.h"
@@ -61,6 +62,37 @@ TEST_F(BatchProgram, InfoAsJsonHoldsTheProjectsFigures) {
     EXPECT_EQ(j["extent"], (nlohmann::json{3499000, 5800000, 3500050, 5800500}));
     EXPECT_EQ(j["title"], "Schlag M\xC3\xBChlenweg");  // UTF-8
     EXPECT_EQ(j["version"], 4.2);
+}
+
+TEST_F(BatchProgram, InfoAsJsonOfAnEmptyProjectHasNoExtent) {
+    const std::string path = test::WriteProjectFile(CFlaeche{}, dir_ + "/leer.prj");
+    const CliRun r = Cli("info --json " + test::Quote(path));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["points"], 0);
+    EXPECT_TRUE(j["extent"].is_null()) << j["extent"];
+}
+
+// Commands that only read leave no settings or cache folder behind; a
+// program that stores its settings creates the folder then.
+TEST_F(BatchProgram, ReadingCommandsCreateNoFolders) {
+    const std::string project = Field("feld.prj");
+    const std::string home = dir_ + "/home";
+    std::filesystem::create_directory(home);
+    for (const char* verb : {"info", "info --json", "stats", "formats", "--version"}) {
+        const std::string args = std::string(verb) == "formats" || std::string(verb) == "--version"
+                                     ? std::string(verb)
+                                     : std::string(verb) + " " + test::Quote(project);
+        const std::string command = "env -u KUVO_CONFIG_DIR -u XDG_CONFIG_HOME -u XDG_CACHE_HOME HOME=" +
+                                    test::Quote(home) + " " + test::Quote(KUVO_CLI) + " " + args + " >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << verb;
+        EXPECT_TRUE(basetest::FolderEntries(home).empty()) << verb << " left " << basetest::FolderEntries(home)[0];
+    }
+    oSettings settings;
+    ReadSettings(settings);
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/config"));
+    EXPECT_TRUE(StoreSettings(settings, {}));
+    EXPECT_TRUE(std::filesystem::exists(dir_ + "/config/kuvo.ini"));
 }
 
 TEST_F(BatchProgram, InfoAndStatsPrintTheReportsInUtf8) {

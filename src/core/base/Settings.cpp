@@ -277,7 +277,6 @@ std::string SettingsFolder() {
     else
         folder = WithoutTrailingSlashes(HomeFolder()) + "/.config/Kuvo";
     if (folder.back() != '/') folder += '/';
-    CreateFolder(folder);
     return folder;
 }
 
@@ -308,22 +307,20 @@ bool ReadSettings(oSettings& settings, oPlacement* placement, bool* fixedStartSc
     oPlacement& place = placement ? *placement : unused;
     place = oPlacement{};
 
+    // Reading creates no folder: a program that only reads leaves no trace.
     std::FILE* file = std::fopen(SettingsFilePath().c_str(), "rbe");
-    if (!file) {
-        CreateFolder(settings.OSMPath);
-        return false;
-    }
+    if (!file) return false;
     Target target{settings, place};
     for (std::string line = ReadLine(file); !line.empty(); line = ReadLine(file))
         ApplyLine(line, target);
     std::fclose(file);
 
-    CreateFolder(settings.OSMPath);
     if (fixedStartScale && settings.StartMasstab > 0) *fixedStartScale = true;
     return true;
 }
 
 bool StoreSettings(const oSettings& settings, const oPlacement& placement) {
+    CreateFolder(SettingsFolder());
     AtomicFile file(SettingsFilePath());
     file.Write(SettingsText(settings, placement));
     return file.Commit();

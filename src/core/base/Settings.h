@@ -73,15 +73,16 @@ struct oPlacement {
     bool operator==(const oPlacement&) const = default;
 };
 
-// "$KUVO_CONFIG_DIR/", else "$XDG_CONFIG_HOME/Kuvo/", else "~/.config/Kuvo/";
-// created when missing. Always ends with '/'.
+// "$KUVO_CONFIG_DIR/", else "$XDG_CONFIG_HOME/Kuvo/", else "~/.config/Kuvo/".
+// Always ends with '/'. Not created here: StoreSettings creates it when it
+// writes, so that a program that only reads leaves no folder behind.
 std::string SettingsFolder();
 std::string SettingsFilePath();
 
 // The tile cache: "$KUVO_CONFIG_DIR/tiles/" when that variable is set (it
 // keeps everything of the program in one folder), else
 // "$XDG_CACHE_HOME/Kuvo/tiles/", else "~/.cache/Kuvo/tiles/". Always ends
-// with '/'. ReadSettings creates the folder OSMPath names.
+// with '/'. The tile cache creates it when it stores the first tile.
 std::string DefaultTileCacheFolder();
 
 // The defaults, including those taken from the environment: Editor is
@@ -91,14 +92,13 @@ oSettings DefaultSettings();
 // Sets the defaults, then reads the settings file over them. Numbers outside
 // their valid range are corrected, Export always stays 4.2. Window placement
 // goes to *placement (reset to its defaults first); *fixedStartScale is
-// switched on (never off) when StartMasstab is above 0. Creates the OSMPath
-// folder. Returns whether the file could be opened; without it the defaults
-// stand.
+// switched on (never off) when StartMasstab is above 0. Creates nothing.
+// Returns whether the file could be opened; without it the defaults stand.
 bool ReadSettings(oSettings& settings, oPlacement* placement = nullptr,
                   bool* fixedStartScale = nullptr);
 
-// Replaces the settings file atomically. Returns whether it was written; on
-// failure the old file stays as it was.
+// Replaces the settings file atomically, creating its folder when missing.
+// Returns whether it was written; on failure the old file stays as it was.
 bool StoreSettings(const oSettings& settings, const oPlacement& placement);
 
 }  // namespace kuvo

@@ -141,7 +141,7 @@ TEST_F(SettingsFile, EveryKeyComesBackAsStored) {
     EXPECT_EQ(r, s);
     EXPECT_EQ(rp, p);
     EXPECT_TRUE(fixedStartScale);
-    EXPECT_TRUE(IsFolder(s.OSMPath));
+    EXPECT_FALSE(IsFolder(s.OSMPath));  // the tile cache makes it when it stores a tile
 
     // Names the key that did not come back, should the comparison above fail.
     ASSERT_TRUE(StoreSettings(r, rp));
@@ -243,7 +243,7 @@ TEST_F(SettingsFile, MissingFileLeavesTheDefaults) {
     EXPECT_EQ(s, DefaultSettings());
     EXPECT_EQ(p, oPlacement{});
     EXPECT_EQ(s.OSMPath, Folder() + "tiles/");
-    EXPECT_TRUE(IsFolder(s.OSMPath));
+    EXPECT_FALSE(IsFolder(s.OSMPath));  // reading creates nothing
 }
 
 TEST_F(SettingsFile, FailedStoreKeepsThePreviousFile) {
@@ -280,8 +280,10 @@ TEST(SettingsFolder, FollowsTheConfigurationVariables) {
         ScopedEnv kuvo("KUVO_CONFIG_DIR", c.kuvo), xdg("XDG_CONFIG_HOME", c.xdg),
             home("HOME", c.home);
         EXPECT_EQ(SettingsFolder(), c.expected);
-        EXPECT_TRUE(IsFolder(c.expected));
+        EXPECT_FALSE(IsFolder(c.expected));  // created by the first store only
         EXPECT_EQ(SettingsFilePath(), c.expected + "kuvo.ini");
+        EXPECT_TRUE(StoreSettings(oSettings{}, oPlacement{}));
+        EXPECT_TRUE(IsFolder(c.expected));
     }
 }
 
