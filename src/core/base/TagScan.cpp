@@ -256,4 +256,110 @@ std::optional<double> CItemScan::Double() {
     return negative ? -value : value;
 }
 
+namespace {
+
+constexpr std::string_view kCommentOpen = "<!--", kCommentClose = "-->";
+constexpr std::string_view kCdataOpen = "<![CDATA[", kCdataClose = "]]>";
+constexpr std::string_view kPiOpen = "<?", kPiClose = "?>";
+
+bool IsNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.';
+}
+
+// A processing instruction other than the declaration and the style sheets.
+bool IsOtherPi(std::string_view text, std::size_t at) {
+    return text.compare(at, kPiOpen.size(), kPiOpen) == 0 && !StartsWithNoCase(text.substr(at + 2), "xml");
+}
+
+// The prefixes that xmlns:p="..." attributes bind to one of the namespaces.
+std::vector<std::string_view> BoundPrefixes(std::string_view text, const std::vector<std::string_view>& namespaces) {
+    std::vector<std::string_view> prefixes;
+    for (std::size_t at = text.find("xmlns:"); at != kNotFound; at = text.find("xmlns:", at + 6)) {
+        std::size_t end = at + 6;
+        while (end < text.size() && IsNameChar(text[end])) ++end;
+        const std::string_view prefix = text.substr(at + 6, end - at - 6);
+        const auto value = AttributeValue(text.substr(at), std::string("xmlns:") + std::string(prefix));
+        if (prefix.empty() || !value) continue;
+        for (const std::string_view ns : namespaces)
+            if (value->substr(0, ns.size()) == ns && std::find(prefixes.begin(), prefixes.end(), prefix) == prefixes.end())
+                prefixes.push_back(prefix);
+    }
+    return prefixes;
+}
+
+}  // namespace
+
+std::string_view ScannableMarkup(std::string_view bytes, const std::vector<std::string_view>& namespaces,
+                                 std::string& storage) {
+    const std::vector<std::string_view> prefixes = BoundPrefixes(bytes, namespaces);
+    bool work = !prefixes.empty() || bytes.find(kCommentOpen) != kNotFound || bytes.find(kCdataOpen) != kNotFound;
+    for (std::size_t at = bytes.find(kPiOpen); !work && at != kNotFound; at = bytes.find(kPiOpen, at + 2))
+        work = IsOtherPi(bytes, at);
+    if (!work) return bytes;
+
+    storage.clear();
+    storage.reserve(bytes.size() + bytes.size() / 16);
+    // The markers stay (a file still starts with markup), what is between
+    // them becomes blanks and its line breaks. Returns where the text goes on.
+    const auto Blanked = [&](std::size_t at, std::string_view open, std::string_view close) {
+        const std::size_t closeAt = bytes.find(close, at + open.size());
+        const std::size_t stop = closeAt == kNotFound ? bytes.size() : closeAt;
+        storage.append(open);
+        for (std::size_t k = at + open.size(); k < stop; ++k) storage += bytes[k] == '\n' ? '\n' : ' ';
+        if (closeAt == kNotFound) return bytes.size();
+        storage.append(close);
+        return closeAt + close.size();
+    };
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::size_t lt = bytes.find('<', i);
+        if (lt == kNotFound) {
+            storage.append(bytes.substr(i));
+            break;
+        }
+        storage.append(bytes.substr(i, lt - i));
+        i = lt;
+        if (bytes.compare(i, kCommentOpen.size(), kCommentOpen) == 0) {
+            i = Blanked(i, kCommentOpen, kCommentClose);
+        } else if (const std::size_t close = bytes.compare(i, kCdataOpen.size(), kCdataOpen) == 0
+                                                 ? bytes.find(kCdataClose, i + kCdataOpen.size())
+                                                 : kNotFound;
+                   close != kNotFound) {
+            // A section that never closes is left to the scanners' own
+            // tolerance: it would swallow the rest of the file.
+            storage.append(kCdataOpen);
+            for (std::size_t k = i + kCdataOpen.size(); k < close; ++k) {
+                if (bytes[k] == '<')
+                    storage.append("&lt;");
+                else
+                    storage += bytes[k];
+            }
+            storage.append(kCdataClose);
+            i = close + kCdataClose.size();
+        } else if (IsOtherPi(bytes, i)) {
+            i = Blanked(i, kPiOpen, kPiClose);
+        } else {
+            // "<" or "</", then a name that may carry a bound prefix.
+            std::size_t name = i + 1;
+            if (name < bytes.size() && bytes[name] == '/') ++name;
+            std::size_t end = name;
+            while (end < bytes.size() && IsNameChar(bytes[end])) ++end;
+            storage.append(bytes.substr(i, name - i));
+            if (end < bytes.size() && bytes[end] == ':' &&
+                std::find(prefixes.begin(), prefixes.end(), bytes.substr(name, end - name)) != prefixes.end())
+                i = end + 1;
+            else
+                i = name;
+        }
+    }
+    return storage;
+}
+
+std::string CdataText(std::string_view scanned) {
+    std::string text(scanned);
+    ReplaceAll(text, "&lt;", "<");
+    return text;
+}
+
 }  // namespace kuvo

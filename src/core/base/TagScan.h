@@ -47,6 +47,21 @@ std::string XmlTextToCp1252Lenient(std::string_view text);
 // Code page 1252 text escaped for an XML text or attribute, encoded as UTF-8.
 std::string Cp1252ToXmlText(std::string_view text);
 
+// The text of a tag-based file as the tolerant scanners are to see it:
+// comments and processing instructions (all but "<?xml ...", the declaration
+// and style sheets) blanked, so that a commented-out element is none; every
+// '<' inside a CDATA section written as "&lt;" (CdataText gives it back), so
+// that no element is found there; and the prefix of an element name removed
+// where it is bound (xmlns:p="...") to a namespace starting with one of
+// `namespaces`, so that <gpx:wpt> reads as <wpt>. Line breaks stay where they
+// were, so lines keep their numbers. A comment that never closes runs to
+// the end; a CDATA section that never closes is left as it is. Returns `bytes` itself when nothing needs
+// changing (the usual file, not copied), else a view into `storage`.
+std::string_view ScannableMarkup(std::string_view bytes, const std::vector<std::string_view>& namespaces,
+                                 std::string& storage);
+// The text of a CDATA section as written, from the text ScannableMarkup gave.
+std::string CdataText(std::string_view scanned);
+
 // Reads the items of a line one after the other as sscanf reads "%s", "%d"
 // and "%lf", but bounded and without the locale: each item skips leading
 // blanks and tabs; a word runs to the next blank or tab; numbers are decimal

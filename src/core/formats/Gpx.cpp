@@ -69,7 +69,10 @@ std::optional<double> Coordinate(std::string_view startTag, std::string_view nam
 // this program declare UTF-8 but hold code page 1252; those keep their bytes.
 std::string TextOf(std::string_view raw) { return XmlTextToCp1252Lenient(raw); }
 
-std::string CdataOf(std::string_view raw) { return IsValidUtf8(raw) ? Utf8ToCp1252(raw) : std::string(raw); }
+std::string CdataOf(std::string_view scanned) {
+    const std::string raw = CdataText(scanned);
+    return IsValidUtf8(raw) ? Utf8ToCp1252(raw) : raw;
+}
 
 // A calendar field of a file, kept well inside int.
 int Field(std::string_view text) { return static_cast<int>(std::clamp<long long>(LeadingInt(text), -100000, 100000)); }
@@ -350,6 +353,9 @@ double ParseGpxTime(std::string_view text, bool fraction) {
 
 oReadResult ReadGpx(std::string_view bytes, const oReadOptions& options, CFlaeche& into) {
     if (!options.fileDate.empty()) into.datum = options.fileDate;
+    // Comments, CDATA and processing instructions hold no points; <gpx:wpt> is a <wpt>.
+    std::string scanned;
+    bytes = ScannableMarkup(bytes, {"http://www.topografix.com/GPX/"}, scanned);
     CLineReader lines(bytes);
     std::optional<std::string> start = GpxStart(lines);
     if (!start) return {kReadWrongKind, kNoGpx, lines.LineNumber()};

@@ -465,6 +465,9 @@ int CKmlReader::Read() {
 
 oReadResult ReadKml(std::string_view bytes, const oReadOptions& options, CFlaeche& into) {
     if (!options.fileDate.empty()) into.datum = options.fileDate;
+    // Comments, CDATA and processing instructions hold no placemarks; <kml:Placemark> is one.
+    std::string scanned;
+    bytes = ScannableMarkup(bytes, {"http://www.opengis.net/kml/", "http://earth.google.com/kml/"}, scanned);
     CLineReader lines(bytes);
     const int before = into.count;
     CKmlReader reader(into, options, lines);

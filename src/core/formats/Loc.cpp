@@ -31,9 +31,10 @@ std::string CacheId(std::string_view line, std::size_t at) {
 
 // The CDATA text of the name element as the core keeps texts.
 std::string Description(std::string_view line) {
-    const auto text = TextAfter(line, "CDATA[", "]");
-    if (!text) return {};
-    return IsValidUtf8(*text) ? Utf8ToCp1252(*text) : std::string(*text);
+    const auto scanned = TextAfter(line, "CDATA[", "]");
+    if (!scanned) return {};
+    const std::string text = CdataText(*scanned);
+    return IsValidUtf8(text) ? Utf8ToCp1252(text) : text;
 }
 
 }  // namespace
@@ -41,6 +42,9 @@ std::string Description(std::string_view line) {
 oReadResult ReadLocCaches(std::string_view bytes, const oReadOptions& options, CFlaeche& f,
                           const CacheFileFn& onCache) {
     if (!options.fileDate.empty()) f.datum = options.fileDate;
+    // Comments, CDATA and processing instructions hold no caches.
+    std::string scanned;
+    bytes = ScannableMarkup(bytes, {}, scanned);
     CLineReader lines(bytes);
     if (lines.Next().compare(0, 38, kDeclaration) != 0) return {kReadWrongKind, kNoLoc, lines.LineNumber()};
     if (f.count == 0) f.titel = options.fileStem;
