@@ -217,6 +217,28 @@ TEST_F(TileFetch, TheCacheNeverFollowsALink) {
     EXPECT_FALSE(Exists(missing));
 }
 
+// A link put in the tile's place while the tile is under way (the server
+// answers only once it is there) is replaced, not written through.
+TEST_F(TileFetch, ALinkSwappedInDuringTheDownloadIsReplaced) {
+    const std::string fresh = test::PngTile('n');
+    const std::string outside = dir_.File("outside.png"), old = test::JpegTile('o');
+    WriteBytes(outside, old);
+    std::filesystem::create_directories(Cache());
+    CTileHttpServer server([&](const std::string&) {
+        std::error_code ec;
+        std::filesystem::create_symlink(outside, Cache() + "swapped", ec);
+        return Response{200, "image/png", fresh};
+    });
+    CTileFetcher fetcher(Quick());
+    const oTileResult r = One(fetcher, Req(server, "swapped", false));
+    ASSERT_EQ(r.outcome, TileOutcome::kOk);
+    EXPECT_FALSE(r.fromCache);
+    EXPECT_TRUE(r.cacheWritten);
+    EXPECT_FALSE(std::filesystem::is_symlink(Cache() + "swapped"));
+    EXPECT_EQ(ReadBytes(Cache() + "swapped"), fresh);
+    EXPECT_EQ(ReadBytes(outside), old);
+}
+
 TEST_F(TileFetch, CacheThatCannotBeWrittenStillShowsTheTile) {
     const std::string png = test::PngTile();
     CTileHttpServer server([&](const std::string&) { return Response{200, "image/png", png}; });
