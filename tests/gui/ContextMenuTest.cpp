@@ -83,7 +83,7 @@ TEST_F(ContextMenu, SettingCommandsAppendAPointAtTheClickOrOnThePointHit) {
                          Case{kCmdNewLine, true, kTypeNewLine, true}}) {
         SCOPED_TRACE(c.id);
         doc->SetModified(false);
-        doc->undo.Clear();
+        doc->history.Clear();
         const int before = doc->project.count;
         const QPoint at = c.onPoint ? PixelOf(1) : Empty();
         view->ContextCommand(c.id, at, c.onPoint ? 1 : -1);
@@ -105,7 +105,7 @@ TEST_F(ContextMenu, SettingCommandsAppendAPointAtTheClickOrOnThePointHit) {
             EXPECT_EQ(p.height, 0.0f);
         }
         EXPECT_TRUE(doc->IsModified());
-        EXPECT_EQ(doc->undo.Count(), c.undoCopy ? before : 0) << "the undo copy holds the project before the point";
+        EXPECT_EQ(doc->history.Newest().Count(), c.undoCopy ? before : 0) << "the undo copy holds the project before the point";
     }
     // One undo takes back the new area with its first point.
     const int before = doc->project.count;

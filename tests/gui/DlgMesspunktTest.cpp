@@ -193,7 +193,7 @@ TEST_F(PointDialog, DeletingTheLastPointShowsTheNewLast) {
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Meßpunkt 2 (2)"));
     EXPECT_EQ(d.NameEdit()->text(), QStringLiteral("B"));
     EXPECT_EQ(doc->project.count, 2);
-    EXPECT_EQ(doc->undo.Count(), 3);
+    EXPECT_EQ(doc->history.Newest().Count(), 3);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(view->currentPoint, 1);
     EXPECT_FALSE(d.StillShows(3));
@@ -209,7 +209,7 @@ TEST_F(PointDialog, DeletingTheOnlyPointClosesTheDialogWithoutOk) {
     EXPECT_EQ(ended, QDialog::Rejected);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(doc->project.count, 0);
-    EXPECT_EQ(doc->undo.Count(), 1);
+    EXPECT_EQ(doc->history.Newest().Count(), 1);
     EXPECT_FALSE(d.StillShows(1));
     EXPECT_EQ(view->currentPoint, -1);
 }

@@ -247,6 +247,25 @@ TEST_F(MapWindow, UndoingTheDeletionOfEveryPointShowsThePointsAgain) {
     }
 }
 
+// The edit menu names the step its keys take back or do again, and offers
+// them exactly while there is one.
+TEST_F(MapWindow, TheUndoItemsNameTheirCommand) {
+    QAction* undo = frame.Action(57643);
+    QAction* redo = frame.Action(57644);
+    EXPECT_FALSE(undo->isEnabled());
+    frame.Action(36011)->trigger();  // alle Punkte löschen
+    EXPECT_EQ(undo->text(), QStringLiteral("&Rückgängig: alle Punkte löschen\tStrg+Z"));
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+    undo->trigger();
+    EXPECT_EQ(doc->project.count, 3);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(redo->text(), QStringLiteral("&Wiederherstellen: alle Punkte löschen\tStrg+Y"));
+    ASSERT_TRUE(redo->isEnabled());
+    redo->trigger();
+    EXPECT_EQ(doc->project.count, 0);
+}
+
 
 // Moving the mouse over A, over nothing, then over B: B's tooltip measures
 // to A; outside the frame the read-out and the tooltip go.

@@ -77,7 +77,8 @@ const oItem kFullMenu[] = {
     {"&Datei", "Letzte Datei", "", false},
     {"&Datei", "&Beenden\tAlt+X", "Alt+X", true},
     {"&Bearbeiten", "Suchen\tStrg+F", "Ctrl+F", true},
-    {"&Bearbeiten", "&Rückgängig\tStrg+Z", "Alt+Backspace; Ctrl+Z", true},
+    {"&Bearbeiten", "&Rückgängig\tStrg+Z", "Alt+Backspace; Ctrl+Z", false},  // nothing to take back yet
+    {"&Bearbeiten", "&Wiederherstellen\tStrg+Y", "Ctrl+Y; Ctrl+Shift+Z", false},
     {"&Bearbeiten", "Abzugsfläche einfügen", "", true},
     {"&Bearbeiten", "alle Abzugsflächen löschen", "", true},
     {"&Bearbeiten", "Projektdaten...", "", true},
@@ -141,7 +142,7 @@ const oItem kReducedMenu[] = {
 const std::pair<const char*, int> kAccelerators[] = {
     {"Alt+X", 57665}, {"Ctrl+F", 36097}, {"C", 36093}, {"Ctrl+C", 57634}, {"Ctrl+Ins", 57634},
     {"Shift+Del", 57635}, {"Ctrl+X", 57635}, {"Ctrl+V", 57637}, {"Shift+Ins", 57637},
-    {"Alt+Backspace", 57643}, {"Ctrl+Z", 57643}, {"Esc", 36092}, {"X", 36029}, {"M", 36058},
+    {"Alt+Backspace", 57643}, {"Ctrl+Z", 57643}, {"Ctrl+Y", 57644}, {"Esc", 36092}, {"X", 36029}, {"M", 36058},
     {"Alt+C", 57602}, {"Ctrl+N", 57600}, {"Ctrl+O", 57601}, {"Ctrl+D", 57607}, {"Ctrl+S", 57603},
     {"Ctrl+A", 57604}, {"Tab", 36052}, {"Down", 32786}, {"I", 32777}, {"Left", 32785}, {"-", 32783},
     {"+", 32781}, {"A", 32788}, {"Space", 32788}, {"Right", 32784}, {"S", 36010}, {"Up", 32787},

@@ -133,6 +133,7 @@ const Key kKeys[] = {
     {"OSMServer=",
      [](Target& t, Value v) { t.s.OSMServer = IndexOr(v, -1, INT_MAX, kDefaults.OSMServer); }},
     {"OSMOnline=", [](Target& t, Value v) { t.s.OSMOnline = Flag(v); }},
+    {"UndoSpeicher=", [](Target& t, Value v) { t.s.UndoSpeicher = Clamped(v, 0, INT_MAX); }},
     {"COMPort=", [](Target& t, Value v) { t.s.COMPort = IndexOr(v, 1, INT_MAX, -1); }},  // -1: none
     {"COMBaud=",
      [](Target& t, Value v) {
@@ -263,6 +264,7 @@ std::string SettingsText(const oSettings& s, const oPlacement& p) {
     w.Number("COMPort=", s.COMPort);
     w.Number("COMBaud=", s.COMBaud);
     w.Text("COMDevice=", s.COMDevice);
+    if (s.UndoSpeicher > 0) w.Number("UndoSpeicher=", s.UndoSpeicher);
     return w.Result();
 }
 

@@ -58,6 +58,9 @@ struct oSettings {
     int COMPort = -1;            // serial port number, -1 none; COMn is /dev/ttyS<n-1>
     long COMBaud = 4800;
     std::string COMDevice;       // serial device of the last recording, "" none
+    // Megabytes all undo steps of a project may take; 0: a quarter of the
+    // machine's memory. Written only when set.
+    int UndoSpeicher = 0;
 
     bool operator==(const oSettings&) const = default;
 };

@@ -145,8 +145,8 @@ oConfigProblem CheckConfigValues(const oConfigValues& v) {
 }
 
 bool ApplyConfiguration(CKuvoDoc& doc, const oConfigValues& v) {
-    // Before anything changes: the undo copy is the whole project as it was.
-    doc.TakeUndoSnapshot();
+    // Before anything changes: the undo step is the whole project as it was.
+    doc.TakeUndoSnapshot("Konfiguration");
     const KoordSystem oldSystem = doc.project.koorType;
     const int oldMeridian = doc.project.meridian;
 

@@ -107,7 +107,7 @@ oConfigProblem CheckConfigValues(const oConfigValues& values);
 // --- applying -------------------------------------------------------------------
 
 // What OK in the dialog does to the document: the project before the change
-// becomes the undo copy, so one undo takes all of it back; the settings and
+// becomes an undo step, so one undo takes all of it back; the settings and
 // the title are taken over, the points and the layer converted to the new
 // system and meridian, the settings stored and the document marked
 // modified. Returns whether the system or the meridian changed (the view

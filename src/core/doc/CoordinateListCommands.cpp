@@ -106,12 +106,12 @@ void CmdImportCoordinateList(CKuvoDoc& doc) {
     std::string path;
     if (!ChooseImportFile(doc, kImportCommand, path)) return;
     // Not RunImport: the list does not become the document's reload source.
-    doc.TakeUndoSnapshot();
+    TakeImportStep(doc, path);
     const int before = doc.project.count;
     const oReadResult r = ReadIntoProject(doc, ReadCoordinateList, path, ReadOptionsFor(doc, path));
     if (!r.Ok()) {
         doc.Ui().ShowMessage(r.message);
-        return;
+        return EndImportStep(doc, before);
     }
     doc.project.diffStart = before;
     doc.project.Recompute(2);
@@ -179,7 +179,7 @@ void CmdEditProject(CKuvoDoc& doc) {
     if (now == written) return;
 
     doc.Ui().SetWaitCursor(true);
-    doc.TakeUndoSnapshot();
+    doc.TakeUndoSnapshot("Projekt bearbeiten");
     doc.project.Reset();
     // The list is the whole project: with an area still selected, AddPoint
     // would insert every point into that (now empty) range and scramble the order.

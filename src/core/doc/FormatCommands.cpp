@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "base/AtomicFile.h"
+#include "base/CodePage.h"
 #include "base/Paths.h"
 #include "doc/KuvoDoc.h"
 #include "formats/Csv.h"
@@ -137,13 +138,25 @@ oReadResult ReadIntoProject(CKuvoDoc& doc, ReaderFn reader, const std::string& p
     return r;
 }
 
+void TakeImportStep(CKuvoDoc& doc, const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    doc.TakeUndoSnapshot("Import " + Utf8ToCp1252(slash == std::string::npos ? path : path.substr(slash + 1)));
+}
+
+void EndImportStep(CKuvoDoc& doc, int countBefore) {
+    if (doc.project.count == countBefore) doc.DropUndoStep();
+}
+
 bool RunImport(CKuvoDoc& doc, ReaderFn reader, const std::string& path, oReadOptions options,
                const oImportSteps& steps) {
-    doc.TakeUndoSnapshot();
+    TakeImportStep(doc, path);
     const int count = doc.project.count;
     const oReadResult r = ReadIntoProject(doc, reader, path, std::move(options));
     if (!r.message.empty()) doc.Ui().ShowMessage(r.message);
-    if (!r.Ok()) return false;
+    if (!r.Ok()) {
+        EndImportStep(doc, count);
+        return false;
+    }
     doc.Ui().RefreshViews();
     doc.SetModified();
     if (steps.reloadSource) {

@@ -1,7 +1,7 @@
 #pragma once
 // The import and export commands of every exchange format, on the readers
 // and writers of the format registry: the file dialogs, the questions, the
-// undo copy, the messages, progress, refresh and the atomic write.
+// undo step, the messages, progress, refresh and the atomic write.
 #include <cstdint>
 #include <string>
 
@@ -59,7 +59,13 @@ struct oImportSteps {
     const char* reloadKind = nullptr;  // the extension the reload dispatches on; nullptr: the file's own
 };
 
-// The import command after its questions: undo copy, read, report the
+// The undo step of an import: "Import <file name>".
+void TakeImportStep(CKuvoDoc& doc, const std::string& path);
+// An import that brought no point changed nothing (readers only add, and
+// the header comes back when nothing came): its undo step goes again.
+void EndImportStep(CKuvoDoc& doc, int countBefore);
+
+// The import command after its questions: undo step, read, report the
 // reader's message, then refresh, mark modified, reload source and
 // recompute. True when the file was read.
 bool RunImport(CKuvoDoc& doc, ReaderFn reader, const std::string& path, oReadOptions options,

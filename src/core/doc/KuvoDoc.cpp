@@ -52,6 +52,8 @@ CKuvoDoc::CKuvoDoc(oAppState& a, IKuvoUi& u) : app(a), ui(u) {
     project.koorType = AsKoordSystem(settings.KoordSystem);
     project.meridian = settings.ZentralMeridian;
     project.progress = &ui;
+    history.SetLimit(settings.UndoSpeicher > 0 ? static_cast<std::size_t>(settings.UndoSpeicher) << 20
+                                               : DefaultUndoLimit());
     if (!app.firstProject)
         app.firstProject = this;
     else if (!app.secondProject)
@@ -86,8 +88,16 @@ void CKuvoDoc::Repaint() {
     if (view) view->Repaint();
 }
 
-void CKuvoDoc::TakeUndoSnapshot() {
-    if (app.keepUndo) undo.Take(project);
+namespace {
+const char* const kReloadStep = "neu Laden";
+}
+
+void CKuvoDoc::TakeUndoSnapshot(std::string command) {
+    if (app.keepUndo) history.Push(project, std::move(command));
+}
+
+void CKuvoDoc::DropUndoStep() {
+    if (app.keepUndo) history.DropNewest();
 }
 
 void CKuvoDoc::ProjectLayer(KoordSystem kind) {
@@ -159,7 +169,8 @@ bool CKuvoDoc::OnOpenDocument(const std::string& path) {
     if (title.empty()) title = project.titel;
     project.ComputePerimeterAreaExtent();
     project.Recompute(0);
-    TakeUndoSnapshot();
+    // A project just opened has nothing to take back.
+    history.Clear();
     if (ext != "prj") settings.ViewCode &= ~kDifferenceBits;
 
     if (layerChanged) {
@@ -258,7 +269,7 @@ int CKuvoDoc::AppendToFirstProject() {
     incoming.Copy(project);
     if (incoming.koorType != first.project.koorType || incoming.meridian != first.project.meridian)
         incoming.TransformAll(incoming.koorType, incoming.meridian, first.project.koorType, first.project.meridian);
-    first.TakeUndoSnapshot();
+    first.TakeUndoSnapshot("Punkte angeh\xE4ngt");
     for (const oPunkt& p : incoming.points) first.project.AddPoint(p);
     first.project.SelectArea(0);
     first.project.Recompute(2);
@@ -343,20 +354,24 @@ bool CKuvoDoc::SaveAs() {
 }
 
 void CKuvoDoc::Undo() {
-    CProjectSnapshot current;
-    current.Take(project);
-    const std::string currentTitle = project.titel;
-    const int currentCount = project.count;
-    const KoordSystem currentSystem = project.koorType;
-    const int currentMeridian = project.meridian;
-    undo.RestoreInto(project);
-    undo = std::move(current);
+    const oFlaecheHeader before = project.Header();
+    const int countBefore = project.count;
+    if (history.Undo(project)) AfterHistoryStep(before, countBefore);
+}
+
+void CKuvoDoc::Redo() {
+    const oFlaecheHeader before = project.Header();
+    const int countBefore = project.count;
+    if (history.Redo(project)) AfterHistoryStep(before, countBefore);
+}
+
+void CKuvoDoc::AfterHistoryStep(const oFlaecheHeader& before, int countBefore) {
     // A window that showed the project's title shows the title that came back.
-    if (title == currentTitle) title = project.titel;
+    if (title == before.titel) title = project.titel;
     // Points back from nothing, or in another system: the window still shows
     // where nothing was, or the other system's coordinates.
-    const bool reappeared = currentCount == 0 && project.count > 0;
-    const bool otherSystem = project.koorType != currentSystem || project.meridian != currentMeridian;
+    const bool reappeared = countBefore == 0 && project.count > 0;
+    const bool otherSystem = project.koorType != before.koorType || project.meridian != before.meridian;
     settings.KoordSystem = project.koorType;
     settings.ZentralMeridian = project.meridian;
     settings.ViewCode &= ~kDifferenceBits;
@@ -377,7 +392,7 @@ void CKuvoDoc::AfterBulkDelete() {
 }
 
 void CKuvoDoc::DeleteAllAreas() {
-    TakeUndoSnapshot();
+    TakeUndoSnapshot("alle Fl\xE4" "chen l\xF6schen");
     project.RemovePointsIf([](const oPunkt& p) {
         return p.type == kTypeAreaPoint || p.type == kTypeSubtraction || p.type == kTypeNewArea;
     });
@@ -387,13 +402,13 @@ void CKuvoDoc::DeleteAllAreas() {
 }
 
 void CKuvoDoc::DeleteAllLines() {
-    TakeUndoSnapshot();
+    TakeUndoSnapshot("alle Linien l\xF6schen");
     project.RemovePointsIf([](const oPunkt& p) { return p.type == kTypeLine || p.type == kTypeNewLine; });
     AfterBulkDelete();
 }
 
 void CKuvoDoc::DeleteAllPoints() {
-    TakeUndoSnapshot();
+    TakeUndoSnapshot("alle Punkte l\xF6schen");
     project.RemovePointsIf(
         [](const oPunkt& p) { return p.type == kTypeSingle || p.type == kTypeBase || p.type > kTypeNewLine; });
     AfterBulkDelete();
@@ -427,7 +442,7 @@ bool CKuvoDoc::InsertSubtractionArea(const std::string& path) {
     CFlaeche hole;
     // An unreadable file must change nothing, not even the undo copy.
     if (!ReadConverted(path, hole)) return false;
-    TakeUndoSnapshot();
+    TakeUndoSnapshot("Abzugsfl\xE4" "che einf\xFCgen");
     if (hole.singleCount < hole.count &&
         (project.minY > hole.minY || hole.maxY > project.maxY || project.minX > hole.minX || hole.maxX > project.maxX)) {
         ui.ShowMessage(
@@ -463,7 +478,7 @@ bool CKuvoDoc::InsertSubtractionArea(const std::string& path) {
 }
 
 void CKuvoDoc::DeleteSubtractionAreas() {
-    TakeUndoSnapshot();
+    TakeUndoSnapshot("alle Abzugsfl\xE4" "chen l\xF6schen");
     bool haveAreaPoint = false;
     oPunkt lastArea;
     project.RemovePointsIf([&](const oPunkt& p) {
@@ -493,7 +508,7 @@ bool CKuvoDoc::AddProjectFile() {
 bool CKuvoDoc::AddProjectFile(const std::string& path) {
     CFlaeche other;
     if (!ReadConverted(path, other)) return false;
-    TakeUndoSnapshot();
+    TakeUndoSnapshot("Projekt hinzuf\xFCgen");
     for (const oPunkt& p : other.points) project.AddPoint(p);
     project.Recompute(1);
     Repaint();
@@ -562,7 +577,10 @@ bool CKuvoDoc::Reload() {
 
     ui.SetStatus("Lese Datei...");
     const std::time_t started = std::time(nullptr);
-    TakeUndoSnapshot();
+    // A logger's file is reloaded every few seconds: one step holds the
+    // project as it was before the last reload, instead of a step for each.
+    if (app.keepUndo && history.UndoCommand() == kReloadStep && !history.CanRedo()) history.DropNewest();
+    TakeUndoSnapshot(kReloadStep);
 
     const int keep = project.diffStart;
     if (keep < 1) {
@@ -615,7 +633,7 @@ bool CKuvoDoc::Reload() {
         fileTime = time;
     } else {
         ui.SetStatus(StrF("Fehler beim Lesen von %s", Utf8ToCp1252(filePath).c_str()));
-        undo.RestoreInto(project);
+        if (app.keepUndo) history.Revert(project);
     }
 
     if (view) view->HideTooltip();
@@ -635,6 +653,7 @@ void CKuvoDoc::MaskByFirstProject() {
     if (!CanMask()) return;
     CFlaeche& mask = app.firstProject->project;
     if (mask.areaCount < 1) return;
+    TakeUndoSnapshot("Projekt \xFC" "ber 1. Projekt maskieren");
     ui.SetWaitCursor(true);
     // Positions are compared in the mask's system; a project in another one
     // would otherwise lose every point.
@@ -676,7 +695,7 @@ void CKuvoDoc::StoreCentrePoint() {
     statistics = ComputePointStatistics(project);
     // No point to average: no "Mittelwert" at (0, 0).
     if (statistics.statCount == 0) return;
-    TakeUndoSnapshot();
+    TakeUndoSnapshot("Mittelpunkt speichern");
     oPunkt p;
     p.name = "Mittelwert";
     p.x = statistics.meanX;
@@ -695,7 +714,7 @@ void CKuvoDoc::StoreCentrePoint() {
 
 void CKuvoDoc::Anonymise() {
     if (ui.Ask("Punktnamen l\xF6schen?", "Ja|Nein") != 1) return;
-    TakeUndoSnapshot();
+    TakeUndoSnapshot("Anonymisieren");
     int n = 0;
     for (oPunkt& p : project.points)
         if (PointKindOf(p.type) == kKindSingle) p.name = std::to_string(++n);
@@ -715,6 +734,7 @@ void CKuvoDoc::ThinLines() {
 
 void CKuvoDoc::ThinLines(double d) {
     const CFlagGuard writing(app.writing);
+    TakeUndoSnapshot("Linien ausd\xFCnnen");
     const bool geographic = project.koorType == kGeographic;
     int anchor = -1, prev = -1;  // kept from one line to the next
     // Points are only marked here and go in one pass at the end; the lines
@@ -760,7 +780,7 @@ void CKuvoDoc::ChangePointTypes() {
 }
 
 int CKuvoDoc::ChangePointTypes(const std::string& source, int target) {
-    TakeUndoSnapshot();
+    TakeUndoSnapshot("Punkttypen \xE4ndern");
     int deleted = 0, changed = 0;
     if (!source.empty() && target == -1) {
         deleted = project.RemovePointsIf([&](const oPunkt& p) { return PointTypeName(p.type) == source; });

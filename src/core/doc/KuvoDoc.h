@@ -9,7 +9,7 @@
 #include "formats/FormatIo.h"
 #include "measure/Statistics.h"
 #include "model/Flaeche.h"
-#include "model/Snapshot.h"
+#include "model/UndoHistory.h"
 #include "model/Layer.h"
 #include "doc/Ui.h"
 
@@ -30,7 +30,7 @@ public:
     virtual void Fit() = 0;
 };
 
-// One open project: the project and its one-level undo copy, the document's
+// One open project: the project and its undo and redo steps, the document's
 // copy of the settings, the background layer and the names of its file.
 // Talks to the user only through its IKuvoUi.
 class CKuvoDoc {
@@ -54,7 +54,9 @@ public:
     // the file it came from, or the folder last saved to when that one is
     // not writable.
     std::string SaveAsProposal() const;
+    // "Rückgängig" and "Wiederherstellen": one command back or forward.
     void Undo();
+    void Redo();
     void DeleteAllAreas();
     void DeleteAllLines();
     void DeleteAllPoints();
@@ -68,7 +70,12 @@ public:
     // after reading) are not measured again.
     void ApplyCoordinateSystem(KoordSystem previousKind, int previousMeridian, int heightText, int heightSymbol,
                                int lineBright, bool keepCurrentFigures = false);
-    void TakeUndoSnapshot();
+    // Before a command changes the project: the project as it is becomes
+    // an undo step named for the command (code page 1252), as the menu
+    // says "Rückgängig: <command>".
+    void TakeUndoSnapshot(std::string command);
+    // The command changed nothing after all: its step goes again.
+    void DropUndoStep();
     // "Layer": asks for the background layer file. Chosen, it is loaded,
     // projected into the project's system and shown; cancelled, the setting
     // keeps its folder with "NO_LAYER" as the name and the layer goes. The
@@ -113,7 +120,7 @@ public:
 
     std::string pathName, filePath, fileFolder, fileExt;
     CFlaeche project;
-    CProjectSnapshot undo;
+    CUndoHistory history;
     oSettings settings;
     std::unique_ptr<CLayer> layer;
     bool layerLoaded = false;
@@ -138,6 +145,8 @@ private:
     int AppendToFirstProject();
     void ProjectLayer(KoordSystem kind);
     void AfterBulkDelete();
+    // After an undo or a redo put another project in place.
+    void AfterHistoryStep(const oFlaecheHeader& before, int countBefore);
     void Repaint();
 
     oAppState& app;

@@ -19,12 +19,12 @@ void CmdImportLayerFile(CKuvoDoc& doc) {
         doc.settings.Linie = true;
     oReadOptions options = ReadOptionsFor(doc, path);
     options.answers["as"] = answer == 1 ? "flaeche" : "linie";
-    doc.TakeUndoSnapshot();
+    TakeImportStep(doc, path);
     const int count = doc.project.count;
     const oReadResult r = ReadIntoProject(doc, ReadLayerFile, path, std::move(options));
     if (!r.Ok()) {
         doc.Ui().ShowMessage(r.message);
-        return;
+        return EndImportStep(doc, count);
     }
     doc.settings.LayerShown = true;
     doc.Ui().RefreshViews();

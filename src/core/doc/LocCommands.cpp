@@ -78,12 +78,14 @@ void CmdImportLoc(CKuvoDoc& doc) {
     doc.settings.Punkte = true;
     std::string path;
     if (!ChooseImportFile(doc, kCmdImportLoc, path)) return;
-    doc.TakeUndoSnapshot();
+    TakeImportStep(doc, path);
+    const int before = doc.project.count;
     const oReadResult r = ReadLocFile(doc, path);
     if (!r.message.empty()) doc.Ui().ShowMessage(r.message);
     // A file of another extension is not read, yet counts as a change like
     // one that was.
-    if (r.status == kReadFailed || (r.status == kReadWrongKind && !r.message.empty())) return;
+    if (r.status == kReadFailed || (r.status == kReadWrongKind && !r.message.empty()))
+        return EndImportStep(doc, before);
     // Also after a cancelled overwrite question: the points read so far stay
     // and are part of the project like any change.
     doc.project.Recompute(1);

@@ -47,12 +47,13 @@ void CmdImportOverlay(CKuvoDoc& doc) {
     }
     std::string path;
     if (!ChooseImportFile(doc, kImportCommand, path)) return;
-    doc.TakeUndoSnapshot();
     // Areas or lines is asked only once the file is known to open.
     if (!CanOpen(path)) {
         doc.Ui().ShowMessage(kMsgCannotOpen);
         return;
     }
+    TakeImportStep(doc, path);
+    const int before = doc.project.count;
     const bool asArea = doc.Ui().Ask(" Import als",
                                      "Fl\xE4"
                                      "che|Linie",
@@ -66,7 +67,7 @@ void CmdImportOverlay(CKuvoDoc& doc) {
     options.answers["as"] = asArea ? "area" : "line";
     const oReadResult r = ReadIntoProject(doc, ReadOverlay, path, std::move(options));
     if (!r.message.empty()) doc.Ui().ShowMessage(r.message);
-    if (!r.Ok()) return;
+    if (!r.Ok()) return EndImportStep(doc, before);
     if (doc.showEllipses) doc.statistics = ComputePointStatistics(doc.project);
     doc.Ui().RefreshViews();
     doc.SetModified();

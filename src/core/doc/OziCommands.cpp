@@ -45,14 +45,15 @@ void CmdImportOzi(CKuvoDoc& doc) {
     const bool track = ExtensionOf(path) == "plt";
     memory.importTrack = track;
 
-    doc.TakeUndoSnapshot();
+    TakeImportStep(doc, path);
+    const int before = doc.project.count;
     oReadOptions options = ReadOptionsFor(doc, path);
     options.meridian = meridian;
     options.answers["kind"] = track ? "plt" : "wpt";
     options.answers["as"] = asArea ? "area" : "line";
     const oReadResult r = ReadIntoProject(doc, ReadOzi, path, std::move(options));
     if (!r.message.empty()) doc.Ui().ShowMessage(r.message);
-    if (!r.Ok()) return;
+    if (!r.Ok()) return EndImportStep(doc, before);
     if (doc.showEllipses) doc.statistics = ComputePointStatistics(doc.project);
     doc.Ui().RefreshViews();
     doc.SetModified();

@@ -103,7 +103,7 @@ bool SetProjectData(CKuvoDoc& doc, const oProjectData& typed) {
 
     CFlaeche& f = doc.project;
     if (ProjectDataOf(f) == data) return false;
-    doc.TakeUndoSnapshot();
+    doc.TakeUndoSnapshot("Projektdaten");
     if (doc.title == f.titel) doc.title = data.titel;
     f.titel = data.titel;
     f.betrieb = data.betrieb;

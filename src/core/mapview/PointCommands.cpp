@@ -87,7 +87,8 @@ bool SetPointCommand(CKuvoDoc& doc, int commandId, int hit, double x, double y, 
     if (!onPoint && !ClickOnWorld(view, x)) return false;
     const oPunkt p = NewPointAt(f, type, onPoint ? &f.points[static_cast<std::size_t>(hit)] : nullptr, x, y);
     // A new area or line is a step the user may want to take back whole.
-    if (commandId == kCmdNewArea || commandId == kCmdNewLine) doc.TakeUndoSnapshot();
+    if (commandId == kCmdNewArea) doc.TakeUndoSnapshot("neue Fl\xE4" "che");
+    if (commandId == kCmdNewLine) doc.TakeUndoSnapshot("neue Linie");
     f.AddPoint(p, -1);
     doc.SetModified();
     return true;
@@ -168,7 +169,7 @@ std::string DeletePointQuestion(const CFlaeche& project, int index) {
 bool DeletePoint(CKuvoDoc& doc, int index) {
     CFlaeche& f = doc.project;
     if (index < 0 || index >= f.count) return false;
-    doc.TakeUndoSnapshot();
+    doc.TakeUndoSnapshot("Punkt l\xF6schen");
     // The bulk removal keeps diffStart and the comparison links on their points.
     std::vector<char> remove(f.points.size(), 0);
     remove[static_cast<std::size_t>(index)] = 1;

@@ -52,7 +52,7 @@ bool ClickOnWorld(const CViewTransform& view, double x);
 // height) or at (x, y) with height 0; named by its number, fixed solution,
 // the time now.
 oPunkt NewPointAt(const CFlaeche& project, int type, const oPunkt* hit, double x, double y);
-// Runs a setting command: undo copy first for "neue Fläche"/"neue Linie",
+// Runs a setting command: an undo step first for "neue Fläche"/"neue Linie",
 // then the point is appended and the document marked modified. hit is the
 // point under the mouse (-1 none). Returns false when nothing was set.
 bool SetPointCommand(CKuvoDoc& doc, int commandId, int hit, double x, double y, const CViewTransform& view);

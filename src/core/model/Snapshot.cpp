@@ -43,6 +43,10 @@ void CProjectSnapshot::Take(const CFlaeche& project) {
     count_ = static_cast<int>(project.points.size());
 }
 
+std::size_t CProjectSnapshot::Bytes() const {
+    return sizeof(*this) + packed_.capacity() + header_.titel.capacity() + header_.areaName.capacity();
+}
+
 void CProjectSnapshot::RestoreInto(CFlaeche& project) const {
     project.CopyHeader(header_);
     project.points.reserve(static_cast<std::size_t>(count_));

@@ -1,5 +1,5 @@
 #pragma once
-// The one-level undo copy of a project, packed: a point's code and name take
+// A project as an undo step keeps it, packed: a point's code and name take
 // their length instead of their fixed room, so the copy of a recorded track
 // needs less than half the memory of the project it keeps.
 #include <cstddef>
@@ -18,6 +18,8 @@ public:
     void Clear();
 
     int Count() const { return count_; }
+    // The memory the copy holds.
+    std::size_t Bytes() const;
     // The kept project as a whole, for a look at it.
     CFlaeche Unpacked() const;
 

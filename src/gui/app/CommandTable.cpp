@@ -68,7 +68,8 @@ const std::vector<oCommand>& CMainFrame::CommandTable() {
         {57665, "&Beenden\tAlt+X", "Alt+X", "Beendet Kuvo\nBeenden", &F::OnAppExit, any},
         // Bearbeiten
         {36097, "Suchen\tStrg+F", "Ctrl+F", "Sucht einen Punkt\nSuchen", &F::OnSearch},
-        {57643, "&Rückgängig\tStrg+Z", "Alt+Backspace; Ctrl+Z", "Macht die letzte Änderung rückgängig\nRückgängig", &F::OnEditUndo},
+        {57643, "&Rückgängig\tStrg+Z", "Alt+Backspace; Ctrl+Z", "Macht die letzte Änderung rückgängig\nRückgängig", &F::OnEditUndo, Need::Document, nullptr, false, &F::CanUndo},
+        {57644, "&Wiederherstellen\tStrg+Y", "Ctrl+Y; Ctrl+Shift+Z", "Stellt die zuletzt rückgängig gemachte Änderung wieder her\nWiederherstellen", &F::OnEditRedo, Need::Document, nullptr, false, &F::CanRedo},
         {32793, "Abzugsfläche einfügen", nullptr, "Fügt eine Abzugsfläche aus einer Projektdatei ein\nAbzugsfläche einfügen", &F::OnInsertSubtractionArea},
         {32794, "alle Abzugsflächen löschen", nullptr, "Löscht alle Abzugsflächen\nAbzugsflächen löschen", &F::OnDeleteSubtractionAreas},
         {36202, "Projektdaten...", nullptr, "Titel, Betrieb, Flur, Schlag, Reg.-Nr., Sollfläche und Toleranzregel\nProjektdaten", &F::OnProjectData},
@@ -170,7 +171,7 @@ const std::vector<oMenuItem>& CMainFrame::FullMenu() {
         End(),
 
         Popup("&Bearbeiten"),
-        Cmd(36097), Sep(), Cmd(57643), Sep(), Cmd(32793), Cmd(32794), Sep(), Cmd(36202), Cmd(36025), Cmd(32801), Sep(),
+        Cmd(36097), Sep(), Cmd(57643), Cmd(57644), Sep(), Cmd(32793), Cmd(32794), Sep(), Cmd(36202), Cmd(36025), Cmd(32801), Sep(),
         Cmd(32777), Sep(), Cmd(36005),
         End(),
 

@@ -367,6 +367,30 @@ void CMainFrame::OnAppAbout() {
 }
 
 void CMainFrame::OnEditUndo() { ActiveDocument()->Undo(); }
+void CMainFrame::OnEditRedo() { ActiveDocument()->Redo(); }
+
+bool CMainFrame::CanUndo() const {
+    const CKuvoDoc* doc = ActiveDocument();
+    return doc && doc->history.CanUndo();
+}
+
+bool CMainFrame::CanRedo() const {
+    const CKuvoDoc* doc = ActiveDocument();
+    return doc && doc->history.CanRedo();
+}
+
+void CMainFrame::UpdateUndoItems() {
+    const CKuvoDoc* doc = ActiveDocument();
+    const auto item = [&](int id, const char* word, const char* keys, bool on, const std::string& command) {
+        QAction* a = Action(id);
+        if (!a) return;
+        a->setText(command.empty() ? QString::fromUtf8(word) + keys
+                                   : QString::fromUtf8(word) + QStringLiteral(": ") + FromCp(command) + keys);
+        a->setEnabled(on && busy_ == 0);
+    };
+    item(ID_EDIT_UNDO, "&Rückgängig", "\tStrg+Z", CanUndo(), doc ? doc->history.UndoCommand() : std::string());
+    item(ID_EDIT_REDO, "&Wiederherstellen", "\tStrg+Y", CanRedo(), doc ? doc->history.RedoCommand() : std::string());
+}
 
 void CMainFrame::OnInsertSubtractionArea() { ActiveDocument()->InsertSubtractionArea(); }
 
@@ -661,6 +685,7 @@ void CMainFrame::RefreshViews() {
     }
     const CKuvoDoc* active = ActiveDocument();
     setWindowTitle(active ? kAppName + QStringLiteral(" - ") + DocumentTitle(*active) : kAppName);
+    UpdateUndoItems();
 }
 
 void CMainFrame::RebuildRecentFiles() {

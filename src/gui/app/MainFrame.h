@@ -130,6 +130,12 @@ private:
     void OnAppExit();
     void OnAppAbout();
     void OnEditUndo();
+    void OnEditRedo();
+    bool CanUndo() const;
+    bool CanRedo() const;
+    // "Rückgängig: <Befehl>" and "Wiederherstellen: <Befehl>" after every
+    // change, so that the keys are live exactly when there is a step.
+    void UpdateUndoItems();
     void OnInsertSubtractionArea();
     void OnDeleteSubtractionAreas();
     void OnAddProjectFile();

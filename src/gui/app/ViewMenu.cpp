@@ -112,6 +112,7 @@ void CMainFrame::UpdateViewItems() {
     const int seconds = doc ? doc->settings.RefreshZeit : App().settings.RefreshZeit;
     if (QAction* a = Action(ID_AUTO_REFRESH)) a->setText(QStringLiteral("autom. Refresh (%1 sec)").arg(seconds));
     if (QAction* a = Action(36033)) a->setText(doc ? FromCp(doc->LayerItemText()) : QStringLiteral("kein"));
+    UpdateUndoItems();
 }
 
 void CMainFrame::OnSearch() {

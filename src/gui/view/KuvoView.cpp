@@ -469,7 +469,10 @@ void CKuvoView::ShowContextMenu(const QPoint& pos) {
     if (!ClickOnWorld(tf, x)) return;
     std::unique_ptr<QMenu> menu(BuildContextMenu(hit));
     QAction* chosen = menu->exec(mapToGlobal(pos));
-    if (chosen) ContextCommand(chosen->data().toInt(), pos, hit);
+    if (!chosen) return;
+    ContextCommand(chosen->data().toInt(), pos, hit);
+    // The caption's "*" and the undo items follow what the command changed.
+    if (doc_) doc_->Ui().RefreshViews();
 }
 
 void CKuvoView::ContextCommand(int id, const QPoint& pos, int hit) {

@@ -20,20 +20,20 @@ void CKuvoView::EditPoint(int index) {
     HideTooltip();
     // Whatever the dialog does (apply, delete, set off new points) is taken
     // back whole unless it ends with OK.
-    CFlaeche backup;
-    backup.Copy(doc_->project);
+    CProjectSnapshot backup;
+    backup.Take(doc_->project);
     const bool wasModified = doc_->IsModified();
     CDlgMesspunkt dialog(*doc_, this, index + 1, this);
     const bool ok = dialog.exec() == QDialog::Accepted;
     tipPoint_ = lastMoveHit_ = -1;
     if (!doc_) return;
     if (!ok) {
-        doc_->project.Copy(backup);
+        backup.RestoreInto(doc_->project);
         doc_->SetModified(wasModified);
         Repaint();
         return;
     }
-    doc_->undo.Take(backup);
+    if (doc_->App().keepUndo) doc_->history.Push(std::move(backup), "Punkt bearbeiten");
     // After stepping or deleting in the dialog, index may hold another
     // point: only the point the dialog still shows is stored back.
     if (dialog.StillShows(index + 1) && index < doc_->project.count &&

@@ -184,7 +184,6 @@ protected:
         single.height = kNoHeight;
         f.AddPoint(single);
         f.Recompute(2);
-        doc.TakeUndoSnapshot();
     }
     // Geographic points, (longitude, latitude).
     void FillGeographic(CKuvoDoc& doc, std::initializer_list<std::pair<double, double>> lonLat) {
@@ -193,7 +192,6 @@ protected:
         f.meridian = kAutoMeridian;
         for (const auto& [lon, lat] : lonLat) f.AddPoint(Pt(lon, lat, kTypeSingle));
         f.Recompute(2);
-        doc.TakeUndoSnapshot();
     }
     // OK in the dialog with only the system and the meridian changed.
     bool Switch(CKuvoDoc& doc, KoordSystem system, int meridian) {
@@ -232,7 +230,7 @@ TEST_F(Configuration, TakesOverTheSettingsStoresThemAndMarksModified) {
     EXPECT_EQ(doc.title, "Wiese");
     EXPECT_TRUE(doc.IsModified());
     EXPECT_GT(ui_.refreshes, 0);
-    ExpectSamePoints(doc.project, doc.undo.Unpacked());  // nothing converted
+    ExpectSamePoints(doc.project, doc.history.Newest().Unpacked());  // nothing converted
 
     // The main window and the next start see them.
     EXPECT_EQ(app_.settings, doc.settings);
@@ -275,8 +273,8 @@ TEST_F(Configuration, EachConversionIsUndoneBitForBitAndTheChainComesBackToTheMi
         doc.Undo();
         ExpectSamePoints(doc.project, before);
         EXPECT_EQ(doc.settings.KoordSystem, before.koorType);
-        // Undone again, the conversion is back.
-        doc.Undo();
+        // Redone, the conversion is back.
+        doc.Redo();
         ExpectSamePoints(doc.project, after);
     }
 
@@ -317,7 +315,7 @@ TEST_F(Configuration, AnUndoThatChangesTheSystemFitsTheMapToIt) {
         view.fits = 0;
         doc.Undo();  // back into the other system: its window means nothing here
         EXPECT_EQ(view.fits, 1);
-        doc.Undo();
+        doc.Redo();
         EXPECT_EQ(view.fits, 2);
     }
     // An undo within one system keeps the window the user chose.

@@ -12,7 +12,9 @@
 
 #include "geodesy/Trans.h"
 #include "doc/AppState.h"
+#include "doc/FormatCommands.h"
 #include "doc/KuvoDoc.h"
+#include "formats/Csv.h"
 #include "model/PointTypes.h"
 #include "model/ProjectFile.h"
 #include "support/Projects.h"
@@ -73,7 +75,7 @@ TEST_F(Document, OpensAProjectAndTakesItsSystemIntoTheSettings) {
     EXPECT_EQ(doc.fileExt, "prj");
     EXPECT_EQ(doc.title, "Feld");
     EXPECT_EQ(doc.project.points[0].x, 3500000);  // nothing converted
-    EXPECT_EQ(doc.undo.Count(), 7);
+    EXPECT_FALSE(doc.history.CanUndo());  // a project just opened has nothing to take back
     EXPECT_EQ(app_.lastExtension, "prj");
     // The settings file now holds the project's system.
     oSettings stored;
@@ -200,15 +202,31 @@ TEST_F(Document, AChangedProjectIsClaimedAgainstOtherWriters) {
     EXPECT_NE(CProjectLock::Claim(path, "test", h), nullptr);
 }
 
-TEST_F(Document, UndoTwiceRestoresTheStateBeforeTheFirstUndo) {
+// Each command is a step of its own; a command that changed nothing (an
+// import of a file without points) leaves no step.
+TEST_F(Document, CommandsAreUndoneAndRedoneOneByOne) {
     CKuvoDoc doc(app_, ui_);
     ASSERT_TRUE(doc.OnOpenDocument(WriteSquareProject("feld.prj")));
     doc.DeleteAllLines();
-    ASSERT_EQ(doc.project.count, 5);
-    doc.Undo();
-    EXPECT_EQ(doc.project.count, 7);
+    doc.DeleteAllPoints();
+    ASSERT_EQ(doc.project.count, 4);
+    const std::string empty = dir_ + "/leer.csv";
+    std::ofstream(empty) << "kein Punkt\n";
+    EXPECT_FALSE(RunImport(doc, ReadCsv, empty, ReadOptionsFor(doc, empty)));
+    EXPECT_EQ(doc.history.UndoCommand(), "alle Punkte l\xF6schen");
+    EXPECT_EQ(doc.history.UndoSteps(), 2);
+
     doc.Undo();
     EXPECT_EQ(doc.project.count, 5);
+    EXPECT_EQ(doc.history.UndoCommand(), "alle Linien l\xF6schen");
+    doc.Undo();
+    EXPECT_EQ(doc.project.count, 7);
+    EXPECT_FALSE(doc.history.CanUndo());
+    doc.Undo();  // nothing left: nothing happens
+    EXPECT_EQ(doc.project.count, 7);
+    doc.Redo();
+    doc.Redo();
+    EXPECT_EQ(doc.project.count, 4);
     EXPECT_TRUE(doc.IsModified());
 }
 
@@ -229,7 +247,7 @@ TEST_F(Document, BulkDeletesRemoveTheirTypesAndRecount) {
         EXPECT_EQ(doc.project.count, c.count);
         EXPECT_EQ(doc.project.areaCount, c.areas);
         EXPECT_EQ(doc.project.lineCount, c.lines);
-        EXPECT_EQ(doc.undo.Count(), 7);
+        EXPECT_EQ(doc.history.Newest().Count(), 7);
     }
 }
 

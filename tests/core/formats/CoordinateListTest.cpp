@@ -747,7 +747,7 @@ TEST_F(CoordinateList, ImportCommandAppendsAndMarksTheImportedPoints) {
     CmdImportCoordinateList(doc);
     EXPECT_EQ(doc.project.count, 4);
     EXPECT_EQ(doc.project.diffStart, 1);
-    EXPECT_EQ(doc.undo.Count(), 1);
+    EXPECT_EQ(doc.history.Newest().Count(), 1);
     EXPECT_EQ(doc.project.areaCount, 1);
     EXPECT_NEAR(doc.project.area, 5000, 1);  // recomputed
     EXPECT_TRUE(doc.IsModified());
@@ -845,8 +845,8 @@ TEST_F(EditProject, AnEditedListReplacesTheProject) {
     EXPECT_EQ(doc.project.titel, "Feld");
     EXPECT_EQ(doc.project.areaCount, 1);
     EXPECT_NEAR(doc.project.area, 10000 / (0.9996 * 0.9996), 1);
-    EXPECT_EQ(doc.undo.Count(), 6);
-    EXPECT_EQ(doc.undo.Unpacked().points[1].mode, 0);
+    EXPECT_EQ(doc.history.Newest().Count(), 6);
+    EXPECT_EQ(doc.history.Newest().Unpacked().points[1].mode, 0);
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(ui_.refreshes, 1);
     EXPECT_EQ(ui_.waitDepth, 0);
@@ -898,7 +898,7 @@ TEST_F(EditProject, AnUntouchedListOrAFailedEditorChangesNothing) {
         EXPECT_EQ(doc.project.points[0].epochs, 25);
         EXPECT_EQ(doc.project.points[2].ref, 2);
         EXPECT_EQ(doc.project.diffStart, 3);
-        EXPECT_EQ(doc.undo.Count(), 0);
+        EXPECT_EQ(doc.history.Newest().Count(), 0);
         EXPECT_FALSE(doc.IsModified());
         EXPECT_EQ(ui.refreshes, 0);
         EXPECT_EQ(ui.waitDepth, 0);

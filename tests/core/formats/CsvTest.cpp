@@ -458,7 +458,7 @@ TEST_F(CsvImport, ImportCommandAsksForTheKindAndKeepsAnUndoCopy) {
     EXPECT_EQ(doc->project.points[1].type, kTypeNewArea);
     EXPECT_EQ(doc->project.areaCount, 1);
     EXPECT_TRUE(doc->settings.Area);  // what was imported is shown
-    EXPECT_EQ(doc->undo.Count(), 1);
+    EXPECT_EQ(doc->history.Newest().Count(), 1);
     EXPECT_EQ(doc->project.diffStart, 1);  // not a reload source
     EXPECT_EQ(doc->filePath, "/anderswo/alt.gpx");
     EXPECT_TRUE(doc->IsModified());
@@ -471,7 +471,7 @@ TEST_F(CsvImport, ImportCommandAsksForTheKindAndKeepsAnUndoCopy) {
         ui_.files.clear();
         CmdImportCsv(*other);
         EXPECT_EQ(other->project.count, 1);
-        EXPECT_EQ(other->undo.Count(), 0);
+        EXPECT_EQ(other->history.Newest().Count(), 0);
         EXPECT_FALSE(other->IsModified());
     }
 }
@@ -549,13 +549,13 @@ TEST_F(CsvImport, CheckInitSkipsLinesWithoutUsableCoordinates) {
     EXPECT_EQ(p.dop, 0);
 }
 
-TEST_F(CsvImport, CheckInitCommandKeepsAnUndoCopyAndReportsAFileThatCannotBeOpened) {
+TEST_F(CsvImport, CheckInitCommandReportsAFileThatCannotBeOpenedAndLeavesNoStep) {
     auto doc = Doc(kGaussKrueger);
     doc->project.AddPoint(Pt(3500000, 5800000, kTypeSingle));
     ui_.answers = {0};
     CmdImportCheckInit(*doc);
     EXPECT_TRUE(ui_.filters.empty());  // cancelled at the question
-    EXPECT_EQ(doc->undo.Count(), 0);
+    EXPECT_EQ(doc->history.Newest().Count(), 0);
 
     ui_.answers = {1};
     ui_.files = {tmp_.File("fehlt.csv")};
@@ -563,7 +563,7 @@ TEST_F(CsvImport, CheckInitCommandKeepsAnUndoCopyAndReportsAFileThatCannotBeOpen
     EXPECT_EQ(ui_.filters, std::vector<std::string>{kCsvFilter});
     EXPECT_EQ(ui_.defaultNames, std::vector<std::string>{"*.csv"});
     EXPECT_EQ(ui_.messages, std::vector<std::string>{kCannotOpen});
-    EXPECT_EQ(doc->undo.Count(), 1);
+    EXPECT_FALSE(doc->history.CanUndo());
     EXPECT_EQ(doc->project.count, 1);
     EXPECT_FALSE(doc->IsModified());
 }
@@ -896,7 +896,7 @@ TEST_F(CsvDocument, SecondDocumentFromACsvFileAppendsItsPointsToTheFirstProject)
 
     ASSERT_EQ(first.project.count, before + 2);
     EXPECT_TRUE(first.IsModified());
-    EXPECT_EQ(first.undo.Count(), before);
+    EXPECT_EQ(first.history.Newest().Count(), before);
     const double lats[] = {52.1, 52.2}, lons[] = {9.5, 9.6};
     for (int i = 0; i < 2; ++i) {
         CTrans t;

@@ -905,7 +905,7 @@ TEST_F(GpxFile, ImportCommandAsksForTheMeridianAndKeepsAnUndoCopy) {
         EXPECT_EQ(doc.project.count, 3);
         EXPECT_EQ(doc.project.meridian, c.meridian) << c.answer;
         EXPECT_EQ(static_cast<int>(doc.project.points[1].x / 1e6), c.meridian / 3) << c.answer;  // zone digit
-        EXPECT_EQ(doc.undo.Count(), 1);
+        EXPECT_EQ(doc.history.Newest().Count(), 1);
         EXPECT_EQ(doc.project.diffStart, 1);
         EXPECT_EQ(doc.filePath, path);
         EXPECT_EQ(doc.fileExt, "gpx");

@@ -1149,7 +1149,7 @@ TEST_F(KmlFormat, ImportCommandAppendsAndBecomesTheReloadSource) {
     EXPECT_EQ(ui_.filters[0], "Import/Konvert KML (*.kml)|*.kml|Alle Dateien (*.*)|*.*|");
     EXPECT_EQ(ui_.defaultNames[0], "*.kml");
     EXPECT_EQ(doc->project.count, 3);
-    EXPECT_EQ(doc->undo.Count(), 1);
+    EXPECT_EQ(doc->history.Newest().Count(), 1);
     EXPECT_EQ(doc->project.diffStart, 1);
     EXPECT_EQ(doc->filePath, path);
     EXPECT_EQ(doc->fileExt, "kml");

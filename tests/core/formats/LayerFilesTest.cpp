@@ -132,7 +132,7 @@ TEST_F(LayerFiles, GaussKruegerProjectsAreWrittenInWgs84AndStayAsTheyWere) {
     doc.project.Recompute(2);
     CFlaeche marker;
     marker.AddPoint(Pt(1, 2, kTypeSingle, "Undo"));
-    doc.undo.Take(marker);
+    doc.history.Push(marker, "Marke");
     const std::vector<oPunkt> before = doc.project.points;
 
     const std::string text = Written(SaveLayerFile, doc);
@@ -147,8 +147,8 @@ TEST_F(LayerFiles, GaussKruegerProjectsAreWrittenInWgs84AndStayAsTheyWere) {
         EXPECT_EQ(doc.project.points[i].y, before[i].y);
     }
     EXPECT_EQ(doc.project.koorType, kGaussKrueger);
-    ASSERT_EQ(doc.undo.Count(), 1);
-    EXPECT_EQ(doc.undo.Unpacked().points[0].name.str(), "Undo");
+    ASSERT_EQ(doc.history.Newest().Count(), 1);
+    EXPECT_EQ(doc.history.Newest().Unpacked().points[0].name.str(), "Undo");
 }
 
 TEST_F(LayerFiles, SavingAsLayerKeepsTheUndoStep) {
@@ -160,7 +160,7 @@ TEST_F(LayerFiles, SavingAsLayerKeepsTheUndoStep) {
     test::AddSquare(doc.project, 3500000, 5800000, 100);
     test::AddSquare(doc.project, 3500200, 5800000, 100);
     doc.project.Recompute(2);
-    doc.TakeUndoSnapshot();
+    doc.TakeUndoSnapshot("Fl\xE4" "che l\xF6schen");
     for (int i = 0; i < 4; ++i) doc.project.RemovePoint(4);  // delete the second area
     doc.project.Recompute(2);
 
@@ -217,7 +217,7 @@ TEST_F(LayerFiles, AFailedWriteKeepsThePreviousFileAndTheProject) {
     for (int i = 0; i < 200; ++i) doc.project.AddPoint(Pt(13, 52 + i * 1e-4, i == 0 ? kTypeNewLine : kTypeLine));
     CFlaeche marker;
     marker.AddPoint(Pt(1, 2, kTypeSingle, "Undo"));
-    doc.undo.Take(marker);
+    doc.history.Push(marker, "Marke");
     for (auto writer : {SaveLayerFile, SaveGnsmartFile}) {
         const std::string path = tmp_.File("alt");
         basetest::WriteBytes(path, "alt");
@@ -234,7 +234,7 @@ TEST_F(LayerFiles, AFailedWriteKeepsThePreviousFileAndTheProject) {
     EXPECT_EQ(ui_.messages, (std::vector<std::string>{basetest::kCannotWriteFull, basetest::kCannotWriteNoFolder,
                                                       basetest::kCannotWriteFull, basetest::kCannotWriteNoFolder}));
     EXPECT_EQ(doc.project.count, 200);
-    EXPECT_EQ(doc.undo.Count(), 1);
+    EXPECT_EQ(doc.history.Newest().Count(), 1);
 }
 
 // --- GNSMART files ---------------------------------------------------------------
@@ -340,7 +340,7 @@ TEST_F(LayerFiles, ImportKindsOfTheLayerCommand) {
         EXPECT_EQ(doc.settings.Linie, c.answer == 2);
         EXPECT_TRUE(doc.settings.LayerShown);
         EXPECT_EQ(doc.project.diffStart, 1);
-        EXPECT_EQ(doc.undo.Count(), 1);
+        EXPECT_EQ(doc.history.Newest().Count(), 1);
         EXPECT_EQ(doc.fileExt, "lay");
         EXPECT_EQ(doc.filePath, path);
         EXPECT_TRUE(doc.IsModified());
@@ -382,7 +382,7 @@ TEST_F(LayerFiles, LayerCommandThatEndsEarly) {
     ui_.files = {path};
     ui_.answers = {0};
     CmdImportLayerFile(doc);  // question cancelled
-    EXPECT_EQ(doc.undo.Count(), 0);
+    EXPECT_EQ(doc.history.Newest().Count(), 0);
     ui_.files = {tmp_.File("fehlt.lay")};
     ui_.answers = {1};
     CmdImportLayerFile(doc);  // cannot be opened: said so

@@ -357,7 +357,7 @@ TEST_F(LocFormat, CommandSwitchesPointsOnAndTakesTheUndoCopy) {
     ASSERT_EQ(ui_.filters.size(), 1u);
     EXPECT_EQ(ui_.filters[0], "Import/Konvert LOC (*.loc)|*.loc|Alle Dateien (*.*)|*.*|");
     EXPECT_EQ(ui_.defaultNames[0], "*.loc");
-    EXPECT_EQ(doc->undo.Count(), 1);
+    EXPECT_EQ(doc->history.Newest().Count(), 1);
     EXPECT_EQ(doc->project.count, 2);
     EXPECT_EQ(doc->project.titel, "Alt");  // only an empty project takes the file's name
     EXPECT_TRUE(doc->IsModified());

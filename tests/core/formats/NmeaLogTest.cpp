@@ -452,7 +452,7 @@ TEST_F(NmeaLog, CommandAppendsTheLogAndMakesItTheReloadSource) {
     EXPECT_EQ(ui_.defaultNames, (std::vector<std::string>{"*.nme*"}));
     ASSERT_EQ(doc->project.count, 4);
     EXPECT_EQ(doc->project.points[0].name, "alt");
-    EXPECT_EQ(doc->undo.Count(), 1);
+    EXPECT_EQ(doc->history.Newest().Count(), 1);
     EXPECT_EQ(doc->project.diffStart, 1);
     EXPECT_EQ(doc->filePath, path);
     EXPECT_EQ(doc->fileFolder, tmp_.Path() + "/");
@@ -483,7 +483,7 @@ TEST_F(NmeaLog, CommandReportsAFileThatCannotBeOpened) {
     CmdImportNmeaLog(*doc);
     EXPECT_EQ(ui_.messages, (std::vector<std::string>{kMsgCannotOpen}));
     EXPECT_EQ(doc->project.count, 1);
-    EXPECT_EQ(doc->undo.Count(), 1);  // taken before reading
+    EXPECT_FALSE(doc->history.CanUndo());  // nothing changed, nothing to take back
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(ui_.refreshes, 0);
     EXPECT_TRUE(doc->filePath.empty());
@@ -493,7 +493,7 @@ TEST_F(NmeaLog, CommandEndsWhenTheDialogIsCancelled) {
     auto doc = NewDoc();
     doc->project.AddPoint(test::Pt(11.5, 48.1, kTypeSingle, "alt"));
     CmdImportNmeaLog(*doc);
-    EXPECT_EQ(doc->undo.Count(), 0);
+    EXPECT_EQ(doc->history.Newest().Count(), 0);
     EXPECT_FALSE(doc->IsModified());
 }
 

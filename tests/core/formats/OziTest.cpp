@@ -455,7 +455,7 @@ TEST_F(OziFormat, ImportCommandAsksKindAndZoneThenReadsIntoTheDocument) {
     EXPECT_TRUE(doc->settings.Area);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(ui_.refreshes, 1);
-    EXPECT_EQ(doc->undo.Count(), 0);  // the undo copy holds the project before
+    EXPECT_EQ(doc->history.Newest().Count(), 0);  // the undo copy holds the project before
     EXPECT_FALSE(doc->project.datum.empty());
     EXPECT_TRUE(app_.ozi.importTrack);
 

@@ -750,7 +750,7 @@ TEST_F(WgsFiles, ImportCommandAppendsAndRemembersTheFile) {
     ASSERT_EQ(doc.project.count, 3);
     EXPECT_EQ(doc.project.points[1].type, kTypeNewArea);
     EXPECT_EQ(doc.project.points[2].type, kTypeAreaPoint);
-    EXPECT_EQ(doc.undo.Count(), 1);
+    EXPECT_EQ(doc.history.Newest().Count(), 1);
     EXPECT_EQ(doc.project.diffStart, 1);
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(doc.filePath, path);
@@ -791,7 +791,7 @@ TEST_F(WgsFiles, UtmAndCartesianCommands) {
                                                      "Dateien (*.*)|*.*|"}));
     ASSERT_EQ(doc.project.count, 2);
     EXPECT_EQ(doc.project.diffStart, 1);
-    EXPECT_EQ(doc.undo.Count(), 1);
+    EXPECT_EQ(doc.history.Newest().Count(), 1);
     EXPECT_EQ(static_cast<int>(doc.project.points[1].x / 1000000), 32);
     EXPECT_TRUE(ui_.questions.empty());
 }

@@ -113,7 +113,7 @@ TEST_F(PointDelete, KeepsTheComparisonSetAndItsLinksOnTheirPoints) {
     EXPECT_EQ(doc.project.points[0].ref, 2);  // "a" still finds its partner
     EXPECT_EQ(doc.project.points[1].ref, 4);  // "c"
     EXPECT_TRUE(doc.IsModified());
-    EXPECT_EQ(doc.undo.Count(), 6);
+    EXPECT_EQ(doc.history.Newest().Count(), 6);
     EXPECT_EQ(DeletePointQuestion(doc.project, 1), "Punkt 'c' l\xF6schen?");
     doc.project.points[1].code = "K7";
     EXPECT_EQ(DeletePointQuestion(doc.project, 1), "Punkt 'K7' l\xF6schen?");

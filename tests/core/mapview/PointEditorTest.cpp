@@ -397,7 +397,7 @@ TEST_F(PointEditor, DeletingShowsThePointNowAtTheNumberOrTheNewLast) {
         EXPECT_EQ(e.Shown().name, c.name) << c.number;
         EXPECT_EQ(e.Shown().title, "Me\xDFpunkt " + std::to_string(c.shown) + " (2)");
         EXPECT_TRUE(doc_.IsModified());
-        EXPECT_EQ(doc_.undo.Count(), 3);  // "Rückgängig" brings it back
+        EXPECT_EQ(doc_.history.Newest().Count(), 3);  // "Rückgängig" brings it back
         EXPECT_FALSE(e.StillShows(c.number));
     }
 }
@@ -409,7 +409,7 @@ TEST_F(PointEditor, DeletingTheOnlyPointLeavesNothingToShow) {
     EXPECT_EQ(doc_.project.count, 0);
     EXPECT_TRUE(e.Deleted());
     EXPECT_FALSE(e.StillShows(1));
-    EXPECT_EQ(doc_.undo.Count(), 1);
+    EXPECT_EQ(doc_.history.Newest().Count(), 1);
 }
 
 TEST_F(PointEditor, StillShowsOnlyThePointItWasOpenedOn) {
