@@ -84,8 +84,8 @@ void BM_ReadStationList(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadStationList)->Unit(benchmark::kMillisecond);
 
-void Write(benchmark::State& state, const char* name, int (*exporter)(kuvo::CKuvoDoc&, const std::string&,
-                                                                      const kuvo::ExportOptions&),
+void Write(benchmark::State& state, const char* name,
+           int (*exporter)(kuvo::CKuvoDoc&, const std::string&, const kuvo::ExportOptions&),
            const kuvo::ExportOptions& options) {
     if (Folder().empty()) return state.SkipWithError("no scratch folder");
     kuvo::CSilentUi ui;
@@ -105,9 +105,7 @@ int ExportCsv(kuvo::CKuvoDoc& doc, const std::string& path, const kuvo::ExportOp
 void BM_WriteCsvList(benchmark::State& state) { Write(state, "liste.csv", ExportCsv, {}); }
 BENCHMARK(BM_WriteCsvList)->Unit(benchmark::kMillisecond);
 
-void BM_WriteExpertGps(benchmark::State& state) {
-    Write(state, "expert.csv", ExportCsv, {{"flavour", "expertgps"}});
-}
+void BM_WriteExpertGps(benchmark::State& state) { Write(state, "expert.csv", ExportCsv, {{"flavour", "expertgps"}}); }
 BENCHMARK(BM_WriteExpertGps)->Unit(benchmark::kMillisecond);
 
 // The LFS writer as the export runs it: atomically into the file.

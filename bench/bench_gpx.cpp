@@ -27,10 +27,13 @@ const std::string& TrackFile() {
     static const std::string path = [] {
         const std::string p = Folder() + "/track.gpx";
         std::FILE* f = std::fopen(p.c_str(), "wb");
-        std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                   "<gpx version=\"1.1\" creator=\"bench\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n", f);
+        std::fputs(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<gpx version=\"1.1\" creator=\"bench\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n",
+            f);
         for (int i = 0; i < kPoints; ++i) {
-            if (i % 3600 == 0) std::fprintf(f, "%s<trk><name>Track %d</name><trkseg>\n", i ? "</trkseg></trk>\n" : "", i / 3600);
+            if (i % 3600 == 0)
+                std::fprintf(f, "%s<trk><name>Track %d</name><trkseg>\n", i ? "</trkseg></trk>\n" : "", i / 3600);
             const int s = i % 86400;
             std::fprintf(f,
                          "  <trkpt lat=\"%.9f\" lon=\"%.9f\">\n    <ele>%.1f</ele>\n"
@@ -55,7 +58,8 @@ void BM_ImportGpx(benchmark::State& state) {
         kuvo::CKuvoDoc doc(app, ui);
         doc.project.koorType = kuvo::AsKoordSystem(static_cast<int>(state.range(0)));
         doc.project.meridian = kuvo::kAutoMeridian;
-        if (kuvo::ImportFile(doc, *kuvo::FindFormat("gpx"), path) != 1 || doc.project.count != kPoints) state.SkipWithError("import failed");
+        if (kuvo::ImportFile(doc, *kuvo::FindFormat("gpx"), path) != 1 || doc.project.count != kPoints)
+            state.SkipWithError("import failed");
         benchmark::DoNotOptimize(doc.project.count);
     }
     state.SetItemsProcessed(state.iterations() * kPoints);

@@ -23,8 +23,10 @@ constexpr int kTuples = 1000000;
 const std::string& Folder() { return kuvo::bench::ScratchFolder(); }
 
 void Header(std::FILE* f) {
-    std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
-               "<Document>\n<name>Bench</name>\n", f);
+    std::fputs(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
+        "<Document>\n<name>Bench</name>\n",
+        f);
 }
 
 // Point placemarks with a description and a style, one element a line, as
@@ -36,7 +38,7 @@ const std::string& PlacemarkFile() {
         Header(f);
         for (int i = 0; i < kPlacemarks; ++i)
             std::fprintf(f,
-                         "<Placemark>\n  <name>Punkt %d</name>\n  <description>Stra\xC3\x9F" "e %d</description>\n"
+                         "<Placemark>\n  <name>Punkt %d</name>\n  <description>Stra\xC3\237e %d</description>\n"
                          "  <styleUrl>#waypoint_blue</styleUrl>\n  <Point>\n"
                          "    <coordinates>%.6f,%.6f,%.1f</coordinates>\n  </Point>\n</Placemark>\n",
                          i, i % 100, 9.5 + (i % 1000) * 1e-4, 50.0 + (i / 1000) * 1e-4, 100.0 + i % 50);

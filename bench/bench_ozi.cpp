@@ -50,7 +50,8 @@ void BM_ImportOziTrack(benchmark::State& state) {
         kuvo::CKuvoDoc doc(app, ui);
         doc.project.koorType = kuvo::AsKoordSystem(static_cast<int>(state.range(0)));
         doc.project.meridian = kuvo::kAutoMeridian;
-        if (kuvo::ImportFile(doc, *kuvo::FindFormat("plt"), path) != 1 || doc.project.count != kPoints + 1) state.SkipWithError("import failed");
+        if (kuvo::ImportFile(doc, *kuvo::FindFormat("plt"), path) != 1 || doc.project.count != kPoints + 1)
+            state.SkipWithError("import failed");
         benchmark::DoNotOptimize(doc.project.count);
     }
     state.SetItemsProcessed(state.iterations() * kPoints);

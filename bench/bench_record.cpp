@@ -39,10 +39,11 @@ std::vector<std::string> Stream(int n) {
     std::vector<std::string> s;
     for (int i = 0; i < n; ++i) {
         char gga[160], rmc[160];
-        std::snprintf(gga, sizeof gga, "GNGGA,12%02d%02d.00,5124.%08d,N,00736.%08d,E,4,14,0.7,95.%03d,M,47.3,M,1.0,0001",
-                      i / 60 % 60, i % 60, 10000000 + i * 1000, 20000000 + i * 700, i % 1000);
-        std::snprintf(rmc, sizeof rmc, "GNRMC,12%02d%02d.00,A,5124.%08d,N,00736.%08d,E,0.5,45.0,131224,,,R", i / 60 % 60,
-                      i % 60, 10000000 + i * 1000, 20000000 + i * 700);
+        std::snprintf(gga, sizeof gga,
+                      "GNGGA,12%02d%02d.00,5124.%08d,N,00736.%08d,E,4,14,0.7,95.%03d,M,47.3,M,1.0,0001", i / 60 % 60,
+                      i % 60, 10000000 + i * 1000, 20000000 + i * 700, i % 1000);
+        std::snprintf(rmc, sizeof rmc, "GNRMC,12%02d%02d.00,A,5124.%08d,N,00736.%08d,E,0.5,45.0,131224,,,R",
+                      i / 60 % 60, i % 60, 10000000 + i * 1000, 20000000 + i * 700);
         s.push_back(Checksummed(gga) + Checksummed(rmc) + Checksummed("GNGSA,A,3,01,02,03,04,05,06,,,,,,,1.2,0.7,1.0"));
     }
     return s;
@@ -75,7 +76,8 @@ void BM_RecordPosition(benchmark::State& state) {
         now += 1;
         const oRecordingPoll r = rec.Poll(now);
         benchmark::DoNotOptimize(r.appended.data());
-        worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        worst =
+            std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     if (rec.Points() != static_cast<int>(state.iterations())) state.SkipWithError("a position was not recorded");
     state.counters["points"] = doc.project.count;

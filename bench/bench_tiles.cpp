@@ -51,7 +51,8 @@ oRun LoadView(kuvo::CTileFetcher& fetcher, const std::vector<kuvo::oTileRequest>
     auto timed = [&](auto&& call) {
         const auto t0 = Clock::now();
         call();
-        run.maxCallerMs = std::max(run.maxCallerMs, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        run.maxCallerMs =
+            std::max(run.maxCallerMs, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     };
     timed([&] { fetcher.NewGeneration(); });
     for (const kuvo::oTileRequest& r : requests) timed([&] { fetcher.Request(r); });
@@ -73,8 +74,7 @@ void BM_FirstFullScreenView(benchmark::State& state) {
     osm.urlTemplate = server.Url("/%z/%x/%y.png");
     const kuvo::CViewTransform view = FullScreenView();
     const kuvo::oTileGrid grid = kuvo::MakeTileGrid(osm, view);
-    const std::vector<kuvo::oTileRequest> requests =
-        kuvo::TileRequests(osm, dir.Path() + "/cache/", grid, false);
+    const std::vector<kuvo::oTileRequest> requests = kuvo::TileRequests(osm, dir.Path() + "/cache/", grid, false);
     double maxCaller = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -101,8 +101,7 @@ void BM_FullScreenViewFromCache(benchmark::State& state) {
     kuvo::oTileServer osm = kuvo::SelectServer(kuvo::BuiltInServerTable(), 5);
     osm.urlTemplate = server.Url("/%z/%x/%y.png");
     const kuvo::oTileGrid grid = kuvo::MakeTileGrid(osm, FullScreenView());
-    const std::vector<kuvo::oTileRequest> requests =
-        kuvo::TileRequests(osm, dir.Path() + "/cache/", grid, false);
+    const std::vector<kuvo::oTileRequest> requests = kuvo::TileRequests(osm, dir.Path() + "/cache/", grid, false);
     {
         kuvo::CTileFetcher fill;
         LoadView(fill, requests);

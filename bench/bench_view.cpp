@@ -102,9 +102,7 @@ BENCHMARK(BM_PaintWalkedLanesGeographic)->Unit(benchmark::kMillisecond);
 void BM_PaintWalkedLanesGaussKrueger(benchmark::State& state) { Paint(state, WalkedLanes(false), 0); }
 BENCHMARK(BM_PaintWalkedLanesGaussKrueger)->Unit(benchmark::kMillisecond);
 
-void BM_Paint2000AreasOf100Points(benchmark::State& state) {
-    Paint(state, bench::MakeProject(200'000, 2000, 100), 0);
-}
+void BM_Paint2000AreasOf100Points(benchmark::State& state) { Paint(state, bench::MakeProject(200'000, 2000, 100), 0); }
 BENCHMARK(BM_Paint2000AreasOf100Points)->Unit(benchmark::kMillisecond);
 
 void BM_DrawLiveSegment(benchmark::State& state) {

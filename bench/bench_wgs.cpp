@@ -75,7 +75,8 @@ void ImportInto(benchmark::State& state, const std::string& path) {
         kuvo::CKuvoDoc doc(app, ui);
         doc.project.koorType = kuvo::AsKoordSystem(static_cast<int>(state.range(0)));
         doc.project.meridian = 9;
-        if (!kuvo::ReadIntoProject(doc, Read, path, kuvo::ReadOptionsFor(doc, path)).Ok() || doc.project.count != kPoints)
+        if (!kuvo::ReadIntoProject(doc, Read, path, kuvo::ReadOptionsFor(doc, path)).Ok() ||
+            doc.project.count != kPoints)
             state.SkipWithError("import failed");
         benchmark::DoNotOptimize(doc.project.count);
     }

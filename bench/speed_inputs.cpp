@@ -24,9 +24,10 @@ void Date(long second, int& day, int& h, int& m, int& s) {
 }
 
 void GpxHead() {
-    std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<gpx version=\"1.1\" creator=\"speed_inputs\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n",
-               stdout);
+    std::fputs(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<gpx version=\"1.1\" creator=\"speed_inputs\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n",
+        stdout);
 }
 
 void Track(long n) {
@@ -39,9 +40,10 @@ void Track(long n) {
         const Fix f = Walk(i);
         int d, h, m, s;
         Date(f.second, d, h, m, s);
-        std::printf("  <trkpt lat=\"%.9f\" lon=\"%.9f\">\n    <ele>%.2f</ele>\n"
-                    "    <time>2024-05-%02dT%02d:%02d:%02dZ</time>\n    <sat>%d</sat>\n    <hdop>%.1f</hdop>\n  </trkpt>\n",
-                    f.lat, f.lon, f.ele, d, h, m, s, f.sats, f.hdop);
+        std::printf(
+            "  <trkpt lat=\"%.9f\" lon=\"%.9f\">\n    <ele>%.2f</ele>\n"
+            "    <time>2024-05-%02dT%02d:%02d:%02dZ</time>\n    <sat>%d</sat>\n    <hdop>%.1f</hdop>\n  </trkpt>\n",
+            f.lat, f.lon, f.ele, d, h, m, s, f.sats, f.hdop);
     }
     std::fputs("</trkseg></trk>\n</gpx>\n", stdout);
 }
@@ -52,10 +54,11 @@ void Waypoints(long n) {
         const Fix f = Walk(i);
         int d, h, m, s;
         Date(f.second, d, h, m, s);
-        std::printf("  <wpt lat=\"%.9f\" lon=\"%.9f\">\n    <ele>%.2f</ele>\n"
-                    "    <time>2024-05-%02dT%02d:%02d:%02dZ</time>\n    <name>P%07ld</name>\n"
-                    "    <sat>%d</sat>\n    <hdop>%.1f</hdop>\n  </wpt>\n",
-                    f.lat, f.lon, f.ele, d, h, m, s, i + 1, f.sats, f.hdop);
+        std::printf(
+            "  <wpt lat=\"%.9f\" lon=\"%.9f\">\n    <ele>%.2f</ele>\n"
+            "    <time>2024-05-%02dT%02d:%02d:%02dZ</time>\n    <name>P%07ld</name>\n"
+            "    <sat>%d</sat>\n    <hdop>%.1f</hdop>\n  </wpt>\n",
+            f.lat, f.lon, f.ele, d, h, m, s, i + 1, f.sats, f.hdop);
     }
     std::fputs("</gpx>\n", stdout);
 }
@@ -74,11 +77,12 @@ void Nmea(long n) {
         Date(f.second, d, h, m, s);
         const double latMin = (f.lat - std::floor(f.lat)) * 60, lonMin = (f.lon - std::floor(f.lon)) * 60;
         const int latDeg = static_cast<int>(f.lat), lonDeg = static_cast<int>(f.lon);
-        std::snprintf(body, sizeof body, "GPGGA,%02d%02d%02d.00,%02d%010.7f,N,%03d%010.7f,E,4,%02d,%.1f,%.3f,M,44.1,M,1.0,0000",
-                      h, m, s, latDeg, latMin, lonDeg, lonMin, f.sats, f.hdop, f.ele);
+        std::snprintf(body, sizeof body,
+                      "GPGGA,%02d%02d%02d.00,%02d%010.7f,N,%03d%010.7f,E,4,%02d,%.1f,%.3f,M,44.1,M,1.0,0000", h, m, s,
+                      latDeg, latMin, lonDeg, lonMin, f.sats, f.hdop, f.ele);
         Sentence(body);
-        std::snprintf(body, sizeof body, "GPRMC,%02d%02d%02d.00,A,%02d%010.7f,N,%03d%010.7f,E,3.1,87.2,%02d0524,,,D", h, m,
-                      s, latDeg, latMin, lonDeg, lonMin, d);
+        std::snprintf(body, sizeof body, "GPRMC,%02d%02d%02d.00,A,%02d%010.7f,N,%03d%010.7f,E,3.1,87.2,%02d0524,,,D", h,
+                      m, s, latDeg, latMin, lonDeg, lonMin, d);
         Sentence(body);
     }
 }

@@ -33,5 +33,4 @@ inline Fix Walk(long i) {
     return f;
 }
 
-
 }  // namespace kuvo::bench

@@ -48,9 +48,7 @@ std::optional<long> WholeNumber(const std::string& text, long lo, long hi) {
     return v;
 }
 
-double Seconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 struct Options {
     std::string device, out;
@@ -79,11 +77,14 @@ int Parse(const std::vector<std::string>& args, Options& o, bool& usage) {
         }
         if (a == "--baud") {
             const auto v = WholeNumber(args[++i], 1, 10000000);
-            if (!v || !IsSerialBaudRate(*v)) return Fail("--baud takes 2400, 4800, 9600, 14400, 19200, 28800, 38400, 57600 or 115200, not '" + args[i] + "'");
+            if (!v || !IsSerialBaudRate(*v))
+                return Fail("--baud takes 2400, 4800, 9600, 14400, 19200, 28800, 38400, 57600 or 115200, not '" +
+                            args[i] + "'");
             o.baud = *v;
         } else if (a == "--rate") {
             const auto v = WholeNumber(args[++i], 1, 30);
-            if (!v || (*v != 1 && *v != 5 && *v != 10 && *v != 30)) return Fail("--rate takes 1, 5, 10 or 30, not '" + args[i] + "'");
+            if (!v || (*v != 1 && *v != 5 && *v != 10 && *v != 30))
+                return Fail("--rate takes 1, 5, 10 or 30, not '" + args[i] + "'");
             o.rate = *v == 1 ? 0 : static_cast<int>(*v);
         } else if (a == "--seconds") {
             const auto v = WholeNumber(args[++i], 1, 10L * 366 * 24 * 3600);
@@ -137,7 +138,8 @@ int Parse(const std::vector<std::string>& args, Options& o, bool& usage) {
     }
     o.device = files[0];
     o.out = files[1];
-    if (ExtensionOf(o.out) != "prj") return Fail(o.out + ": the recording is written as a project, OUT must end in .prj");
+    if (ExtensionOf(o.out) != "prj")
+        return Fail(o.out + ": the recording is written as a project, OUT must end in .prj");
     return 0;
 }
 
@@ -147,7 +149,7 @@ bool PrepareProject(CKuvoDoc& doc, CCliUi& ui, const Options& o) {
     if (std::filesystem::exists(o.out)) {
         if (!doc.OnOpenDocument(o.out)) {
             const std::string why = ui.LastMessageLine();
-            Fail(o.out + ": " + (why.empty() ? "Kann Datei nicht \xC3\xB6" "ffnen !" : why));
+            Fail(o.out + ": " + (why.empty() ? "Kann Datei nicht \xC3\266ffnen !" : why));
             return false;
         }
         // Every save rewrites the whole file from what was read: what stood
@@ -222,7 +224,8 @@ int RecordCommand(oAppState& app, const std::vector<std::string>& args, int (*us
 
     CRecording rec(doc);
     rec.SetGate(o.gate);
-    if (!rec.Start(o.device, static_cast<int>(baud), o.rate)) return Fail(o.device + ": " + Cp1252ToUtf8(rec.Message()));
+    if (!rec.Start(o.device, static_cast<int>(baud), o.rate))
+        return Fail(o.device + ": " + Cp1252ToUtf8(rec.Message()));
     // A file that cannot be written should say so now, not after the first
     // ten seconds in the field.
     if (newFile && !Save(doc, ui, o.out)) return 1;

@@ -74,13 +74,13 @@ std::string RenderToPng(CKuvoDoc& doc, const std::string& outPath, const oRender
     CMapRenderer renderer;
     std::unique_ptr<CTileLayer> tiles;
     if (options.server >= 0) {
-        const oServerTable table =
-            LoadServerTable(SettingsFolder(), ToPath(QCoreApplication::applicationDirPath()));
+        const oServerTable table = LoadServerTable(SettingsFolder(), ToPath(QCoreApplication::applicationDirPath()));
         for (const std::string& note : table.notes) std::fprintf(stderr, "kuvo-cli: %s\n", Cp1252ToUtf8(note).c_str());
         renderer.tileServer = SelectServer(table, options.server);
         if (renderer.tileServer.serverIndex < 0)
             return "the tile server table has no row " + std::to_string(options.server);
-        if (doc.project.koorType != kGeographic) return "tiles lie under geographic maps only (convert with --system geo)";
+        if (doc.project.koorType != kGeographic)
+            return "tiles lie under geographic maps only (convert with --system geo)";
         st.OSMServer = options.server;
         st.OSMOnline = options.online;
         tiles = std::make_unique<CTileLayer>();
@@ -98,7 +98,8 @@ std::string RenderToPng(CKuvoDoc& doc, const std::string& outPath, const oRender
     if (!image.save(&buffer, "PNG")) return "cannot encode the picture";
     AtomicFile out(outPath);
     out.Write(png.constData(), static_cast<std::size_t>(png.size()));
-    if (!out.Commit()) return outPath + ": " + Cp1252ToUtf8("Kann Datei nicht schreiben ! (" + FailureReason(out.Error()) + ")");
+    if (!out.Commit())
+        return outPath + ": " + Cp1252ToUtf8("Kann Datei nicht schreiben ! (" + FailureReason(out.Error()) + ")");
     return std::string();
 }
 

@@ -96,19 +96,20 @@ int Usage() {
 bool Open(CKuvoDoc& doc, CCliUi& ui, const std::string& path) {
     const FormatEntry* format = FindFormat(ExtensionOf(path));
     doc.lastRead = {};
-    const bool read = format && !format->opens && format->reader ? ImportFile(doc, *format, path) > 0
-                                                                   : doc.OnOpenDocument(path);
+    const bool read =
+        format && !format->opens && format->reader ? ImportFile(doc, *format, path) > 0 : doc.OnOpenDocument(path);
     const oReadResult& r = doc.lastRead;
     const std::string where = r.line > 0 ? path + ":" + std::to_string(r.line) : path;
     if (!read) {
         const std::string why = r.message.empty() ? ui.LastMessageLine() : MessageLine(r.message);
-        Fail(where + ": " + (why.empty() ? "Kann Datei nicht \xC3\xB6" "ffnen !" : why));
+        Fail(where + ": " + (why.empty() ? "Kann Datei nicht \xC3\266ffnen !" : why));
         return false;
     }
     if (!r.message.empty()) std::fprintf(stderr, "kuvo-cli: %s: %s\n", where.c_str(), MessageLine(r.message).c_str());
     if (const std::string note = UnreadableNote(r); !note.empty())
         std::fprintf(stderr, "kuvo-cli: %s: %s\n", path.c_str(), Cp1252ToUtf8(note).c_str());
-    if (!doc.openWarning.empty()) std::fprintf(stderr, "kuvo-cli: %s: %s\n", path.c_str(), Cp1252ToUtf8(doc.openWarning).c_str());
+    if (!doc.openWarning.empty())
+        std::fprintf(stderr, "kuvo-cli: %s: %s\n", path.c_str(), Cp1252ToUtf8(doc.openWarning).c_str());
     doc.project.SelectArea(0);
     doc.project.RefreshFigures();
     return true;
@@ -296,7 +297,8 @@ int ParseMapOptions(const std::vector<std::string>& args, bool picture, std::vec
         } else if (picture && a == "--server" && i + 1 < args.size()) {
             char* end = nullptr;
             const long v = std::strtol(args[++i].c_str(), &end, 10);
-            if (*end != '\0' || v < 0 || v > 99) return Fail("--server takes a row of the tile server table, not '" + args[i] + "'");
+            if (*end != '\0' || v < 0 || v > 99)
+                return Fail("--server takes a row of the tile server table, not '" + args[i] + "'");
             options.server = static_cast<int>(v);
         } else if (picture && a == "--online") {
             options.online = true;
@@ -381,7 +383,7 @@ int ProjectDataCommand(oAppState& app, const std::vector<std::string>& args) {
         const oProjectData& d = data;
         std::cout << "Titel: " << Cp1252ToUtf8(d.titel) << "\nBetrieb: " << Cp1252ToUtf8(d.betrieb)
                   << "\nFlur: " << Cp1252ToUtf8(d.flur) << "\nSchlag: " << Cp1252ToUtf8(d.schlag)
-                  << "\nReg.-Nr.: " << Cp1252ToUtf8(d.regNr) << "\nSollfl\xC3\xA4" "che: "
+                  << "\nReg.-Nr.: " << Cp1252ToUtf8(d.regNr) << "\nSollfl\xC3\244che: "
                   << (d.soll > 0 ? Cp1252ToUtf8(TargetAreaText(d.soll)) + " m\xC2\xB2" : std::string("keine"))
                   << "\nToleranzregel: " << Cp1252ToUtf8(ToleranceRuleChoice(d.tolMode)) << '\n';
         return 0;

@@ -83,8 +83,9 @@ TEST_F(BatchProgram, ReadingCommandsCreateNoFolders) {
         const std::string args = std::string(verb) == "formats" || std::string(verb) == "--version"
                                      ? std::string(verb)
                                      : std::string(verb) + " " + test::Quote(project);
-        const std::string command = "env -u KUVO_CONFIG_DIR -u XDG_CONFIG_HOME -u XDG_CACHE_HOME HOME=" +
-                                    test::Quote(home) + " " + test::Quote(KUVO_CLI) + " " + args + " >/dev/null 2>&1";
+        const std::string command =
+            "env -u KUVO_CONFIG_DIR -u XDG_CONFIG_HOME -u XDG_CACHE_HOME HOME=" + test::Quote(home) + " " +
+            test::Quote(KUVO_CLI) + " " + args + " >/dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << verb;
         EXPECT_TRUE(basetest::FolderEntries(home).empty()) << verb << " left " << basetest::FolderEntries(home)[0];
     }
@@ -100,7 +101,7 @@ TEST_F(BatchProgram, InfoAndStatsPrintTheReportsInUtf8) {
     const CliRun info = Cli("info '" + path + "'");
     ASSERT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find("1 als Einzelpunkt\n"), std::string::npos);
-    EXPECT_NE(info.out.find("*** 1 Fl\xC3\xA4" "chen"), std::string::npos);
+    EXPECT_NE(info.out.find("*** 1 Fl\xC3\244chen"), std::string::npos);
     EXPECT_NE(info.out.find("Projekt:\t\tSchlag M\xC3\xBChlenweg\n"), std::string::npos);
     EXPECT_EQ(info.out.find('|'), std::string::npos);
 
@@ -132,7 +133,7 @@ TEST_F(BatchProgram, BadFilesGiveOneLineAndAFailingExitCode) {
         std::string args;
         std::string error;
     } cases[] = {
-        {"info '" + dir_ + "/fehlt.prj'", "Kann Datei nicht \xC3\xB6" "ffnen !"},
+        {"info '" + dir_ + "/fehlt.prj'", "Kann Datei nicht \xC3\266ffnen !"},
         {"info '" + dir_ + "/text.prj'", "Keine Kuvo Datei !"},
         {"convert '" + field + "' '" + dir_ + "/kein/ordner/x.prj'", "Kann Datei nicht schreiben !"},
         {"convert '" + field + "' '" + dir_ + "/x.abc'", "no writer"},

@@ -30,7 +30,8 @@ using basetest::FolderEntries;
 using basetest::ReadBytes;
 
 // Every format the batch program writes.
-const char* const kWritten[] = {"prj", "asc", "gpx", "kml", "dxf", "llh", "lay", "dat", "csv", "ovl", "wpt", "plt", "lfs"};
+const char* const kWritten[] = {"prj", "asc", "gpx", "kml", "dxf", "llh", "lay",
+                                "dat", "csv", "ovl", "wpt", "plt", "lfs"};
 
 // A recorded field of some thousand points: an area, lines and named
 // single points (each export writes some of these kinds).
@@ -134,11 +135,12 @@ TEST_F(CrashConsistency, AWriterStoppedAnywhereLeavesTheOldFileOrTheNewOneAndNot
         // rename may leave it as ".feld.<ext>.XXXXXX": the next save of the
         // file removes it.
         const auto leftover = [&](const std::vector<std::string>& entries) {
-            return entries.size() == 2 && entries[1] == only[0] &&
-                   entries[0].rfind("." + only[0] + ".", 0) == 0 && entries[0].size() == only[0].size() + 8;
+            return entries.size() == 2 && entries[1] == only[0] && entries[0].rfind("." + only[0] + ".", 0) == 0 &&
+                   entries[0].size() == only[0].size() + 8;
         };
         for (int k = 1; k <= 6; ++k) {
-            Convert(big_, out, RLIM_INFINITY, false, std::chrono::duration_cast<std::chrono::microseconds>(took * k / 7));
+            Convert(big_, out, RLIM_INFINITY, false,
+                    std::chrono::duration_cast<std::chrono::microseconds>(took * k / 7));
             const std::string now = ReadBytes(out);
             EXPECT_TRUE(now == old || now == whole) << "killed at " << k << "/7 of a run, " << now.size() << " bytes";
             const std::vector<std::string> entries = FolderEntries(folder);

@@ -42,7 +42,8 @@ protected:
         f.points[2].height = 97.25f;
         f.titel = "Feld";
         if (kind != kGaussKrueger) {
-            f.meridian = f.TransformAll(kGaussKrueger, 9, static_cast<KoordSystem>(kind), kind == kUtm ? 9 : kAutoMeridian);
+            f.meridian =
+                f.TransformAll(kGaussKrueger, 9, static_cast<KoordSystem>(kind), kind == kUtm ? 9 : kAutoMeridian);
             f.koorType = static_cast<KoordSystem>(kind);
         } else {
             f.meridian = 9;
@@ -143,10 +144,10 @@ TEST_F(CsvBatch, LfsListOfAProject) {
     // The project file stores a code without a name as the name, and the
     // list takes codes only.
     const std::string gap(19, ' ');
-    EXPECT_EQ(basetest::ReadBytes(lfs), "500100.000 800000.000" + gap + "       2     1\r\n" +
-                                            "500100.000 800100.000" + gap + "       2     1\r\n" +
-                                            "500000.000 800100.000" + gap + "       2     1\r\n" +
-                                            "500050.000 800050.000" + gap + "       2     1\r\n");
+    EXPECT_EQ(basetest::ReadBytes(lfs), "500100.000 800000.000" + gap + "       2     1\r\n" + "500100.000 800100.000" +
+                                            gap + "       2     1\r\n" + "500000.000 800100.000" + gap +
+                                            "       2     1\r\n" + "500050.000 800050.000" + gap +
+                                            "       2     1\r\n");
 }
 
 TEST_F(CsvBatch, UnknownOptionsAndFlavoursAreRefused) {

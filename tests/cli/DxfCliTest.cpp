@@ -36,7 +36,7 @@ protected:
             f.AddPoint(test::Pt(3499000, 5800000, kTypeNewLine, "Weg"));
             f.AddPoint(test::Pt(3499000, 5800500, kTypeLine));
             oPunkt p = test::Pt(3500000.125, 5800050, kTypeSingle, "M\xFChle");
-            p.code = "Br\xFC" "cke";
+            p.code = "Br\374cke";
             f.AddPoint(p);
         }
         f.titel = "Schlag";
@@ -59,7 +59,7 @@ TEST_F(DxfConvert, WritesTheDrawingOfAProjectFile) {
     EXPECT_EQ(Count(dxf, "\r\nCIRCLE\r\n"), 1);
     // Coordinates as stored, the code in code page 1252.
     EXPECT_EQ(Count(dxf, " 10\r\n3499950.000\r\n"), 2);
-    EXPECT_EQ(Count(dxf, "  1\r\nBr\xFC" "cke\r\n"), 1);
+    EXPECT_EQ(Count(dxf, "  1\r\nBr\374cke\r\n"), 1);
     EXPECT_EQ(Count(dxf, " 10\r\n3500002.125\r\n"), 1);  // the text beside the circle
 }
 

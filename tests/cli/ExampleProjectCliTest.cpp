@@ -23,7 +23,7 @@ TEST_F(ExampleProject, HoldsAFieldWithAHoleALineAndNamedPoints) {
     EXPECT_EQ(j["meridian"], 9);
     EXPECT_GT(j["area_m2"].get<double>(), 20000);
     EXPECT_GT(j["tolerance_m2"].get<double>(), 0);
-    EXPECT_EQ(j["title"], "Gro\xC3\x9F" "e Wiese am M\xC3\xBC" "hlbach");
+    EXPECT_EQ(j["title"], "Gro\xC3\237e Wiese am M\xC3\274hlbach");
 
     // The single points keep their names.
     const std::string list = dir_ + "/beispiel.asc";

@@ -76,10 +76,16 @@ TEST_F(GpxRoundTrip, ProjectThroughGpxKeepsWaypointsAreasAndLines) {
         int type;
         std::string code, name;
     } expected[] = {
-        {7, kTypeSingle, "1", "M\xFChle am Bach"}, {8, kTypeSingle, "", "GC12345"}, {9, kTypeSingle, "3", "Hinweis zum Tor"},
-        {0, kTypeNewLine, "", "4"}, {1, kTypeLine, "", "5"}, {2, kTypeLine, "", "6"}, {3, kTypeLine, "", "7"},
+        {7, kTypeSingle, "1", "M\xFChle am Bach"},
+        {8, kTypeSingle, "", "GC12345"},
+        {9, kTypeSingle, "3", "Hinweis zum Tor"},
+        {0, kTypeNewLine, "", "4"},
+        {1, kTypeLine, "", "5"},
+        {2, kTypeLine, "", "6"},
+        {3, kTypeLine, "", "7"},
         {0, kTypeLine, "", "8"},  // the ring closed
-        {4, kTypeNewLine, "", "9"}, {5, kTypeLine, "", "10"},
+        {4, kTypeNewLine, "", "9"},
+        {5, kTypeLine, "", "10"},
     };
     ASSERT_EQ(f.count, 10);
     EXPECT_EQ(f.koorType, kGaussKrueger);

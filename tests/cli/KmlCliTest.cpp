@@ -32,7 +32,7 @@ protected:
         f.koorType = kGaussKrueger;
         f.meridian = 9;
         test::AddSquare(f, 3499950, 5800000, 100);
-        f.points[0].name = "Gro\xDF" "er Acker";
+        f.points[0].name = "Gro\337er Acker";
         test::AddHole(f, {{3499960, 5800010}, {3499980, 5800010}, {3499980, 5800030}});
         f.AddPoint(test::Pt(3499000.25, 5800000.5, kTypeNewLine, "Weg"));
         f.AddPoint(test::Pt(3499000.75, 5800500.125, kTypeLine, "Weg"));

@@ -37,8 +37,8 @@ struct oRaster {
 // The page as pdftoppm draws it, read from its binary PPM.
 oRaster Rasterise(const std::string& pdf, const std::string& base) {
     oRaster r;
-    const std::string command = "pdftoppm -r " + std::to_string(kRasterDpi) + " -singlefile " + test::Quote(pdf) +
-                                " " + test::Quote(base);
+    const std::string command =
+        "pdftoppm -r " + std::to_string(kRasterDpi) + " -singlefile " + test::Quote(pdf) + " " + test::Quote(base);
     if (std::system(command.c_str()) != 0) return r;
     std::ifstream in(base + ".ppm", std::ios::binary);
     std::string magic;
@@ -93,8 +93,8 @@ CFlaeche SquareField(KoordSystem system) {
         // Metres on the sphere of the map near 52.1° N.
         const double lat = 52.1, perDegree = 6378137.0 * 3.14159265358979323846 / 180;
         const double dy = 100 / perDegree, dx = 100 / (perDegree * std::cos(lat * 3.14159265358979323846 / 180));
-        test::AddArea(f, {{13.4, lat - dy / 2}, {13.4 + dx, lat - dy / 2}, {13.4 + dx, lat + dy / 2},
-                          {13.4, lat + dy / 2}});
+        test::AddArea(
+            f, {{13.4, lat - dy / 2}, {13.4 + dx, lat - dy / 2}, {13.4 + dx, lat + dy / 2}, {13.4, lat + dy / 2}});
     } else {
         f.meridian = 9;
         test::AddSquare(f, 3500000, 5800000, 100);
@@ -113,8 +113,8 @@ TEST_F(PrintCli, AFixedScaleHoldsOnTheA4Page) {
         SCOPED_TRACE(std::to_string(c.system) + " at 1:" + std::to_string(c.scale));
         const std::string project = test::WriteProjectFile(SquareField(c.system), dir_ + "/field.prj");
         const std::string pdf = dir_ + "/map.pdf";
-        const test::CliResult r = Cli("print " + test::Quote(project) + " " + test::Quote(pdf) + " --scale " +
-                                      std::to_string(c.scale));
+        const test::CliResult r =
+            Cli("print " + test::Quote(project) + " " + test::Quote(pdf) + " --scale " + std::to_string(c.scale));
         ASSERT_EQ(r.status, 0) << r.err;
 
         const oRaster page = Rasterise(pdf, dir_ + "/page");
@@ -139,7 +139,7 @@ TEST_F(PrintCli, TheProtocolShowsTheFiguresOfTheProjectAndItsVerdict) {
     struct Case {
         double soll;
         const char* verdict;
-    } cases[] = {{9800, "innerhalb Toleranz"}, {11000, "au\xC3\x9F" "erhalb Toleranz"}};
+    } cases[] = {{9800, "innerhalb Toleranz"}, {11000, "au\xC3\237erhalb Toleranz"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.soll);
         // A coordinate list: unlike the project file it carries the field's
@@ -183,28 +183,29 @@ TEST_F(PrintCli, ProjectDataSetInTheProjectFileComeBackInTheProtocol) {
     EXPECT_NE(r.err.find("--target"), std::string::npos) << r.err;
     EXPECT_EQ(basetest::ReadBytes(project), before);
 
-    r = Cli("project-data " + test::Quote(project) +
-            " --farm 'Hof Meier und S\xC3\xB6hne' --district 'Flur 3, Flurst\xC3\xBC" "ck 45/2' --target '0,98 ha' --rule 3");
+    r = Cli(
+        "project-data " + test::Quote(project) +
+        " --farm 'Hof Meier und S\xC3\xB6hne' --district 'Flur 3, Flurst\xC3\274ck 45/2' --target '0,98 ha' --rule 3");
     ASSERT_EQ(r.status, 0) << r.err;
     r = Cli("project-data " + test::Quote(project));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Betrieb: Hof Meier und S\xC3\xB6hne\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Sollfl\xC3\xA4" "che: 9800 m\xC2\xB2\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Sollfl\xC3\244che: 9800 m\xC2\xB2\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Toleranzregel: Regel 3:"), std::string::npos) << r.out;
 
     const test::CliResult info = Cli("info --json " + test::Quote(project));
     ASSERT_EQ(info.status, 0) << info.err;
     const nlohmann::json j = nlohmann::json::parse(info.out);
     EXPECT_EQ(j["farm"], "Hof Meier und S\xC3\xB6hne");
-    EXPECT_EQ(j["district"], "Flur 3, Flurst\xC3\xBC" "ck 45/2");
+    EXPECT_EQ(j["district"], "Flur 3, Flurst\xC3\274ck 45/2");
     EXPECT_EQ(j["target_m2"], 9800.0);
     EXPECT_EQ(j["tolerance_rule"], 3);
     const std::string pdf = dir_ + "/protokoll.pdf";
     r = Cli("protocol " + test::Quote(project) + " " + test::Quote(pdf));
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string text = PdfText(pdf);
-    for (const char* expected : {"Hof Meier und S\xC3\xB6hne", "Flur 3, Flurst\xC3\xBC" "ck 45/2", "9800.0 m\xC2\xB2",
-                                 "innerhalb Toleranz"})
+    for (const char* expected :
+         {"Hof Meier und S\xC3\xB6hne", "Flur 3, Flurst\xC3\274ck 45/2", "9800.0 m\xC2\xB2", "innerhalb Toleranz"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
     EXPECT_EQ(text.find("ohne Sollfl"), std::string::npos) << text;
 }
@@ -237,10 +238,12 @@ protected:
 TEST_F(RenderCli, RefusedTileServerRowsAreSaid) {
     const std::string project = test::WriteProjectFile(SquareField(kGeographic), dir_ + "/field.prj");
     std::filesystem::create_directories(dir_ + "/config");
-    basetest::WriteBytes(dir_ + "/config/OSM.csv", "Karte;K;ftp://h/%x/%y/%z;png;0;19\n"
-                                                   "Gut;G;https://h/%z/%x/%y.png;png;0;19\n"
-                                                   "B\xF6se;../b;https://h/%x;png;0;19\n");
-    const test::CliResult r = Cli("render " + test::Quote(project) + " " + test::Quote(dir_ + "/map.png") + " --server 1");
+    basetest::WriteBytes(dir_ + "/config/OSM.csv",
+                         "Karte;K;ftp://h/%x/%y/%z;png;0;19\n"
+                         "Gut;G;https://h/%z/%x/%y.png;png;0;19\n"
+                         "B\xF6se;../b;https://h/%x;png;0;19\n");
+    const test::CliResult r =
+        Cli("render " + test::Quote(project) + " " + test::Quote(dir_ + "/map.png") + " --server 1");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("kuvo-cli: OSM.csv, Zeile 1: URL \"ftp://h/%x/%y/%z\" nicht http oder https: es kann keine "
                          "Kachel geladen werden\n"),

@@ -38,13 +38,14 @@ TEST_F(ReaderMessages, ABadFileIsNamedWithItsLineAndTheReadersMessage) {
     };
     for (const Case& c : cases) {
         basetest::WriteBytes(dir_ + "/" + c.name, c.content);
-        const test::CliResult r = Cli("convert " + test::Quote(dir_ + "/" + c.name) + " " + test::Quote(dir_ + "/out.gpx"));
+        const test::CliResult r =
+            Cli("convert " + test::Quote(dir_ + "/" + c.name) + " " + test::Quote(dir_ + "/out.gpx"));
         EXPECT_EQ(r.status, 1) << c.name;
         EXPECT_EQ(r.err, "kuvo-cli: " + dir_ + "/" + c.error + "\n") << c.name;
     }
     const test::CliResult missing = Cli("info " + test::Quote(dir_ + "/fehlt.gpx"));
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "kuvo-cli: " + dir_ + "/fehlt.gpx: Kann Datei nicht \xC3\xB6" "ffnen !\n");
+    EXPECT_EQ(missing.err, "kuvo-cli: " + dir_ + "/fehlt.gpx: Kann Datei nicht \xC3\266ffnen !\n");
 }
 
 // A file cut off is converted with what it held; the warning names the line
@@ -94,12 +95,14 @@ TEST_F(ReaderMessages, JunkGivesNoPointAndSaysWhatTheFormatHolds) {
         if (c >= '0' && c <= '9') c = 'x';
         junk += c;
     }
-    const std::map<std::string, std::string> header = {
-        {"prj", "Keine Kuvo Datei !"},   {"gpx", "Keine GPX Datei !"},
-        {"kml", "Keine KML Datei !"},    {"loc", "Keine GeoCaching Datei !"},
-        {"wpt", "Keine OziExplorer Wegpunktdatei !"}, {"plt", "Keine OziExplorer Trackdatei !"}};
-    for (const char* kind : {"gpx", "kml", "nmea", "nme", "log", "llh", "ref", "l84", "txt", "utm", "xyz", "sol",
-                             "csv", "asc", "lay", "dat", "ovl", "wpt", "plt", "loc", "prj"}) {
+    const std::map<std::string, std::string> header = {{"prj", "Keine Kuvo Datei !"},
+                                                       {"gpx", "Keine GPX Datei !"},
+                                                       {"kml", "Keine KML Datei !"},
+                                                       {"loc", "Keine GeoCaching Datei !"},
+                                                       {"wpt", "Keine OziExplorer Wegpunktdatei !"},
+                                                       {"plt", "Keine OziExplorer Trackdatei !"}};
+    for (const char* kind : {"gpx", "kml", "nmea", "nme", "log", "llh", "ref", "l84", "txt", "utm", "xyz",
+                             "sol", "csv", "asc",  "lay", "dat", "ovl", "wpt", "plt", "loc", "prj"}) {
         const std::string path = dir_ + "/junk." + kind;
         basetest::WriteBytes(path, junk);
         const test::CliResult r = Cli("info " + test::Quote(path));
@@ -126,8 +129,7 @@ TEST_F(ReaderMessages, WhatCouldNotBeReadIsCounted) {
         {"spur.nmea", gga + "\r\nRauschen\r\n" + gga.substr(0, gga.size() - 2) + "00\r\n$GPRMC,1*56\r\n" + gga + "\r\n",
          "2 von 5 Zeilen nicht lesbar"},  // no sentence, a checksum that fails
         {"punkte.csv", "P1;9,5;52,1\r\nA,B,C\r\n\r\nP2;9,6;52,1\r\n", "1 von 3 Zeilen nicht lesbar"},
-        {"punkte.gpx",
-         "<gpx>\n<wpt lat=\"50\" lon=\"9\"/>\n<wpt lat=\"x\" lon=\"9\"/>\n<trkpt lat=\"50\"/>\n</gpx>\n",
+        {"punkte.gpx", "<gpx>\n<wpt lat=\"50\" lon=\"9\"/>\n<wpt lat=\"x\" lon=\"9\"/>\n<trkpt lat=\"50\"/>\n</gpx>\n",
          "2 von 3 Punkten nicht lesbar"},
         {"ganz.llh", "P1 52.1 9.5 100\r\nP2 52.2 9.5 100\r\n", ""},
     };
@@ -144,18 +146,20 @@ TEST_F(ReaderMessages, WhatCouldNotBeReadIsCounted) {
 // device, every reader says so and the program ends with status 1 at once
 // (a FIFO would block a reader for ever, a device feed it without end).
 TEST_F(ReaderMessages, AnEmptyFileOrOneThatIsNoFileIsReportedByEveryReader) {
-    const char* const kinds[] = {"gpx", "kml", "nmea", "nme", "log", "llh", "ref", "utm", "xyz",  "sol",
-                                 "csv", "asc", "lay", "dat",  "ovl", "wpt", "plt", "loc", "prj"};
+    const char* const kinds[] = {"gpx", "kml", "nmea", "nme", "log", "llh", "ref", "utm", "xyz", "sol",
+                                 "csv", "asc", "lay",  "dat", "ovl", "wpt", "plt", "loc", "prj"};
     for (const char* kind : kinds) {
         const std::string empty = dir_ + "/leer." + kind;
         basetest::WriteBytes(empty, "");
         const test::CliResult e = Cli("info " + test::Quote(empty));
         EXPECT_EQ(e.status, 1) << kind;
         // Formats with a header say that it is missing (after the path).
-        const std::map<std::string, std::string> header = {
-            {"prj", ": Keine Kuvo Datei !"},   {"gpx", ": Keine GPX Datei !"},
-            {"kml", ": Keine KML Datei !"},    {"loc", ": Keine GeoCaching Datei !"},
-            {"wpt", ":1: Keine OziExplorer Wegpunktdatei !"}, {"plt", ":1: Keine OziExplorer Trackdatei !"}};
+        const std::map<std::string, std::string> header = {{"prj", ": Keine Kuvo Datei !"},
+                                                           {"gpx", ": Keine GPX Datei !"},
+                                                           {"kml", ": Keine KML Datei !"},
+                                                           {"loc", ": Keine GeoCaching Datei !"},
+                                                           {"wpt", ":1: Keine OziExplorer Wegpunktdatei !"},
+                                                           {"plt", ":1: Keine OziExplorer Trackdatei !"}};
         const auto own = header.find(kind);
         const std::string said = own != header.end() ? own->second : ": Die Datei ist leer !";
         EXPECT_EQ(e.err, "kuvo-cli: " + empty + said + "\n") << kind;
@@ -169,7 +173,7 @@ TEST_F(ReaderMessages, AnEmptyFileOrOneThatIsNoFileIsReportedByEveryReader) {
         for (const std::string& path : {folder, fifo, device}) {
             const test::CliResult r = Cli("info " + test::Quote(path));
             EXPECT_EQ(r.status, 1) << path;
-            EXPECT_NE(r.err.find("Kann Datei nicht \xC3\xB6" "ffnen !"), std::string::npos) << path << ": " << r.err;
+            EXPECT_NE(r.err.find("Kann Datei nicht \xC3\266ffnen !"), std::string::npos) << path << ": " << r.err;
         }
     }
 }

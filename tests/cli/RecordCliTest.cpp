@@ -192,7 +192,8 @@ TEST_F(RecordCli, AnUnpluggedReceiverEndsWithStatus3AndTheFileSaved) {
     }));
     receiver.CloseMaster();
     EXPECT_EQ(cli.Wait(), 3);
-    EXPECT_NE(Err().find("Verbindung zu " + receiver.Path() + " unterbrochen - Aufzeichnung beendet"), std::string::npos)
+    EXPECT_NE(Err().find("Verbindung zu " + receiver.Path() + " unterbrochen - Aufzeichnung beendet"),
+              std::string::npos)
         << Err();
     EXPECT_EQ(ReadBack(out).count, cli.Lines());
 }
@@ -229,9 +230,10 @@ TEST_F(RecordCli, TheGateKeepsOutWhatIsNotGoodEnough) {
     quality_ = 2;
     // Nothing recorded is no success: status 4 and why.
     EXPECT_EQ(cli.Wait([&] { Talk(receiver); }), 4) << Err();
-    EXPECT_NE(Err().find("nothing recorded: Positionen mit Fix kamen, aber keine bestand die Qualit\xC3\xA4tsanforderung "
-                         "(L\xC3\xB6sung schlechter als fix)"),
-              std::string::npos)
+    EXPECT_NE(
+        Err().find("nothing recorded: Positionen mit Fix kamen, aber keine bestand die Qualit\xC3\xA4tsanforderung "
+                   "(L\xC3\xB6sung schlechter als fix)"),
+        std::string::npos)
         << Err();
     EXPECT_EQ(cli.Lines(), 0);
     EXPECT_EQ(ReadBack(out).count, 0);  // written all the same
@@ -244,8 +246,8 @@ TEST_F(RecordCli, NothingRecordedSaysWhatCameAndEndsWithStatus4) {
         std::string perTick;
         const char* says;
     } cases[] = {
-        {"", "keine Daten vom Empf\xC3\xA4nger - Port und Kabel pr\xC3\xBC" "fen"},
-        {"\x81\xF3\x17\xA0\xFE\x03\x9B\xC4\x11\xE0", "Baudrate pr\xC3\xBC" "fen"},
+        {"", "keine Daten vom Empf\xC3\xA4nger - Port und Kabel pr\xC3\274fen"},
+        {"\x81\xF3\x17\xA0\xFE\x03\x9B\xC4\x11\xE0", "Baudrate pr\xC3\274fen"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
@@ -257,7 +259,8 @@ TEST_F(RecordCli, NothingRecordedSaysWhatCameAndEndsWithStatus4) {
         EXPECT_EQ(cli.Wait([&] {
             if (!c.perTick.empty()) receiver.Write(c.perTick);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }), 4);
+        }),
+                  4);
         const std::string err = Err();
         // Said while recording ("Seit 5 s ..."), and at the end.
         EXPECT_NE(err.find("kuvo-cli: Seit "), std::string::npos) << err;
@@ -319,8 +322,9 @@ TEST_F(RecordCli, ADamagedProjectIsAppendedToOnlyWithForce) {
     CPty receiver;
     const CliResult refused = Cli("record " + Quote(receiver.Path()) + " " + Quote(out) + " --seconds 1");
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("nach 20 Punkten abgebrochen; recording into it would lose what stands behind the damage"),
-              std::string::npos)
+    EXPECT_NE(
+        refused.err.find("nach 20 Punkten abgebrochen; recording into it would lose what stands behind the damage"),
+        std::string::npos)
         << refused.err;
     EXPECT_EQ(basetest::ReadBytes(out), bytes);
 

@@ -82,8 +82,7 @@ private:
 
 void CheckProject(const CFlaeche& f) {
     Check(f.count >= 0 && static_cast<std::size_t>(f.count) == f.points.size(), "point count and points disagree");
-    Check(f.subtractionCount >= 0 && f.singleCount >= 0 && f.areaCount >= 0 && f.lineCount >= 0,
-          "a negative count");
+    Check(f.subtractionCount >= 0 && f.singleCount >= 0 && f.areaCount >= 0 && f.lineCount >= 0, "a negative count");
     for (const oPunkt& p : f.points) {
         Check(std::isfinite(p.x) && std::isfinite(p.y), "a coordinate that is not a number");
         Check(p.name.size() <= kNameLength && p.code.size() <= kCodeLength, "a text beyond its field");
@@ -156,15 +155,23 @@ struct oImportTarget {
     int command;  // the import command, 0: opened as a document
 };
 constexpr oImportTarget kImports[] = {
-    {"asc", "asc", kCmdImportAsc},        {"gpx", "gpx", 0},
-    {"kml", "kml", 0},                    {"nmea", "nmea", 0},
-    {"llh", "llh", 0},                    {"ref", "ref", 0},
-    {"utm", "utm", 0},                    {"xyz", "xyz", 0},
-    {"sol", "sol", 0},                    {"lay", "lay", kCmdImportLayer},
-    {"dat", "dat", kCmdImportWgs},        {"csv", "csv", kCmdImportCsv},
+    {"asc", "asc", kCmdImportAsc},
+    {"gpx", "gpx", 0},
+    {"kml", "kml", 0},
+    {"nmea", "nmea", 0},
+    {"llh", "llh", 0},
+    {"ref", "ref", 0},
+    {"utm", "utm", 0},
+    {"xyz", "xyz", 0},
+    {"sol", "sol", 0},
+    {"lay", "lay", kCmdImportLayer},
+    {"dat", "dat", kCmdImportWgs},
+    {"csv", "csv", kCmdImportCsv},
     {"checkinit", "csv", kCmdImportCheckInit},
-    {"ovl", "ovl", kCmdImportOverlay},    {"wpt", "wpt", kCmdImportOzi},
-    {"plt", "plt", kCmdImportOzi},        {"loc", "loc", kCmdImportLoc},
+    {"ovl", "ovl", kCmdImportOverlay},
+    {"wpt", "wpt", kCmdImportOzi},
+    {"plt", "plt", kCmdImportOzi},
+    {"loc", "loc", kCmdImportLoc},
 };
 
 // An exchange file, opened or imported into an empty project of each system.
@@ -220,8 +227,9 @@ void RunServerTable(std::string_view bytes) {
         Check(server.minZoom >= 0 && server.maxZoom >= 0, "a negative zoom");
         MakeTileUrl(server.urlTemplate, server.maxZoom, 1, 2);
         const std::string name = MakeCacheName(cache, server, server.maxZoom, 1, 2);
-        Check(name.rfind(cache, 0) == 0 && name.find("/..") == std::string::npos && name.find('\0') == std::string::npos,
-              "a cache name outside the cache folder");
+        Check(
+            name.rfind(cache, 0) == 0 && name.find("/..") == std::string::npos && name.find('\0') == std::string::npos,
+            "a cache name outside the cache folder");
     }
 }
 

@@ -40,12 +40,12 @@ TEST_P(ToolTipSize, IsItsLinesHighAndItsWidestLineWidePlusTheFrame) {
     EXPECT_EQ(tip.pos(), QPoint(tip.tipX, tip.tipY));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, ToolTipSize,
-    ::testing::Values(oTipCase{"A|B|C", 3}, oTipCase{"Punkt 17  Höhe 103.2 m", 1}, oTipCase{"Name|", 2},
-                      oTipCase{"kurz|eine längere Zeile|x", 3},
-                      // A name full of bars from a file: more lines than any fixed store.
-                      oTipCase{"a|b|c|d|e|f|g|h|i|j|k|l|m|n|o|p|q|r|s|t|u|v|w|x|y|z|0|1|2|3", 30}));
+INSTANTIATE_TEST_SUITE_P(Lines, ToolTipSize,
+                         ::testing::Values(oTipCase{"A|B|C", 3}, oTipCase{"Punkt 17  Höhe 103.2 m", 1},
+                                           oTipCase{"Name|", 2}, oTipCase{"kurz|eine längere Zeile|x", 3},
+                                           // A name full of bars from a file: more lines than any fixed store.
+                                           oTipCase{"a|b|c|d|e|f|g|h|i|j|k|l|m|n|o|p|q|r|s|t|u|v|w|x|y|z|0|1|2|3",
+                                                    30}));
 
 TEST(ToolTip, NeverTakesTheFocusFromTheMap) {
     QWidget map;

@@ -58,7 +58,8 @@ TEST_F(ContextMenu, ItemsAreEnabledAndCheckedByThePointUnderTheMouse) {
     std::unique_ptr<QMenu> none(view->BuildContextMenu(-1));
     EXPECT_EQ(none->actions().size(), 16);
     EXPECT_EQ(ActionOf(*none, kCmdNewArea)->text(), QStringLiteral("neue Fläche anfangen"));
-    for (int id : {kCmdEditPoint, kCmdDeletePoint, kCmdCopyToOther}) EXPECT_FALSE(ActionOf(*none, id)->isEnabled()) << id;
+    for (int id : {kCmdEditPoint, kCmdDeletePoint, kCmdCopyToOther})
+        EXPECT_FALSE(ActionOf(*none, id)->isEnabled()) << id;
     for (int id : {kCmdSetPoint, kCmdCentre1000, kCmdWebMap}) EXPECT_TRUE(ActionOf(*none, id)->isEnabled()) << id;
 
     view->followName = "B";
@@ -105,7 +106,8 @@ TEST_F(ContextMenu, SettingCommandsAppendAPointAtTheClickOrOnThePointHit) {
             EXPECT_EQ(p.height, 0.0f);
         }
         EXPECT_TRUE(doc->IsModified());
-        EXPECT_EQ(doc->history.Newest().Count(), c.undoCopy ? before : 0) << "the undo copy holds the project before the point";
+        EXPECT_EQ(doc->history.Newest().Count(), c.undoCopy ? before : 0)
+            << "the undo copy holds the project before the point";
     }
     // One undo takes back the new area with its first point.
     const int before = doc->project.count;
@@ -228,7 +230,7 @@ TEST_F(ContextMenu, ARightClickOnAPointRunsTheChosenCommand) {
 
 TEST_F(ContextMenu, CopyGoesToTheOtherProjectOnlyWhenBothShareTheSystem) {
     CKuvoDoc* other = frame.OpenDocumentFile(test::WriteTestProject(config.Path(QStringLiteral("Zwei.prj")), "Zwei",
-                                                                   {{3500100, 5800100, kTypeSingle, "Z"}}));
+                                                                    {{3500100, 5800100, kTypeSingle, "Z"}}));
     ASSERT_NE(other, nullptr);
     ASSERT_EQ(frame.App().firstProject, doc);
     ASSERT_EQ(frame.App().secondProject, other);

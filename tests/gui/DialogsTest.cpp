@@ -99,7 +99,7 @@ TEST(MessageDialog, ClosesByItselfAfterItsSecondsAndEchoesTheTextInTheStatusBar)
     CDialogScript guard({});
     QElapsedTimer clock;
     clock.start();
-    frame.Ui().ShowMessage("\n\n              Kann Datei nicht \xF6" "ffnen !", 1);
+    frame.Ui().ShowMessage("\n\n              Kann Datei nicht \366ffnen !", 1);
     EXPECT_EQ(guard.Unexpected(), 0);
     EXPECT_LT(clock.elapsed(), 15000);
     EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("Kann Datei nicht öffnen !"));
@@ -140,8 +140,8 @@ TEST(OverlayDialog, GivesBackTheValuesItWasOpenedWith) {
 }
 
 TEST(ProjectionDialog, ReadsWhatIsTypedAsNumbers) {
-    const std::pair<const char*, double> cases[] = {
-        {"12.5", 12.5}, {"12,5", 12.5}, {" 7.25 m", 7.25}, {"", 0}, {"Norden", 0}, {"-3", -3}};
+    const std::pair<const char*, double> cases[] = {{"12.5", 12.5}, {"12,5", 12.5}, {" 7.25 m", 7.25},
+                                                    {"", 0},        {"Norden", 0},  {"-3", -3}};
     for (const auto& [typed, value] : cases) EXPECT_DOUBLE_EQ(LeadingNumber(QString::fromUtf8(typed)), value) << typed;
 }
 
@@ -153,7 +153,7 @@ TEST(FileFilters, BecomeQtFiltersThatAlsoMatchUpperCaseNames) {
         {"Layer (*.lay;*.dat)|*.lay;*.dat||ignored|*.x|",
          {QStringLiteral("Layer (*.lay;*.dat) (*.lay *.LAY *.dat *.DAT)")}},
         {"Kartesische Koordinaten (*.xyz)|*.xyz|", {QStringLiteral("Kartesische Koordinaten (*.xyz) (*.xyz *.XYZ)")}},
-        {"Fl\xE4" "chen (*.fl)|*.fl|", {QStringLiteral("Flächen (*.fl) (*.fl *.FL)")}},
+        {"Fl\344chen (*.fl)|*.fl|", {QStringLiteral("Flächen (*.fl) (*.fl *.FL)")}},
         {"", {}},
     };
     for (const auto& [filter, expected] : cases) EXPECT_EQ(QtFilters(filter), expected) << filter;

@@ -138,7 +138,7 @@ TEST_F(ComPort, TheQualityGateOfTheDialogKeepsPoorPositionsOut) {
 TEST_F(ComPort, PunktMittelnAddsOneSinglePointAveragedOverTheChosenCount) {
     CDlgComPort* d = Start();
     ASSERT_NE(d, nullptr);
-    ASSERT_TRUE(RecordUntil(4));  // the line has begun
+    ASSERT_TRUE(RecordUntil(4));           // the line has begun
     d->AverageList()->setCurrentIndex(0);  // 5 positions
     ASSERT_TRUE(d->AverageButton()->isEnabled());
     d->AverageButton()->click();

@@ -21,7 +21,7 @@ using test::CDialogScript;
 // Every field different from its default.
 oConfigValues Changed() {
     oConfigValues v;
-    v.titel = "Gr\xFCnland S\xFC" "d";
+    v.titel = "Gr\xFCnland S\374d";
     v.HeightSymbol = 24;
     v.defPkt = 35;
     v.HeightText = 11;
@@ -56,10 +56,9 @@ TEST(KonfigDialog, ShowsTheValuesUnderTheirLabelsAndGivesThemBack) {
 
     QStringList labels;
     for (const QLabel* label : dialog.findChildren<QLabel*>()) labels << label->text();
-    for (const char* label :
-         {"Titel:", "Symbolgröße:", "default:", "Textgröße:", "freistellen:", "Längen:", "Überhöhung Differenz:",
-          "Linienbreite:", "Farbvariation:", "Projektion:", "Meridian:", "Layer:", "Maßstab zeigen:",
-          "Legende zeigen:", "Fensterposition merken:"})
+    for (const char* label : {"Titel:", "Symbolgröße:", "default:", "Textgröße:", "freistellen:", "Längen:",
+                              "Überhöhung Differenz:", "Linienbreite:", "Farbvariation:", "Projektion:", "Meridian:",
+                              "Layer:", "Maßstab zeigen:", "Legende zeigen:", "Fensterposition merken:"})
         EXPECT_EQ(labels.count(QString::fromUtf8(label)), 1) << label;
     EXPECT_EQ(labels.count(QStringLiteral("Farbe:")), 2);
 }
@@ -143,10 +142,8 @@ TEST(KonfigDialog, OkWithANumberOutOfRangeKeepsTheDialogOpen) {
         const char* typed;
         const char* range;
     } cases[] = {
-        {&CDlgKonfig::TextSizeEdit, "2", "3 und 100"},
-        {&CDlgKonfig::SymbolSizeEdit, "101", "3 und 100"},
-        {&CDlgKonfig::LineWidthEdit, "11", "1 und 10"},
-        {&CDlgKonfig::TextSizeEdit, "", "3 und 100"},
+        {&CDlgKonfig::TextSizeEdit, "2", "3 und 100"},  {&CDlgKonfig::SymbolSizeEdit, "101", "3 und 100"},
+        {&CDlgKonfig::LineWidthEdit, "11", "1 und 10"}, {&CDlgKonfig::TextSizeEdit, "", "3 und 100"},
         {&CDlgKonfig::DiffFactorEdit, "viel", "Zahl"},
     };
     for (const auto& c : cases) {

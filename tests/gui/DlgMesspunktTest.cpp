@@ -59,7 +59,9 @@ protected:
         Bare().project.AddPoint(test::Pt(x, y, type, name));
         return Bare().project.points.back();
     }
-    const oPunkt& At(const CKuvoDoc& d, int number) const { return d.project.points[static_cast<std::size_t>(number - 1)]; }
+    const oPunkt& At(const CKuvoDoc& d, int number) const {
+        return d.project.points[static_cast<std::size_t>(number - 1)];
+    }
 
     CTempConfig config;
     CMainFrame frame;
@@ -77,10 +79,18 @@ TEST_F(PointDialog, ShowsEveryControlWithItsGermanText) {
     CDlgMesspunkt d(*doc, view, 2, &frame);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Meßpunkt 2 (3)"));
     const std::pair<QPushButton*, const char*> buttons[] = {
-        {d.SearchButton(), "Suchen"},   {d.FollowButton(), "Folgen"},     {d.GeocachingButton(), "GeoCaching"},
-        {d.OkButton(), "OK"},           {d.SetButton(), "Setzen"},        {d.FirstButton(), "|<---"},
-        {d.PreviousButton(), "<---"},   {d.NextButton(), "--->"},         {d.LastButton(), "--->|"},
-        {d.CentreButton(), "Zentrieren"}, {d.DeleteButton(), "Löschen"},  {d.CancelButton(), "Abbrechen"},
+        {d.SearchButton(), "Suchen"},
+        {d.FollowButton(), "Folgen"},
+        {d.GeocachingButton(), "GeoCaching"},
+        {d.OkButton(), "OK"},
+        {d.SetButton(), "Setzen"},
+        {d.FirstButton(), "|<---"},
+        {d.PreviousButton(), "<---"},
+        {d.NextButton(), "--->"},
+        {d.LastButton(), "--->|"},
+        {d.CentreButton(), "Zentrieren"},
+        {d.DeleteButton(), "Löschen"},
+        {d.CancelButton(), "Abbrechen"},
         {d.ProjectionButton(), "Projektion"},
     };
     for (const auto& [button, text] : buttons) EXPECT_EQ(button->text(), QString::fromUtf8(text));

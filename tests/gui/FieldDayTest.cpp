@@ -82,13 +82,16 @@ TEST(FieldDay, RenamingTheCornersAroundAHoleKeepsTheField) {
     test::CTempConfig config;
     CMainFrame frame;
     frame.resize(1000, 700);
-    CKuvoDoc* doc = frame.OpenDocumentFile(test::WriteTestProject(
-        config.Path(QStringLiteral("Loch.prj")), "Loch",
-        {{3500000, 5800000, kTypeNewArea, "A"}, {3500100, 5800000, kTypeAreaPoint, "B"},
-         {3500100, 5800100, kTypeAreaPoint, "C"}, {3500000, 5800100, kTypeAreaPoint, "D"},
-         {3500040, 5800040, kTypeSubtraction, "H1"}, {3500060, 5800040, kTypeSubtraction, "H2"},
-         {3500060, 5800060, kTypeSubtraction, "H3"}, {3500040, 5800040, kTypeSubtraction, "H1"},
-         {3500000, 5800100, kTypeAreaPoint, "D"}}));
+    CKuvoDoc* doc = frame.OpenDocumentFile(test::WriteTestProject(config.Path(QStringLiteral("Loch.prj")), "Loch",
+                                                                  {{3500000, 5800000, kTypeNewArea, "A"},
+                                                                   {3500100, 5800000, kTypeAreaPoint, "B"},
+                                                                   {3500100, 5800100, kTypeAreaPoint, "C"},
+                                                                   {3500000, 5800100, kTypeAreaPoint, "D"},
+                                                                   {3500040, 5800040, kTypeSubtraction, "H1"},
+                                                                   {3500060, 5800040, kTypeSubtraction, "H2"},
+                                                                   {3500060, 5800060, kTypeSubtraction, "H3"},
+                                                                   {3500040, 5800040, kTypeSubtraction, "H1"},
+                                                                   {3500000, 5800100, kTypeAreaPoint, "D"}}));
     ASSERT_NE(doc, nullptr);
     CKuvoView* view = frame.ChildFrames().at(0)->View();
     view->grab();
@@ -248,22 +251,22 @@ TEST_F(MapWindow, TheProjectDataAreEnteredInTheirDialogAndSurviveASave) {
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->text(), QStringLiteral("Projektdaten..."));
     test::CDialogScript script({[](QDialog* d) {
-                                    auto* dialog = static_cast<CDlgProjektdaten*>(d);
-                                    dialog->FarmEdit()->setText(QStringLiteral("Hof Meier"));
-                                    dialog->DistrictEdit()->setText(QStringLiteral("Flur 3, Flurstück 45/2"));
-                                    dialog->TargetEdit()->setText(QStringLiteral("2,5 ha"));
-                                    EXPECT_EQ(dialog->TargetHint()->text(), QStringLiteral("= 25000.00 m² = 2.5000 ha"));
-                                    dialog->TargetEdit()->setText(QStringLiteral("zwei"));
-                                    dialog->accept();  // refused: not a target area
-                                    EXPECT_TRUE(dialog->isVisible());
-                                    dialog->TargetEdit()->setText(QStringLiteral("25000"));
-                                    dialog->RuleList()->setCurrentIndex(3);
-                                    dialog->accept();
-                                }});
+        auto* dialog = static_cast<CDlgProjektdaten*>(d);
+        dialog->FarmEdit()->setText(QStringLiteral("Hof Meier"));
+        dialog->DistrictEdit()->setText(QStringLiteral("Flur 3, Flurstück 45/2"));
+        dialog->TargetEdit()->setText(QStringLiteral("2,5 ha"));
+        EXPECT_EQ(dialog->TargetHint()->text(), QStringLiteral("= 25000.00 m² = 2.5000 ha"));
+        dialog->TargetEdit()->setText(QStringLiteral("zwei"));
+        dialog->accept();  // refused: not a target area
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->TargetEdit()->setText(QStringLiteral("25000"));
+        dialog->RuleList()->setCurrentIndex(3);
+        dialog->accept();
+    }});
     action->trigger();
     ASSERT_EQ(script.Answered(), 1);
     EXPECT_EQ(doc->project.betrieb, "Hof Meier");
-    EXPECT_EQ(doc->project.flur, "Flur 3, Flurst\xFC" "ck 45/2");
+    EXPECT_EQ(doc->project.flur, "Flur 3, Flurst\374ck 45/2");
     EXPECT_EQ(doc->project.soll, 25000);
     EXPECT_EQ(doc->project.tolMode, 3);
     EXPECT_TRUE(doc->IsModified());
@@ -276,7 +279,7 @@ TEST_F(MapWindow, TheProjectDataAreEnteredInTheirDialogAndSurviveASave) {
     CKuvoDoc* again = frame.OpenDocumentFile(FromPath(path));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->project.betrieb, "Hof Meier");
-    EXPECT_EQ(again->project.flur, "Flur 3, Flurst\xFC" "ck 45/2");
+    EXPECT_EQ(again->project.flur, "Flur 3, Flurst\374ck 45/2");
     EXPECT_EQ(again->project.soll, 25000);
     EXPECT_EQ(again->project.tolMode, 3);
 }

@@ -35,9 +35,9 @@ public:
         QFile csv(Path(QStringLiteral("OSM.csv")));
         if (csv.open(QIODevice::WriteOnly))
             for (const oTileServer& s : BuiltInServerTable().rows)
-                csv.write(QByteArray::fromStdString(s.serverName + ";" + s.shortName +
-                                                    ";http://127.0.0.1:9/%z/%x/%y.png;" + s.extension + ";" +
-                                                    std::to_string(s.minZoom) + ";" + std::to_string(s.maxZoom) + "\n"));
+                csv.write(QByteArray::fromStdString(
+                    s.serverName + ";" + s.shortName + ";http://127.0.0.1:9/%z/%x/%y.png;" + s.extension + ";" +
+                    std::to_string(s.minZoom) + ";" + std::to_string(s.maxZoom) + "\n"));
     }
     ~CTempConfig() { qputenv("KUVO_CONFIG_DIR", old_); }
     CTempConfig(const CTempConfig&) = delete;

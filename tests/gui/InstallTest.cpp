@@ -41,15 +41,16 @@ std::pair<QString, QString> MimeType(const QString& path) {
 TEST(Installation, PutsProgramMenuEntryIconAndProjectFileTypeInPlace) {
     QTemporaryDir prefix;
     QProcess install;
-    install.start(QStringLiteral(KUVO_CMAKE),
-                  {QStringLiteral("--install"), QStringLiteral(KUVO_BUILD_DIR), QStringLiteral("--prefix"), prefix.path()});
+    install.start(QStringLiteral(KUVO_CMAKE), {QStringLiteral("--install"), QStringLiteral(KUVO_BUILD_DIR),
+                                               QStringLiteral("--prefix"), prefix.path()});
     ASSERT_TRUE(install.waitForFinished(300000));
     ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
 
     const QString share = prefix.filePath(QStringLiteral("share/"));
-    for (const char* file : {"applications/kuvo.desktop", "mime/packages/kuvo.xml", "icons/hicolor/scalable/apps/kuvo.svg",
-                             "icons/hicolor/48x48/apps/kuvo.png", "icons/hicolor/256x256/apps/kuvo.png",
-                             "icons/hicolor/48x48/mimetypes/application-x-kuvo-project.png"})
+    for (const char* file :
+         {"applications/kuvo.desktop", "mime/packages/kuvo.xml", "icons/hicolor/scalable/apps/kuvo.svg",
+          "icons/hicolor/48x48/apps/kuvo.png", "icons/hicolor/256x256/apps/kuvo.png",
+          "icons/hicolor/48x48/mimetypes/application-x-kuvo-project.png"})
         EXPECT_TRUE(QFile::exists(share + QString::fromUtf8(file))) << file;
     EXPECT_TRUE(QFile::exists(prefix.filePath(QStringLiteral("bin/kuvo"))));
 
@@ -59,7 +60,8 @@ TEST(Installation, PutsProgramMenuEntryIconAndProjectFileTypeInPlace) {
 
     std::map<QString, QString> entry = DesktopEntry(share + QStringLiteral("applications/kuvo.desktop"));
     EXPECT_EQ(entry[QStringLiteral("Type")], QStringLiteral("Application"));
-    EXPECT_TRUE(entry[QStringLiteral("Exec")].startsWith(QStringLiteral("kuvo %"))) << entry[QStringLiteral("Exec")].toStdString();
+    EXPECT_TRUE(entry[QStringLiteral("Exec")].startsWith(QStringLiteral("kuvo %")))
+        << entry[QStringLiteral("Exec")].toStdString();
     EXPECT_EQ(entry[QStringLiteral("Icon")], QStringLiteral("kuvo"));
     EXPECT_TRUE(entry[QStringLiteral("MimeType")].split(QLatin1Char(';')).contains(type));
 

@@ -31,8 +31,9 @@ using test::CTempConfig;
 using test::MapWindow;
 
 TEST_F(MapWindow, TheCaptionNamesPointsProjectSystemAndScale) {
-    EXPECT_TRUE(view->Caption().startsWith(QStringLiteral("3 Punkte - Feld - GK9°- 1:"))) << view->Caption().toStdString();
-    EXPECT_TRUE(frame.ChildFrames()[0]->windowTitle().startsWith(QStringLiteral("3 Punkte - Feld"))) ;
+    EXPECT_TRUE(view->Caption().startsWith(QStringLiteral("3 Punkte - Feld - GK9°- 1:")))
+        << view->Caption().toStdString();
+    EXPECT_TRUE(frame.ChildFrames()[0]->windowTitle().startsWith(QStringLiteral("3 Punkte - Feld")));
     EXPECT_EQ(view->Renderer().tf.scaleDenominator, view->Renderer().tf.CurrentScale());
 }
 
@@ -203,7 +204,6 @@ TEST(RenderCommand, WritesAPictureOfTheRequestedSize) {
     EXPECT_NE(cli.exitCode(), 0) << "1:1234 is not in the scale table";
 }
 
-
 // A file opened beside a project of another zone is converted into the zone
 // of its own first point; its caption names that zone, not the one the
 // settings last held.
@@ -211,9 +211,10 @@ TEST_F(MapWindow, TheCaptionNamesTheZoneOfItsOwnProject) {
     const QString gpx = config.Path(QStringLiteral("Tour.gpx"));
     QFile file(gpx);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<?xml version=\"1.0\"?>\n<gpx version=\"1.1\">\n"
-               "<wpt lat=\"50.1\" lon=\"12.4\"><name>A</name></wpt>\n"
-               "<wpt lat=\"50.2\" lon=\"12.5\"><name>B</name></wpt>\n</gpx>\n");
+    file.write(
+        "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\">\n"
+        "<wpt lat=\"50.1\" lon=\"12.4\"><name>A</name></wpt>\n"
+        "<wpt lat=\"50.2\" lon=\"12.5\"><name>B</name></wpt>\n</gpx>\n");
     file.close();
     CKuvoDoc* tour = frame.OpenDocumentFile(gpx);
     ASSERT_NE(tour, nullptr);
@@ -224,7 +225,6 @@ TEST_F(MapWindow, TheCaptionNamesTheZoneOfItsOwnProject) {
     EXPECT_TRUE(tourView->Caption().contains(QStringLiteral("GK12°"))) << tourView->Caption().toStdString();
     EXPECT_TRUE(view->Caption().contains(QStringLiteral("GK9°"))) << view->Caption().toStdString();
 }
-
 
 // Undoing "alle Punkte löschen" brings the points back into view, as opening
 // shows them, whatever the window showed before.
@@ -266,7 +266,6 @@ TEST_F(MapWindow, TheUndoItemsNameTheirCommand) {
     EXPECT_EQ(doc->project.count, 0);
 }
 
-
 // Moving the mouse over A, over nothing, then over B: B's tooltip measures
 // to A; outside the frame the read-out and the tooltip go.
 TEST_F(MapWindow, HoverShowsATooltipThatMeasuresToThePointBefore) {
@@ -275,16 +274,17 @@ TEST_F(MapWindow, HoverShowsATooltipThatMeasuresToThePointBefore) {
     QTest::mouseMove(view, PixelOf(0));
     EXPECT_EQ(view->TipPoint(), 0);
     EXPECT_TRUE(view->TooltipText().startsWith(QStringLiteral("A|"))) << view->TooltipText().toStdString();
-    EXPECT_TRUE(frame.statusBar()->currentMessage().contains(QStringLiteral("Re="))) << frame.statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(frame.statusBar()->currentMessage().contains(QStringLiteral("Re=")))
+        << frame.statusBar()->currentMessage().toStdString();
     QTest::mouseMove(view, PixelOf(0) + QPoint(0, 40));
     EXPECT_EQ(view->TipPoint(), -1);
     QTest::mouseMove(view, PixelOf(2));
     EXPECT_EQ(view->TipPoint(), 2);
-    EXPECT_TRUE(view->TooltipText().contains(QStringLiteral("20.00m/270.0° zu A"))) << view->TooltipText().toStdString();
+    EXPECT_TRUE(view->TooltipText().contains(QStringLiteral("20.00m/270.0° zu A")))
+        << view->TooltipText().toStdString();
     QTest::mouseMove(view, QPoint(2, 2));  // outside the frame
     EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("Bereit"));
 }
-
 
 // Dragging with the left button moves the map with the mouse: the world
 // point that was under the button is under the mouse again after the paint.
@@ -314,12 +314,15 @@ TEST_F(MapWindow, DraggingMovesTheMapByTheMouseDelta) {
 TEST(MapMouse, ADoubleClickShowsTheAreaUnderTheMouse) {
     test::CTempConfig config;
     CMainFrame frame;
-    CKuvoDoc* doc = frame.OpenDocumentFile(test::WriteTestProject(
-        config.Path(QStringLiteral("Felder.prj")), "Felder",
-        {{3500000, 5800000, kTypeNewArea, "Acker"}, {3500100, 5800000, kTypeAreaPoint, ""},
-         {3500100, 5800100, kTypeAreaPoint, ""}, {3500000, 5800100, kTypeAreaPoint, ""},
-         {3500300, 5800000, kTypeNewArea, "Wiese"}, {3500350, 5800000, kTypeAreaPoint, ""},
-         {3500350, 5800050, kTypeAreaPoint, ""}, {3500300, 5800050, kTypeAreaPoint, ""}}));
+    CKuvoDoc* doc = frame.OpenDocumentFile(test::WriteTestProject(config.Path(QStringLiteral("Felder.prj")), "Felder",
+                                                                  {{3500000, 5800000, kTypeNewArea, "Acker"},
+                                                                   {3500100, 5800000, kTypeAreaPoint, ""},
+                                                                   {3500100, 5800100, kTypeAreaPoint, ""},
+                                                                   {3500000, 5800100, kTypeAreaPoint, ""},
+                                                                   {3500300, 5800000, kTypeNewArea, "Wiese"},
+                                                                   {3500350, 5800000, kTypeAreaPoint, ""},
+                                                                   {3500350, 5800050, kTypeAreaPoint, ""},
+                                                                   {3500300, 5800050, kTypeAreaPoint, ""}}));
     ASSERT_NE(doc, nullptr);
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
@@ -337,7 +340,6 @@ TEST(MapMouse, ADoubleClickShowsTheAreaUnderTheMouse) {
     EXPECT_TRUE(shown.contains(QStringLiteral("Fläche:\t\t2500.0 m²"))) << shown.toStdString();
     EXPECT_EQ(doc->project.selectedArea, 0);
 }
-
 
 // After a bulk change (here deleting every point and undoing it) the point
 // hovered before is forgotten: the next tooltip measures to nothing.

@@ -114,7 +114,7 @@ TEST(Startup, APlainStartOpensNoDocument) {
 
 TEST(Startup, AProjectNamedOnTheCommandLineOpensInItsOwnWindow) {
     CTempConfig config;
-    const QString file = test::WriteThreePoints(config.Path(QStringLiteral("Wiese hinterm Hof.prj")), "Gro\xDF" "e Wiese");
+    const QString file = test::WriteThreePoints(config.Path(QStringLiteral("Wiese hinterm Hof.prj")), "Gro\337e Wiese");
     CKuvoApp app;
     ASSERT_TRUE(app.InitInstance({QStringLiteral("kuvo"), file}));
 
@@ -122,7 +122,8 @@ TEST(Startup, AProjectNamedOnTheCommandLineOpensInItsOwnWindow) {
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0]->size(), QSize(CChildFrame::kWidth, CChildFrame::kHeight));
     EXPECT_EQ(frames[0]->Title(), QStringLiteral("Große Wiese"));
-    EXPECT_TRUE(frames[0]->View()->Caption().startsWith(QStringLiteral("3 Punkte - Große Wiese - GK9°"))) << frames[0]->View()->Caption().toStdString();
+    EXPECT_TRUE(frames[0]->View()->Caption().startsWith(QStringLiteral("3 Punkte - Große Wiese - GK9°")))
+        << frames[0]->View()->Caption().toStdString();
     EXPECT_EQ(app.MainFrame()->windowTitle(), QStringLiteral("Kuvo - Große Wiese"));
 }
 
@@ -177,7 +178,8 @@ TEST(Documents, OpenedFilesAreOfferedAgainAfterARestart) {
     QStringList texts;
     for (QAction* a : fileMenu->actions())
         if (a->isVisible() && !a->isSeparator()) texts << a->text();
-    EXPECT_TRUE(texts.contains(QStringLiteral("&1 ") + QString(file).replace(QStringLiteral("&"), QStringLiteral("&&"))))
+    EXPECT_TRUE(
+        texts.contains(QStringLiteral("&1 ") + QString(file).replace(QStringLiteral("&"), QStringLiteral("&&"))))
         << texts.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(texts.contains(QStringLiteral("Letzte Datei")));
 }
@@ -187,10 +189,11 @@ TEST(Documents, TheRecentFileListKeepsTheTenLatestNewestFirst) {
     CRecentFiles recent(config.Path(QStringLiteral("recent.ini")));
     for (int i = 1; i <= 12; ++i) recent.Add(QStringLiteral("/feld/%1.prj").arg(i));
     recent.Add(QStringLiteral("/feld/5.prj"));
-    const QStringList expected = {QStringLiteral("/feld/5.prj"),  QStringLiteral("/feld/12.prj"), QStringLiteral("/feld/11.prj"),
-                                  QStringLiteral("/feld/10.prj"), QStringLiteral("/feld/9.prj"),  QStringLiteral("/feld/8.prj"),
-                                  QStringLiteral("/feld/7.prj"),  QStringLiteral("/feld/6.prj"),  QStringLiteral("/feld/4.prj"),
-                                  QStringLiteral("/feld/3.prj")};
+    const QStringList expected = {QStringLiteral("/feld/5.prj"),  QStringLiteral("/feld/12.prj"),
+                                  QStringLiteral("/feld/11.prj"), QStringLiteral("/feld/10.prj"),
+                                  QStringLiteral("/feld/9.prj"),  QStringLiteral("/feld/8.prj"),
+                                  QStringLiteral("/feld/7.prj"),  QStringLiteral("/feld/6.prj"),
+                                  QStringLiteral("/feld/4.prj"),  QStringLiteral("/feld/3.prj")};
     EXPECT_EQ(recent.Files(), expected);
     EXPECT_EQ(CRecentFiles(config.Path(QStringLiteral("recent.ini"))).Files(), expected);
 }
@@ -341,7 +344,7 @@ TEST(StatusBar, ShowsTheDocumentsProgressTexts) {
     ASSERT_NE(frame.ActiveDocument(), nullptr);
     for (int i = 0; i < 1000; ++i) frame.ActiveDocument()->project.AddPoint(oPunkt{});
     EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("1000 Punkte geladen"));
-    frame.Ui().SetStatus("Kann Datei nicht \xF6" "ffnen !");
+    frame.Ui().SetStatus("Kann Datei nicht \366ffnen !");
     EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("Kann Datei nicht öffnen !"));
     frame.Ui().SetStatus("");
     EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("Bereit"));
@@ -355,7 +358,8 @@ TEST(StatusBar, AMessagesEchoGivesWayToTheNextCommand) {
     frame.Action(ID_FILE_NEW)->trigger();
     test::CDialogScript script({[](QDialog* d) { d->accept(); }});
     frame.Ui().ShowMessage("\n\n   Mittelwert 3512000,000 5800000,000\n   Standardabweichung 0,012", 0);
-    EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("Mittelwert 3512000,000 5800000,000 Standardabweichung 0,012"));
+    EXPECT_EQ(frame.statusBar()->currentMessage(),
+              QStringLiteral("Mittelwert 3512000,000 5800000,000 Standardabweichung 0,012"));
     frame.Action(ID_VIEW_TOOLBAR)->trigger();
     EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("Bereit"));
 

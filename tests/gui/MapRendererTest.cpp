@@ -95,8 +95,14 @@ const QRgb kWhite = 0xFFFFFF, kBlack = 0;
 
 TEST_F(Map, AFilledFieldShowsItsColourAndItsSubtractionAreaAWhiteHole) {
     doc.settings.FlVario = false;
-    Add({{0, 0, kTypeNewArea}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0},
-         {40, 40, kTypeSubtraction}, {60, 40, kTypeSubtraction}, {60, 60, kTypeSubtraction}, {40, 60, kTypeSubtraction}});
+    Add({{0, 0, kTypeNewArea},
+         {100, 0, 0},
+         {100, 100, 0},
+         {0, 100, 0},
+         {40, 40, kTypeSubtraction},
+         {60, 40, kTypeSubtraction},
+         {60, 60, kTypeSubtraction},
+         {40, 60, kTypeSubtraction}});
     Paint();
     EXPECT_EQ(PixelAt(20, 20), Q(doc.settings.ColFlaeche));
     EXPECT_EQ(PixelAt(80, 80), Q(doc.settings.ColFlaeche));
@@ -105,8 +111,14 @@ TEST_F(Map, AFilledFieldShowsItsColourAndItsSubtractionAreaAWhiteHole) {
 }
 
 TEST_F(Map, FieldColoursFollowTheirCodeWhenEachAreaHasItsOwnColour) {
-    Add({{0, 0, kTypeNewArea, "", "C7"}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0},
-         {200, 0, kTypeNewArea}, {300, 0, 0}, {300, 100, 0}, {200, 100, 0}});
+    Add({{0, 0, kTypeNewArea, "", "C7"},
+         {100, 0, 0},
+         {100, 100, 0},
+         {0, 100, 0},
+         {200, 0, kTypeNewArea},
+         {300, 0, 0},
+         {300, 100, 0},
+         {200, 100, 0}});
     Paint();
     EXPECT_EQ(PixelAt(50, 50), Q(AreaColour(doc.settings.ColFlaeche, 7)));
     EXPECT_EQ(PixelAt(250, 50), Q(AreaColour(doc.settings.ColFlaeche, 8)));
@@ -189,7 +201,12 @@ TEST_F(Map, ALineFarOutsideTheWindowDoesNotHideTheVisibleOne) {
 
 TEST_F(Map, PointSymbolsStandAtTheirPointsInTheirColours) {
     doc.settings.Punkte = true;
-    Add({{0, 0, kTypeSingle}, {100, 0, 33}, {200, 0, 36}, {0, 100, 38}, {100, 100, 45}, {200, 100, 28},
+    Add({{0, 0, kTypeSingle},
+         {100, 0, 33},
+         {200, 0, 36},
+         {0, 100, 38},
+         {100, 100, 45},
+         {200, 100, 28},
          {300, 100, 20}});
     Paint();
     const QPoint single = At(0, 0);
@@ -256,7 +273,9 @@ TEST_F(Map, WithDifferenceCodingPointsWithoutPartnerShowNothing) {
     doc.settings.Punkte = true;
     doc.settings.Besch = true;
     doc.settings.ViewCode = kCodeDiff;
-    Add({{0, 0, kTypeSingle, "A"}, {100, 0, kTypeSingle, "B"}, {50, 0, kTypeSingle, "C"},
+    Add({{0, 0, kTypeSingle, "A"},
+         {100, 0, kTypeSingle, "B"},
+         {50, 0, kTypeSingle, "C"},
          {50.02, 0.02, kTypeSingle, "C"}});
     doc.project.diffStart = 3;
     doc.project.points[2].ref = 3;
@@ -274,8 +293,12 @@ TEST_F(Map, LabelsStandWhereTheirMarkSendsThem) {
     doc.settings.Besch = true;
     doc.settings.HeightText = 12;
     // The labelled points stand well inside the frame, away from its labels.
-    Add({{-500, -500, kTypeSingle}, {0, 0, kTypeSingle, "Hof"}, {0, 300, kTypeSingle, ",Hof"},
-         {300, 0, kTypeSingle, "`Hof"}, {300, 300, kTypeSingle, "\xB4Hof"}, {800, 800, kTypeSingle}});
+    Add({{-500, -500, kTypeSingle},
+         {0, 0, kTypeSingle, "Hof"},
+         {0, 300, kTypeSingle, ",Hof"},
+         {300, 0, kTypeSingle, "`Hof"},
+         {300, 300, kTypeSingle, "\xB4Hof"},
+         {800, 800, kTypeSingle}});
     Paint();
     const int s = 60, m = 6;  // look beyond the symbol
     auto right = [&](QPoint c) { return QRect(c.x() + m, c.y() - s, s, 2 * s); };
@@ -345,7 +368,8 @@ TEST_F(Map, TheFrameHasAGraduatedBandAndTheGridIsGrey) {
     // A grid column: a grey pixel in the middle of the map height.
     int grey = 0;
     const int mid = (tf.frameRect.top + bottom) / 2;
-    for (int x = left + 2; x < right - 2; ++x) grey += (image.pixel(x, mid) & 0xFFFFFF) == (qRgb(140, 140, 140) & 0xFFFFFF);
+    for (int x = left + 2; x < right - 2; ++x)
+        grey += (image.pixel(x, mid) & 0xFFFFFF) == (qRgb(140, 140, 140) & 0xFFFFFF);
     EXPECT_GT(grey, 1);
 }
 
@@ -505,7 +529,7 @@ TEST_F(Map, TheFooterNeverCoversTheCoordinatesBelowTheFrame) {
         Paint(w, h);
         const QImage without = image;
         doc.settings.ShowMass = true;
-        doc.project.titel = "Gro\xDF" "e Wiese am M\xFChlbach";
+        doc.project.titel = "Gro\337e Wiese am M\xFChlbach";
         Paint(w, h);
         ASSERT_GT(map.gridLabelsBottom, 0);
         EXPECT_GT(map.footerTop, map.gridLabelsBottom);
@@ -523,8 +547,12 @@ TEST_F(Map, LabelsOfPointsOnOneSpotAreNotPrintedOverEachOther) {
     doc.settings.Punkte = doc.settings.Besch = true;
     doc.settings.FreeText = false;
     doc.settings.HeightText = 12;
-    Add({{0, 0, kTypeSingle, "MMMM"}, {0, 0, kTypeSingle, "MMMM"}, {300, 0, kTypeSingle, "Teich"},
-         {300, 0, kTypeSingle, "WWWW"}, {-300, -300, kTypeSingle}, {600, 300, kTypeSingle}});
+    Add({{0, 0, kTypeSingle, "MMMM"},
+         {0, 0, kTypeSingle, "MMMM"},
+         {300, 0, kTypeSingle, "Teich"},
+         {300, 0, kTypeSingle, "WWWW"},
+         {-300, -300, kTypeSingle},
+         {600, 300, kTypeSingle}});
     Paint();
     const int gh = QFontMetrics(map.LabelFont()).height();
     const auto band = [&](QPoint c, int row) { return QRect(c.x() + 4, c.y() + row * gh, 60, gh); };
@@ -559,8 +587,8 @@ TEST_F(Map, APrintedPageHoldsAFixedScaleOnALandscapeAndOnAPortraitSheet) {
         double mm;
     } cases[] = {{kA4Long, kA4Short, 10, 100}, {kA4Short, kA4Long, 10, 100}, {kA4Long, kA4Short, 12, 40}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " at 1:" +
-                     std::to_string(static_cast<int>(ScaleEntry(c.scaleIndex))));
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) +
+                     " at 1:" + std::to_string(static_cast<int>(ScaleEntry(c.scaleIndex))));
         doc.settings.Masstab = 0;
         map.tf = CViewTransform{};
         Paint();  // the window first shows the field, as before every print

@@ -307,8 +307,8 @@ TEST(Keyboard, AltOpensEveryMenuOfTheBarWithAndWithoutAProject) {
     EXPECT_EQ(opens(Qt::Key_D), QStringLiteral("&Datei"));
     EXPECT_EQ(opens(Qt::Key_A), QStringLiteral("&Ansicht"));
     frame.Action(ID_FILE_NEW)->trigger();
-    for (const auto& [key, title] : {std::pair{Qt::Key_D, "&Datei"}, {Qt::Key_B, "&Bearbeiten"},
-                                     {Qt::Key_A, "&Ansicht"}, {Qt::Key_F, "&Fenster"}})
+    for (const auto& [key, title] :
+         {std::pair{Qt::Key_D, "&Datei"}, {Qt::Key_B, "&Bearbeiten"}, {Qt::Key_A, "&Ansicht"}, {Qt::Key_F, "&Fenster"}})
         EXPECT_EQ(opens(key), QString::fromUtf8(title)) << title;
     // Without Alt the letter is the view's key: A fits the map.
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);

@@ -95,8 +95,8 @@ protected:
         // What a paint of the view's frame would find now.
         QImage probe(view->size(), QImage::Format_RGB32);
         QPainter p(&probe);
-        last_ = view->Tiles()->Draw(p, view->Renderer().tf, view->Renderer().tileServer,
-                                    TileCacheFolder(doc->settings), false, QPen());
+        last_ = view->Tiles()->Draw(p, view->Renderer().tf, view->Renderer().tileServer, TileCacheFolder(doc->settings),
+                                    false, QPen());
         return last_.waiting > 0;
     }
     QStringList CacheFiles() const {
@@ -166,8 +166,7 @@ TEST_F(TileMap, WhatIsNoImageIsALightCrossedBoxAndNeverCached) {
 }
 
 TEST_F(TileMap, AFirstStartHasNoBackgroundUntilOneIsChosen) {
-    Start([](const std::string&) { return CTileHttpServer::oResponse{.mode = CTileHttpServer::Mode::kStall}; },
-          false);
+    Start([](const std::string&) { return CTileHttpServer::oResponse{.mode = CTileHttpServer::Mode::kStall}; }, false);
     view->grab();
     QTest::qWait(200);
     EXPECT_EQ(view->Renderer().tileServer.serverIndex, -1);
@@ -194,9 +193,7 @@ TEST_F(TileMap, TilesUnderWayLeaveTheirPlaceEmptyAndTheStatusBarSaysSo) {
 }
 
 TEST_F(TileMap, EscGivesUpTheTilesUnderWayAndTheWindowMayCloseMeanwhile) {
-    Start([](const std::string&) {
-        return CTileHttpServer::oResponse{.mode = CTileHttpServer::Mode::kStall};
-    });
+    Start([](const std::string&) { return CTileHttpServer::oResponse{.mode = CTileHttpServer::Mode::kStall}; });
     view->grab();
     ASSERT_TRUE(Waiting());
     frame->Action(ID_CANCEL_DRAWING)->trigger();  // Esc

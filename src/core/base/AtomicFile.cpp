@@ -73,25 +73,40 @@ bool IsTempNameOf(std::string_view entry, std::string_view name) {
 
 std::string FailureReason(int errnum) {
     switch (errnum) {
-        case 0: return std::string();
+        case 0:
+            return std::string();
         case ENOSPC:
-        case EDQUOT: return "Datentr\xE4ger voll";
-        case EROFS: return "Datentr\xE4ger schreibgesch\xFCtzt";
+        case EDQUOT:
+            return "Datentr\xE4ger voll";
+        case EROFS:
+            return "Datentr\xE4ger schreibgesch\xFCtzt";
         case EACCES:
-        case EPERM: return "keine Berechtigung";
-        case ELOOP: return "zu viele symbolische Verkn\xFCpfungen";
-        case ENOENT: return "Ordner nicht vorhanden";
-        case ENOTDIR: return "ein Teil des Pfades ist kein Ordner";
-        case EISDIR: return "ist ein Ordner";
-        case ENAMETOOLONG: return "Name zu lang";
-        case EFBIG: return "Datei zu gro\xDF";
-        case EIO: return "Ein-/Ausgabefehler des Datentr\xE4gers";
+        case EPERM:
+            return "keine Berechtigung";
+        case ELOOP:
+            return "zu viele symbolische Verkn\xFCpfungen";
+        case ENOENT:
+            return "Ordner nicht vorhanden";
+        case ENOTDIR:
+            return "ein Teil des Pfades ist kein Ordner";
+        case EISDIR:
+            return "ist ein Ordner";
+        case ENAMETOOLONG:
+            return "Name zu lang";
+        case EFBIG:
+            return "Datei zu gro\xDF";
+        case EIO:
+            return "Ein-/Ausgabefehler des Datentr\xE4gers";
         case EMFILE:
-        case ENFILE: return "zu viele offene Dateien";
+        case ENFILE:
+            return "zu viele offene Dateien";
         case ETXTBSY:
-        case EBUSY: return "Datei in Benutzung";
-        case ECANCELED: return "abgebrochen";
-        default: return std::strerror(errnum);
+        case EBUSY:
+            return "Datei in Benutzung";
+        case ECANCELED:
+            return "abgebrochen";
+        default:
+            return std::strerror(errnum);
     }
 }
 

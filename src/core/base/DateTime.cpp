@@ -37,19 +37,15 @@ double DoubleAt(std::string_view text, std::size_t pos) {
 
 double Mod(double x, double n) { return (x / n - std::trunc(x / n)) * n; }
 
-double HoursOf(int hour, int minute, double seconds) {
-    return hour + minute / 60.0 + seconds / 3600.0;
-}
+double HoursOf(int hour, int minute, double seconds) { return hour + minute / 60.0 + seconds / 3600.0; }
 
 double ToJulian(int day, int month, int year, double hours, int* weekday) {
     // Wide types: the numbers may come straight from a file.
     const long long y = month < 3 ? static_cast<long long>(year) - 1 : year;
     const long long m = month < 3 ? static_cast<long long>(month) + 12 : month;
-    const bool julianCalendar =
-        year < 1582 || (year == 1582 && (month < 10 || (month == 10 && day < 5)));
+    const bool julianCalendar = year < 1582 || (year == 1582 && (month < 10 || (month == 10 && day < 5)));
     const long long b = julianCalendar ? -2 : y / 400 - y / 100;
-    const double jd =
-        std::trunc((m + 1) * 30.6001) + std::trunc(y * 365.25) + b + 1720996.5 + day + hours / 24.0;
+    const double jd = std::trunc((m + 1) * 30.6001) + std::trunc(y * 365.25) + b + 1720996.5 + day + hours / 24.0;
     if (weekday) *weekday = std::isfinite(jd) && std::fabs(jd) < kMaxJulian ? WeekdayOf(jd) : 0;
     return jd;
 }
@@ -69,8 +65,8 @@ oDateTime FromJulian(double jd) {
     }
     const double c = std::trunc((a - 122.1) / 365.25);
     const double e = std::trunc((a - std::trunc(365.25 * c)) / 30.6001);
-    r.day = static_cast<int>(a - std::trunc(365.25 * c) - std::trunc(30.6001 * e) +
-                             Mod(jd + 0.5 - r.hours / 24.0, 1.0));
+    r.day =
+        static_cast<int>(a - std::trunc(365.25 * c) - std::trunc(30.6001 * e) + Mod(jd + 0.5 - r.hours / 24.0, 1.0));
     r.month = static_cast<int>(e < 14.0 ? e - 1.0 : e - 13.0);
     r.year = static_cast<int>(r.month > 2 ? c - 4716.0 : c - 4715.0);
     return r;
@@ -80,8 +76,7 @@ double NowJulian() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm utc{};
     gmtime_r(&now, &utc);
-    return ToJulian(utc.tm_mday, utc.tm_mon + 1, utc.tm_year + 1900,
-                    HoursOf(utc.tm_hour, utc.tm_min, utc.tm_sec));
+    return ToJulian(utc.tm_mday, utc.tm_mon + 1, utc.tm_year + 1900, HoursOf(utc.tm_hour, utc.tm_min, utc.tm_sec));
 }
 
 std::string FormatDateTime(double jd) {
@@ -99,8 +94,7 @@ std::string FormatDateTime(double jd) {
     const int minute = static_cast<int>(t / 600000 % 60);
     const int second = static_cast<int>(t / 10000 % 60);
     char buf[80];
-    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d_%02d:%02d:%02d", d.day, d.month, d.year, hour,
-                  minute, second);
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d_%02d:%02d:%02d", d.day, d.month, d.year, hour, minute, second);
     return buf;
 }
 

@@ -69,9 +69,7 @@ const oSettings kDefaults{};
 
 bool Flag(std::string_view v) { return LeadingInt(v) == 1; }
 
-int Int(std::string_view v) {
-    return static_cast<int>(std::clamp<long long>(LeadingInt(v), INT_MIN, INT_MAX));
-}
+int Int(std::string_view v) { return static_cast<int>(std::clamp<long long>(LeadingInt(v), INT_MIN, INT_MAX)); }
 
 int IndexOr(std::string_view v, int lo, int hi, int fallback) {
     const long long i = LeadingInt(v);
@@ -109,29 +107,21 @@ const Key kKeys[] = {
     {"AktDir=", [](Target& t, Value v) { t.s.AktDir = v; }},
     {"ColText=", [](Target& t, Value v) { t.s.ColText = Colour(v, kDefaults.ColText); }},
     {"HeightText=", [](Target& t, Value v) { t.s.HeightText = Clamped(v, kMinSize, kMaxSize); }},
-    {"HeightSymbol=",
-     [](Target& t, Value v) { t.s.HeightSymbol = Clamped(v, kMinSize, kMaxSize); }},
-    {"LineBright=",
-     [](Target& t, Value v) { t.s.LineBright = Clamped(v, kMinLineWidth, kMaxLineWidth); }},
-    {"defPkt=",
-     [](Target& t, Value v) { t.s.defPkt = IndexOr(v, 0, kMaxPointType, kDefaults.defPkt); }},
-    {"Masstab=",
-     [](Target& t, Value v) { t.s.Masstab = IndexOr(v, 0, kMaxScaleIndex, kDefaults.Masstab); }},
+    {"HeightSymbol=", [](Target& t, Value v) { t.s.HeightSymbol = Clamped(v, kMinSize, kMaxSize); }},
+    {"LineBright=", [](Target& t, Value v) { t.s.LineBright = Clamped(v, kMinLineWidth, kMaxLineWidth); }},
+    {"defPkt=", [](Target& t, Value v) { t.s.defPkt = IndexOr(v, 0, kMaxPointType, kDefaults.defPkt); }},
+    {"Masstab=", [](Target& t, Value v) { t.s.Masstab = IndexOr(v, 0, kMaxScaleIndex, kDefaults.Masstab); }},
     {"StartMasstab=",
-     [](Target& t, Value v) {
-         t.s.StartMasstab = IndexOr(v, 0, kMaxScaleIndex, kDefaults.StartMasstab);
-     }},
+     [](Target& t, Value v) { t.s.StartMasstab = IndexOr(v, 0, kMaxScaleIndex, kDefaults.StartMasstab); }},
     {"ViewCode=", [](Target& t, Value v) { t.s.ViewCode = Int(v); }},
     {"ColFlaeche=", [](Target& t, Value v) { t.s.ColFlaeche = Colour(v, kDefaults.ColFlaeche); }},
     {"ColLine=", [](Target& t, Value v) { t.s.ColLine = Colour(v, kDefaults.ColLine); }},
     {"Refresh=", [](Target& t, Value v) { t.s.Refresh = Flag(v); }},
-    {"RefreshZeit=",
-     [](Target& t, Value v) { t.s.RefreshZeit = Clamped(v, 1, kMaxRefreshSeconds); }},
+    {"RefreshZeit=", [](Target& t, Value v) { t.s.RefreshZeit = Clamped(v, 1, kMaxRefreshSeconds); }},
     {"AktExtension=", [](Target& t, Value v) { t.s.AktExtension = v; }},
     {"Layer=", [](Target& t, Value v) { t.s.Layer = v; }},
     {"OSMPath=", [](Target& t, Value v) { t.s.OSMPath = v; }},
-    {"OSMServer=",
-     [](Target& t, Value v) { t.s.OSMServer = IndexOr(v, -1, INT_MAX, kDefaults.OSMServer); }},
+    {"OSMServer=", [](Target& t, Value v) { t.s.OSMServer = IndexOr(v, -1, INT_MAX, kDefaults.OSMServer); }},
     {"OSMOnline=", [](Target& t, Value v) { t.s.OSMOnline = Flag(v); }},
     {"UndoSpeicher=", [](Target& t, Value v) { t.s.UndoSpeicher = Clamped(v, 0, INT_MAX); }},
     {"COMPort=", [](Target& t, Value v) { t.s.COMPort = IndexOr(v, 1, INT_MAX, -1); }},  // -1: none
@@ -141,8 +131,7 @@ const Key kKeys[] = {
          t.s.COMBaud = baud > 0 && baud <= LONG_MAX ? static_cast<long>(baud) : kDefaults.COMBaud;
      }},
     {"COMDevice=", [](Target& t, Value v) { t.s.COMDevice = v; }},
-    {"KoordSystem=",
-     [](Target& t, Value v) { t.s.KoordSystem = IndexOr(v, 0, 2, kDefaults.KoordSystem); }},
+    {"KoordSystem=", [](Target& t, Value v) { t.s.KoordSystem = IndexOr(v, 0, 2, kDefaults.KoordSystem); }},
     // Degrees on the globe, or -999 for "automatic"; anything else would make
     // every conversion of a new project give no number.
     {"ZentralMeridian=",
@@ -198,8 +187,7 @@ public:
     // "%.2f", independent of the locale the GUI may have set.
     void Fixed2(std::string_view key, double value) {
         char buf[400];
-        const auto [end, ec] =
-            std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
         Text(key, ec == std::errc() ? std::string_view(buf, end - buf) : std::string_view("0.00"));
     }
     const std::string& Result() const { return out_; }
@@ -313,8 +301,7 @@ bool ReadSettings(oSettings& settings, oPlacement* placement, bool* fixedStartSc
     std::FILE* file = std::fopen(SettingsFilePath().c_str(), "rbe");
     if (!file) return false;
     Target target{settings, place};
-    for (std::string line = ReadLine(file); !line.empty(); line = ReadLine(file))
-        ApplyLine(line, target);
+    for (std::string line = ReadLine(file); !line.empty(); line = ReadLine(file)) ApplyLine(line, target);
     std::fclose(file);
 
     if (fixedStartScale && settings.StartMasstab > 0) *fixedStartScale = true;

@@ -9,35 +9,34 @@
 namespace kuvo {
 
 constexpr std::uint32_t Rgb(int r, int g, int b) {
-    return static_cast<std::uint32_t>(r) | static_cast<std::uint32_t>(g) << 8 |
-           static_cast<std::uint32_t>(b) << 16;
+    return static_cast<std::uint32_t>(r) | static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(b) << 16;
 }
 
 struct oSettings {
-    bool Besch = false;       // point labels
-    bool Laengen = false;     // segment lengths
-    bool Gitter = true;       // grid
-    bool LayerShown = true;   // key "Layer?": background layer shown
-    bool Area = true;         // areas
-    bool Fill = true;         // areas filled, not outlined
-    bool Linie = true;        // lines
-    bool Punkte = false;      // point symbols
-    bool Refresh = false;     // automatic reload
-    bool FreeText = true;     // labels on a white background
-    bool FlVario = true;      // area colours chosen per area
-    bool ShowMass = true;     // numeric scale in the footer
-    bool ShowLegende = true;  // legend
-    int ViewCode = 0;         // colour coding bits; 0x10, 0x20 differences
-    int KoordSystem = 0;      // of new projects: 0 geographic, 1 Gauss-Krueger, 2 UTM
-    int ZentralMeridian = 9;  // degrees
-    int Masstab = 0;          // index into the scale table, 0 automatic
-    int StartMasstab = 0;     // scale index at start, 0 none
-    bool ShowSymbols = true;  // toolbar
-    int RefreshZeit = 5;      // seconds between automatic reloads
-    int LayerOrder = 0;       // layer under (0) or over (1) the project
-    int HeightText = 8;       // text size factor
-    int HeightSymbol = 16;    // symbol size, pixels
-    int LineBright = 2;       // line width, pixels
+    bool Besch = false;                           // point labels
+    bool Laengen = false;                         // segment lengths
+    bool Gitter = true;                           // grid
+    bool LayerShown = true;                       // key "Layer?": background layer shown
+    bool Area = true;                             // areas
+    bool Fill = true;                             // areas filled, not outlined
+    bool Linie = true;                            // lines
+    bool Punkte = false;                          // point symbols
+    bool Refresh = false;                         // automatic reload
+    bool FreeText = true;                         // labels on a white background
+    bool FlVario = true;                          // area colours chosen per area
+    bool ShowMass = true;                         // numeric scale in the footer
+    bool ShowLegende = true;                      // legend
+    int ViewCode = 0;                             // colour coding bits; 0x10, 0x20 differences
+    int KoordSystem = 0;                          // of new projects: 0 geographic, 1 Gauss-Krueger, 2 UTM
+    int ZentralMeridian = 9;                      // degrees
+    int Masstab = 0;                              // index into the scale table, 0 automatic
+    int StartMasstab = 0;                         // scale index at start, 0 none
+    bool ShowSymbols = true;                      // toolbar
+    int RefreshZeit = 5;                          // seconds between automatic reloads
+    int LayerOrder = 0;                           // layer under (0) or over (1) the project
+    int HeightText = 8;                           // text size factor
+    int HeightSymbol = 16;                        // symbol size, pixels
+    int LineBright = 2;                           // line width, pixels
     std::uint32_t ColLayer = Rgb(140, 140, 140);  // layer pen; not stored
     int defPkt = 1;                               // point type of points set from the map
     std::uint32_t ColFlaeche = 255;
@@ -54,10 +53,10 @@ struct oSettings {
     // Selected tile server, -1 none: none until the user picks one (the
     // servers of the table may want a key, and a map of boxes helps nobody).
     int OSMServer = -1;
-    bool OSMOnline = false;      // fetch every tile instead of using the cache
-    int COMPort = -1;            // serial port number, -1 none; COMn is /dev/ttyS<n-1>
+    bool OSMOnline = false;  // fetch every tile instead of using the cache
+    int COMPort = -1;        // serial port number, -1 none; COMn is /dev/ttyS<n-1>
     long COMBaud = 4800;
-    std::string COMDevice;       // serial device of the last recording, "" none
+    std::string COMDevice;  // serial device of the last recording, "" none
     // Megabytes all undo steps of a project may take; 0: a quarter of the
     // machine's memory. Written only when set.
     int UndoSpeicher = 0;
@@ -97,8 +96,7 @@ oSettings DefaultSettings();
 // goes to *placement (reset to its defaults first); *fixedStartScale is
 // switched on (never off) when StartMasstab is above 0. Creates nothing.
 // Returns whether the file could be opened; without it the defaults stand.
-bool ReadSettings(oSettings& settings, oPlacement* placement = nullptr,
-                  bool* fixedStartScale = nullptr);
+bool ReadSettings(oSettings& settings, oPlacement* placement = nullptr, bool* fixedStartScale = nullptr);
 
 // Replaces the settings file atomically, creating its folder when missing.
 // Returns whether it was written; on failure the old file stays as it was.

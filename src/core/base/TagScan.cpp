@@ -17,8 +17,8 @@ char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned 
 std::size_t FindNoCase(std::string_view text, std::string_view what, std::size_t from) {
     if (what.empty()) return from <= text.size() ? from : kNotFound;
     if (from > text.size() || text.size() - from < what.size()) return kNotFound;
-    const auto it = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), what.begin(),
-                                what.end(), [](char a, char b) { return Lower(a) == Lower(b); });
+    const auto it = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), what.begin(), what.end(),
+                                [](char a, char b) { return Lower(a) == Lower(b); });
     return it == text.end() ? kNotFound : static_cast<std::size_t>(it - text.begin());
 }
 
@@ -91,8 +91,8 @@ std::optional<double> NumberAfter(std::string_view text, std::string_view key, s
     const std::size_t lead = rest.find_first_not_of(" \t");
     if (lead == kNotFound) return std::nullopt;
     rest.remove_prefix(lead);
-    if (rest.empty() || !(std::isdigit(static_cast<unsigned char>(rest[0])) || rest[0] == '-' || rest[0] == '+' ||
-                          rest[0] == '.'))
+    if (rest.empty() ||
+        !(std::isdigit(static_cast<unsigned char>(rest[0])) || rest[0] == '-' || rest[0] == '+' || rest[0] == '.'))
         return std::nullopt;
     return LeadingDouble(rest);
 }
@@ -194,11 +194,20 @@ std::string Cp1252ToXmlText(std::string_view text) {
     escaped.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            default: escaped += c;
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            default:
+                escaped += c;
         }
     }
     return Cp1252ToUtf8(escaped);
@@ -282,7 +291,8 @@ std::vector<std::string_view> BoundPrefixes(std::string_view text, const std::ve
         const auto value = AttributeValue(text.substr(at), std::string("xmlns:") + std::string(prefix));
         if (prefix.empty() || !value) continue;
         for (const std::string_view ns : namespaces)
-            if (value->substr(0, ns.size()) == ns && std::find(prefixes.begin(), prefixes.end(), prefix) == prefixes.end())
+            if (value->substr(0, ns.size()) == ns &&
+                std::find(prefixes.begin(), prefixes.end(), prefix) == prefixes.end())
                 prefixes.push_back(prefix);
     }
     return prefixes;

@@ -130,7 +130,8 @@ std::string_view CLineReader::NextView() {
         const std::size_t rest = std::min<std::size_t>(bytes_.size() - start, 1001);
         const void* lf = std::memchr(bytes_.data() + start, '\n', rest);
         const bool whole = lf || start + rest == bytes_.size();
-        const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - bytes_.data()) : bytes_.size();
+        const std::size_t end =
+            lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - bytes_.data()) : bytes_.size();
         std::size_t stop = end;
         while (stop > start && bytes_[stop - 1] == '\r') --stop;
         if (whole && end - start <= 1000 && !HasControlByte(bytes_.data() + start, stop - start)) {
@@ -164,7 +165,9 @@ int FieldCount(std::string_view text, char separator) {
     return count;
 }
 
-std::string GetField(std::string_view text, char separator, int n) { return std::string(FieldView(text, separator, n)); }
+std::string GetField(std::string_view text, char separator, int n) {
+    return std::string(FieldView(text, separator, n));
+}
 
 std::string_view FieldView(std::string_view text, char separator, int n) {
     std::string_view result;
@@ -214,8 +217,7 @@ bool StartsWithNumber(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && IsSpace(text[i])) ++i;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    return i < text.size() &&
-           (IsDigit(text[i]) || (text[i] == '.' && i + 1 < text.size() && IsDigit(text[i + 1])));
+    return i < text.size() && (IsDigit(text[i]) || (text[i] == '.' && i + 1 < text.size() && IsDigit(text[i + 1])));
 }
 
 double LeadingDouble(std::string_view text) {
@@ -225,12 +227,11 @@ double LeadingDouble(std::string_view text) {
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
     // from_chars would also take "inf", "nan" and a second sign.
     const bool number =
-        i < text.size() &&
-        (IsDigit(text[i]) || (text[i] == '.' && i + 1 < text.size() && IsDigit(text[i + 1])));
+        i < text.size() && (IsDigit(text[i]) || (text[i] == '.' && i + 1 < text.size() && IsDigit(text[i + 1])));
     if (!number) return 0.0;
     double value = 0.0;
-    const auto [ptr, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value,
-                                           std::chars_format::general);
+    const auto [ptr, ec] =
+        std::from_chars(text.data() + i, text.data() + text.size(), value, std::chars_format::general);
     (void)ptr;
     if (ec != std::errc()) return 0.0;
     return negative ? -value : value;
@@ -272,8 +273,8 @@ std::string StrF(const char* format, ...) {
 
 std::string WithThousandsDots(std::string_view digits, int maxDots) {
     const std::size_t len = digits.size();
-    const std::size_t dots = std::min<std::size_t>(maxDots > 0 ? static_cast<std::size_t>(maxDots) : 0,
-                                                   len > 0 ? (len - 1) / 3 : 0);
+    const std::size_t dots =
+        std::min<std::size_t>(maxDots > 0 ? static_cast<std::size_t>(maxDots) : 0, len > 0 ? (len - 1) / 3 : 0);
     std::string out;
     out.reserve(len + dots);
     for (std::size_t i = 0; i < len; ++i) {

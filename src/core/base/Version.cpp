@@ -21,8 +21,7 @@ std::string VersionTextFrom(const std::string& fileVersion) {
     // Missing parts count as 0, so "1.8" reads as 1.8.0.0.
     int part[4];
     for (int i = 0; i < 4; ++i)
-        part[i] = static_cast<int>(
-            std::clamp<long long>(LeadingInt(GetField(fileVersion, '.', i)), INT_MIN, INT_MAX));
+        part[i] = static_cast<int>(std::clamp<long long>(LeadingInt(GetField(fileVersion, '.', i)), INT_MIN, INT_MAX));
     char buf[64];
     if (part[3] == 0 || part[3] == 49)
         std::snprintf(buf, sizeof buf, "%d.%d.%d", part[0], part[1], part[2]);

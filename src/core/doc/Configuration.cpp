@@ -13,11 +13,11 @@ namespace kuvo {
 namespace {
 
 constexpr std::array<oColourEntry, 7> kLineColourTable = {{
-    {"gelb", 3662305},    // 225, 225, 55
-    {"rot", 255},         // 255, 0, 0
-    {"gr\xFCn", 3662135}, // 55, 225, 55
-    {"blau", 16711680},   // 0, 0, 255
-    {"grau", 9211020},    // 140, 140, 140
+    {"gelb", 3662305},     // 225, 225, 55
+    {"rot", 255},          // 255, 0, 0
+    {"gr\xFCn", 3662135},  // 55, 225, 55
+    {"blau", 16711680},    // 0, 0, 255
+    {"grau", 9211020},     // 140, 140, 140
     {"schwarz", 0},
     {"mehrfarbig", kMultiColour},
 }};
@@ -39,7 +39,7 @@ constexpr std::array<const char*, 3> kProjectionTable = {"geographisch", "UTM", 
 // Entry i > 0 is the zone of central meridian 6i - 3 (UTM) or 3i (GK).
 constexpr std::array<const char*, 5> kUtmMeridians = {"auto", " 3\xB0  31..", " 9\xB0  32..", "15\xB0  33..",
                                                       "21\xB0  34.."};
-constexpr std::array<const char*, 6> kGkMeridians = {"auto",      " 3\xB0  1..", " 6\xB0  2..",
+constexpr std::array<const char*, 6> kGkMeridians = {"auto",        " 3\xB0  1..", " 6\xB0  2..",
                                                      " 9\xB0  3..", "12\xB0  4..", "15\xB0  5.."};
 
 constexpr oIntRange kSizeRange{3, 100};
@@ -81,9 +81,7 @@ int ColourEntryOf(std::span<const oColourEntry> list, std::uint32_t value) {
     return it == list.end() ? 0 : static_cast<int>(it - list.begin());
 }
 
-KoordSystem SystemOfProjectionEntry(int entry) {
-    return entry == 1 ? kUtm : entry == 2 ? kGaussKrueger : kGeographic;
-}
+KoordSystem SystemOfProjectionEntry(int entry) { return entry == 1 ? kUtm : entry == 2 ? kGaussKrueger : kGeographic; }
 
 int ProjectionEntryOf(KoordSystem system) { return system == kGeographic ? 0 : 3 - system; }
 

@@ -24,7 +24,7 @@ namespace {
 const char* const kAskForm = "\nFormat der Export-Datei:";
 const char* const kFormButtons = "kurz|mit Status";
 const char* const kAskEditDone = "\nFertig bearbeitet?";
-const char* const kEditDoneButtons = "\xDC" "bernehmen|Verwerfen";
+const char* const kEditDoneButtons = "\334bernehmen|Verwerfen";
 const char* const kEditorFailed = "\n\n     Editor \"%s\" kann nicht gestartet werden !";
 constexpr FormatCommandId kExportCommand = kCmdExportAsc;
 constexpr FormatCommandId kImportCommand = kCmdImportAsc;

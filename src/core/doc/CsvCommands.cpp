@@ -22,7 +22,7 @@ constexpr oImportSteps kAddToProject{.reloadSource = false};
 }  // namespace
 
 void CmdImportCsv(CKuvoDoc& doc) {
-    const int kind = doc.Ui().Ask(" Import als", "Punkte|Fl\xE4" "che|Linie", true);
+    const int kind = doc.Ui().Ask(" Import als", "Punkte|Fl\344che|Linie", true);
     if (kind < 1 || kind > 3) return;
     static const char* const kAs[] = {"punkte", "flaeche", "linie"};
     // The imported kind is drawn.

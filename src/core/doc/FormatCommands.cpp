@@ -20,7 +20,7 @@
 
 namespace kuvo {
 
-const char* const kAskOverwrite = "\xDC" "berschreiben der vorhandenen Datei?";
+const char* const kAskOverwrite = "\334berschreiben der vorhandenen Datei?";
 
 namespace {
 

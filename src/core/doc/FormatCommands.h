@@ -55,7 +55,7 @@ void ShowReadNote(CKuvoDoc& doc, const oReadResult& result);
 
 // How an import command treats the document around the read.
 struct oImportSteps {
-    bool reloadSource = true;  // the file becomes the document's reload source, diffStart its first point
+    bool reloadSource = true;          // the file becomes the document's reload source, diffStart its first point
     const char* reloadKind = nullptr;  // the extension the reload dispatches on; nullptr: the file's own
 };
 

@@ -28,16 +28,15 @@ namespace {
 
 // Messages stand in the middle of the message dialog, hence the leading
 // line breaks and blanks.
-const char* const kCannotOpen = "\n\n              Kann Datei nicht \xF6" "ffnen !";
+const char* const kCannotOpen = "\n\n              Kann Datei nicht \366ffnen !";
 const char* const kNotKuvo = "\n\n              Keine Kuvo Datei !";
 const char* const kCannotWrite = "\n\n              Kann Datei nicht schreiben !";
 const char* const kNotPrj = "\n\n              Datei nicht im PRJ-Format !";
 const char* const kSaveDamaged =
-    "\nDie Datei war beim \xD6" "ffnen besch\xE4" "digt:\n%s\n\n"
-    "\xDC" "berschrieben ginge verloren, was hinter dem Schaden steht.";
+    "\nDie Datei war beim \326ffnen besch\344digt:\n%s\n\n"
+    "\334berschrieben ginge verloren, was hinter dem Schaden steht.";
 const char* const kClaimed = "\n\n     %s wird gerade von %s geschrieben !";
 constexpr int kDifferenceBits = 0x10 | 0x20;
-
 
 }  // namespace
 
@@ -142,13 +141,12 @@ bool CKuvoDoc::OnOpenDocument(const std::string& path) {
     }
 
     int appended = -1;
-    if (result > 0 && ext == "csv" && app.secondProject == this && app.firstProject &&
-        app.firstProject != this)
+    if (result > 0 && ext == "csv" && app.secondProject == this && app.firstProject && app.firstProject != this)
         appended = AppendToFirstProject();
 
     if (result == -1 || result == 0) {
         ui.ShowMessage(kCannotOpen);
-        ui.SetStatus("Kann Datei nicht \xF6" "ffnen !");
+        ui.SetStatus("Kann Datei nicht \366ffnen !");
         return false;
     }
     if (result == -2) {
@@ -195,7 +193,7 @@ bool CKuvoDoc::OnOpenDocument(const std::string& path) {
 
     if (appended >= 0) {
         ui.ShowMessage(StrF("%d Punkte am Projekt '%s' angeh\xE4ngt!", appended,
-                              Utf8ToCp1252(app.firstProject->pathName).c_str()));
+                            Utf8ToCp1252(app.firstProject->pathName).c_str()));
         SetModified(false);
     }
     ShowWhatTheProjectHolds();
@@ -256,7 +254,7 @@ void CKuvoDoc::ShowWhatTheProjectHolds() {
     };
     if (points) turnOn(settings.Punkte, "Punkte");
     if (lines) turnOn(settings.Linie, "Linien");
-    if (areas) turnOn(settings.Area, "Fl\xE4" "chen");
+    if (areas) turnOn(settings.Area, "Fl\344chen");
     StoreAppSettings(app, settings);
     ui.SetStatus("Eingeblendet: " + shown);
 }
@@ -288,8 +286,8 @@ bool CKuvoDoc::OnSaveDocument(const std::string& path) {
     // Another writer of the same file (a recording into it) would lose its
     // points to this save, or this save's to its next one.
     if (!ClaimFile(path)) {
-        ui.ShowMessage(StrF(kClaimed, Utf8ToCp1252(path.substr(path.rfind('/') + 1)).c_str(),
-                            Utf8ToCp1252(claimHolder_).c_str()));
+        ui.ShowMessage(
+            StrF(kClaimed, Utf8ToCp1252(path.substr(path.rfind('/') + 1)).c_str(), Utf8ToCp1252(claimHolder_).c_str()));
         return false;
     }
     // Other versions would label a 4.2 layout wrongly and corrupt the point
@@ -327,10 +325,13 @@ std::string CKuvoDoc::SaveAsProposal() const {
 bool CKuvoDoc::Save() {
     if (pathName.empty()) return SaveAs();
     if (!openWarning.empty() && pathName == filePath && !damageAccepted_) {
-        switch (ui.Ask(StrF(kSaveDamaged, openWarning.c_str()), "Speichern unter|\xDC" "berschreiben", true)) {
-            case 1: return SaveAs();
-            case 2: break;
-            default: return false;
+        switch (ui.Ask(StrF(kSaveDamaged, openWarning.c_str()), "Speichern unter|\334berschreiben", true)) {
+            case 1:
+                return SaveAs();
+            case 2:
+                break;
+            default:
+                return false;
         }
         damageAccepted_ = true;
     }
@@ -392,7 +393,7 @@ void CKuvoDoc::AfterBulkDelete() {
 }
 
 void CKuvoDoc::DeleteAllAreas() {
-    TakeUndoSnapshot("alle Fl\xE4" "chen l\xF6schen");
+    TakeUndoSnapshot("alle Fl\344chen l\xF6schen");
     project.RemovePointsIf([](const oPunkt& p) {
         return p.type == kTypeAreaPoint || p.type == kTypeSubtraction || p.type == kTypeNewArea;
     });
@@ -442,11 +443,11 @@ bool CKuvoDoc::InsertSubtractionArea(const std::string& path) {
     CFlaeche hole;
     // An unreadable file must change nothing, not even the undo copy.
     if (!ReadConverted(path, hole)) return false;
-    TakeUndoSnapshot("Abzugsfl\xE4" "che einf\xFCgen");
-    if (hole.singleCount < hole.count &&
-        (project.minY > hole.minY || hole.maxY > project.maxY || project.minX > hole.minX || hole.maxX > project.maxX)) {
+    TakeUndoSnapshot("Abzugsfl\344che einf\xFCgen");
+    if (hole.singleCount < hole.count && (project.minY > hole.minY || hole.maxY > project.maxY ||
+                                          project.minX > hole.minX || hole.maxX > project.maxX)) {
         ui.ShowMessage(
-            "\n\n           Abzugsfl\xE4" "che liegt nicht\n           innerhalb der Ursprungsfl\xE4" "che !\n\n"
+            "\n\n           Abzugsfl\344che liegt nicht\n           innerhalb der Ursprungsfl\344che !\n\n"
             "           Operation nicht m\xF6glich !\n");
         return false;
     }
@@ -478,7 +479,7 @@ bool CKuvoDoc::InsertSubtractionArea(const std::string& path) {
 }
 
 void CKuvoDoc::DeleteSubtractionAreas() {
-    TakeUndoSnapshot("alle Abzugsfl\xE4" "chen l\xF6schen");
+    TakeUndoSnapshot("alle Abzugsfl\344chen l\xF6schen");
     bool haveAreaPoint = false;
     oPunkt lastArea;
     project.RemovePointsIf([&](const oPunkt& p) {
@@ -522,7 +523,8 @@ void CKuvoDoc::ApplyCoordinateSystem(KoordSystem k, int m, int heightText, int h
     settings.HeightSymbol = heightSymbol;
     settings.LineBright = lineBright;
     if (k != project.koorType || m != project.meridian) {
-        if (project.koorType == kGeographic && m == kAutoMeridian) m = MeridianNearest(k, (project.minX + project.maxX) / 2);
+        if (project.koorType == kGeographic && m == kAutoMeridian)
+            m = MeridianNearest(k, (project.minX + project.maxX) / 2);
         // An automatic target meridian is fixed by the first point for the
         // conversion but stays automatic in the project.
         project.TransformAll(k, m, project.koorType, project.meridian);
@@ -612,7 +614,8 @@ bool CKuvoDoc::Reload() {
                 project.diffStart = read.diffStart;
             }
             project.SelectArea(0);
-            if (project.ComputeExtent(kMaskSingle | kMaskLine | kMaskArea) == 0 && layer && layer->ComputeExtent() > 0) {
+            if (project.ComputeExtent(kMaskSingle | kMaskLine | kMaskArea) == 0 && layer &&
+                layer->ComputeExtent() > 0) {
                 project.minX = layer->minX, project.maxX = layer->maxX;
                 project.minY = layer->minY, project.maxY = layer->maxY;
             }
@@ -629,7 +632,7 @@ bool CKuvoDoc::Reload() {
         std::tm local{};
         const bool haveTime = localtime_r(&started, &local) != nullptr;
         ui.SetStatus(StrF("%02d:%02d:%02d - Neu gelesen von %s", haveTime ? local.tm_hour : -1,
-                            haveTime ? local.tm_min : -1, haveTime ? local.tm_sec : -1, Utf8ToCp1252(filePath).c_str()));
+                          haveTime ? local.tm_min : -1, haveTime ? local.tm_sec : -1, Utf8ToCp1252(filePath).c_str()));
         fileTime = time;
     } else {
         ui.SetStatus(StrF("Fehler beim Lesen von %s", Utf8ToCp1252(filePath).c_str()));
@@ -645,15 +648,13 @@ bool CKuvoDoc::Reload() {
 
 // --- edit operations -----------------------------------------------------------
 
-bool CKuvoDoc::CanMask() const {
-    return app.firstProject && app.firstProject != this && app.secondProject;
-}
+bool CKuvoDoc::CanMask() const { return app.firstProject && app.firstProject != this && app.secondProject; }
 
 void CKuvoDoc::MaskByFirstProject() {
     if (!CanMask()) return;
     CFlaeche& mask = app.firstProject->project;
     if (mask.areaCount < 1) return;
-    TakeUndoSnapshot("Projekt \xFC" "ber 1. Projekt maskieren");
+    TakeUndoSnapshot("Projekt \374ber 1. Projekt maskieren");
     ui.SetWaitCursor(true);
     // Positions are compared in the mask's system; a project in another one
     // would otherwise lose every point.
@@ -668,7 +669,8 @@ void CKuvoDoc::MaskByFirstProject() {
         double x = p.x, y = p.y;
         if (convert) {
             double lat = p.y, lon = p.x, h = 0, hOut;
-            if (project.koorType != kGeographic) from.ToWgs84(project.koorType, project.meridian, p.x, p.y, 0, lat, lon, h);
+            if (project.koorType != kGeographic)
+                from.ToWgs84(project.koorType, project.meridian, p.x, p.y, 0, lat, lon, h);
             if (mask.koorType != kGeographic)
                 to.FromWgs84(mask.koorType, mask.meridian, lat, lon, h, x, y, hOut);
             else

@@ -99,9 +99,9 @@ public:
     void MaskByFirstProject();
     void StoreCentrePoint();
     void Anonymise();
-    void ThinLines();                  // asks for the spacing
+    void ThinLines();  // asks for the spacing
     void ThinLines(double spacing);
-    void ChangePointTypes();           // asks for the types
+    void ChangePointTypes();  // asks for the types
     int ChangePointTypes(const std::string& sourceName, int target);
 
     // A project file open and changed is claimed (CProjectLock), so that no

@@ -11,7 +11,7 @@ namespace kuvo {
 void CmdImportLayerFile(CKuvoDoc& doc) {
     std::string path;
     if (!ChooseImportFile(doc, kCmdImportLayer, path)) return;
-    const int answer = doc.Ui().Ask(" Import als", "Fl\xE4" "che|Linie", true);
+    const int answer = doc.Ui().Ask(" Import als", "Fl\344che|Linie", true);
     if (answer != 1 && answer != 2) return;
     if (answer == 1)
         doc.settings.Area = true;

@@ -22,11 +22,8 @@ bool WriteCacheFile(CKuvoDoc& doc, const std::string& folder, const oCacheFile& 
     if (::lstat(target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) return true;
         // The id goes in as text, never as a format.
-        const int answer = doc.Ui().Ask(
-            "\xDC"
-            "berschreiben der vorhandenen\nDatei '" +
-                cache.id + ".wpt'?",
-            "Ja|Nein", true);
+        const int answer =
+            doc.Ui().Ask("\334berschreiben der vorhandenen\nDatei '" + cache.id + ".wpt'?", "Ja|Nein", true);
         if (answer == 0) return false;
         if (answer != 1) return true;
     } else if (errno != ENOENT) {

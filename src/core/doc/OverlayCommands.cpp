@@ -54,10 +54,7 @@ void CmdImportOverlay(CKuvoDoc& doc) {
     }
     TakeImportStep(doc, path);
     const int before = doc.project.count;
-    const bool asArea = doc.Ui().Ask(" Import als",
-                                     "Fl\xE4"
-                                     "che|Linie",
-                                     true) == 1;
+    const bool asArea = doc.Ui().Ask(" Import als", "Fl\344che|Linie", true) == 1;
     if (asArea)
         doc.settings.Area = true;
     else

@@ -19,10 +19,7 @@ constexpr FormatCommandId kExportCommand = kCmdExportOzi;
 }  // namespace
 
 void CmdImportOzi(CKuvoDoc& doc) {
-    const int as = doc.Ui().Ask(" Import als",
-                                "Fl\xE4"
-                                "che|Linie",
-                                true);
+    const int as = doc.Ui().Ask(" Import als", "Fl\344che|Linie", true);
     if (as != 1 && as != 2) return;
     const bool asArea = as == 1;
     if (asArea)

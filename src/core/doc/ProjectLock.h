@@ -21,8 +21,7 @@ public:
     // `holder` saying who has it ("kuvo-cli record, PID 4711"), when another
     // writer has it; also nothing, with holder empty, when no claim can be
     // made at all (no runtime folder): the caller then writes unclaimed.
-    static std::unique_ptr<CProjectLock> Claim(const std::string& path, const std::string& who,
-                                               std::string& holder);
+    static std::unique_ptr<CProjectLock> Claim(const std::string& path, const std::string& who, std::string& holder);
     ~CProjectLock();
     CProjectLock(const CProjectLock&) = delete;
     CProjectLock& operator=(const CProjectLock&) = delete;

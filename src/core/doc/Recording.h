@@ -124,12 +124,12 @@ public:
     std::string Title() const;  // the device while recording, else "Serieller Port"
     const char* ButtonText() const { return recording_ ? "Stop" : "Start"; }
     const std::string& LogText() const { return recorder_.Log(); }
-    std::string CounterText() const;    // "" before the first point, then "%d Punkte"
+    std::string CounterText() const;  // "" before the first point, then "%d Punkte"
     // What arrives when no position with a fix came for a few seconds (no
     // bytes, no sentence, bad checksums, no fix), else the gate's warning;
     // "" when neither.
     std::string WarningText() const;
-    std::string AveragingText() const;  // the running mean, or the last averaged point
+    std::string AveragingText() const;                       // the running mean, or the last averaged point
     const std::string& Message() const { return message_; }  // why a start failed or the recording stopped
 
     int Points() const { return points_; }  // points added since Start

@@ -11,7 +11,6 @@ namespace kuvo {
 // 1252, as everywhere in the core.
 class IKuvoUi : public IProgress {
 public:
-
     // Query with buttons separated by "|"; returns the 1-based button, 0 for
     // "Abbrechen" or Esc. An empty title means "Abfrage?".
     virtual int Ask(const std::string& text, const std::string& buttons, bool offerCancel = false,

@@ -24,8 +24,7 @@ void CmdImportWgsFile(CKuvoDoc& doc) {
     oReadOptions options = ReadOptionsFor(doc, path);
     // Reference station lists are points; everything else may also be read
     // as areas or lines.
-    const int answer =
-        ExtensionOf(path) != "ref" ? doc.Ui().Ask(" Import als", "Punkte|Fl\xE4" "che|Linie", true) : 1;
+    const int answer = ExtensionOf(path) != "ref" ? doc.Ui().Ask(" Import als", "Punkte|Fl\344che|Linie", true) : 1;
     switch (answer) {
         case 1:
             doc.settings.Punkte = true;

@@ -91,7 +91,7 @@ void AppendProjectData(std::string& out, const CFlaeche& f) {
         out += "$UMRING                    \r\n";
     if (target)
         AppendF(out, "$TOLERANZ      %10.4f%10.1lf m\xB2/%.2lf%%  %s   \r\n", static_cast<double>(f.tolCode), f.tolArea,
-                f.tolPercent, f.inTolerance ? "innerhalb Toleranz" : "au\xDF" "erhalb Toleranz");
+                f.tolPercent, f.inTolerance ? "innerhalb Toleranz" : "au\337erhalb Toleranz");
     else
         AppendF(out, "$TOLERANZ      %10.4f%10.1lf m/%.2lf%%  %s   \r\n", static_cast<double>(f.tolCode), f.tolArea,
                 f.tolPercent, "                  ");
@@ -166,7 +166,7 @@ std::size_t After(std::string_view line, std::string_view key) {
 }
 
 // The text after a keyword: the whole rest of the line ("Hof Meier",
-// "Flur 3, Flurst\xFC" "ck 45/2"), without the blanks around it.
+// "Flur 3, Flurst\374ck 45/2"), without the blanks around it.
 std::string RestAfter(const std::string& line, std::size_t keywordLength) {
     const std::size_t first = line.find_first_not_of(' ', keywordLength);
     if (first == std::string::npos) return std::string();
@@ -227,7 +227,7 @@ bool ReadPointLine(const std::string& line, KoordSystem koorType, CTrans& trans,
     }
     const auto field = [&](int k) -> std::string_view {
         return k >= 1 && static_cast<std::size_t>(k) <= values.size() ? std::string_view(values[k - 1])
-                                                                         : std::string_view();
+                                                                      : std::string_view();
     };
 
     // A line of text is no point at 0/0: the coordinates must be numbers.

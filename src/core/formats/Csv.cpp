@@ -44,8 +44,7 @@ constexpr ReceiverMake kReceiverMakes[] = {
     {";JPS;", 4.5f}, {";SOK;", 5.0f}, {";TOP;", 6.0f}, {";TPS;", 6.0f},
 };
 
-constexpr const char* kAuthorityNames[] = {"Wasser-_und_Schiff", "NLWKN_-_Betrieb",
-                                           "Bundesamt_f\xFCr_Seeschifffahrt"};
+constexpr const char* kAuthorityNames[] = {"Wasser-_und_Schiff", "NLWKN_-_Betrieb", "Bundesamt_f\xFCr_Seeschifffahrt"};
 
 // A number as the lists write it: the first decimal comma taken as a point.
 double ListNumber(std::string_view text) {
@@ -141,8 +140,7 @@ private:
     bool Projected(KoordSystem system, double a, double b, double& height, double& x, double& y) {
         const int meridian = MeridianNearest(system, a);
         if (meridian == kAutoMeridian) return false;
-        if (into_.koorType == system && into_.meridian == kAutoMeridian && into_.count == 0)
-            into_.meridian = meridian;
+        if (into_.koorType == system && into_.meridian == kAutoMeridian && into_.count == 0) into_.meridian = meridian;
         if (into_.koorType == system && into_.meridian == meridian) {
             x = a, y = b;
             return true;
@@ -233,7 +231,8 @@ void WriteLines(const CFlaeche& f, IByteSink& sink, LineOf lineOf) {
 
 // The points a CSV row is written for: area, single, base and subtraction points.
 bool IsCsvRow(int type) { return type <= kTypeSubtraction; }
-const char* const kCsvTakes = "Fl\xE4" "chen-, Einzel-, Basis- und Abzugspunkte, keine Linien, Symbole und Fl\xE4" "chenanf\xE4nge";
+const char* const kCsvTakes =
+    "Fl\344chen-, Einzel-, Basis- und Abzugspunkte, keine Linien, Symbole und Fl\344chenanf\xE4nge";
 
 // label;x;y;height;kind;sats;dop with decimal commas, points of the usual
 // kinds only, coordinates as stored.
@@ -241,16 +240,16 @@ void WriteCsvList(const CFlaeche& f, IByteSink& sink) {
     WriteLines(f, sink, [&](int i, std::string& out) {
         const oPunkt& p = f.points[static_cast<std::size_t>(i)];
         if (!IsCsvRow(p.type)) return;
-        const std::string kind = p.type == kTypeAreaPoint ? "Flp"
-                                 : p.type == kTypeSingle  ? "Ezp"
+        const std::string kind = p.type == kTypeAreaPoint     ? "Flp"
+                                 : p.type == kTypeSingle      ? "Ezp"
                                  : p.type == kTypeSubtraction ? StrF("Abz%1d", 1)
                                                               : std::string();
         const std::size_t start = out.size();
         // Millimetres; degrees with as many decimals (three would be 100 m).
-        const char* const line = f.koorType == kGeographic ? "%s;%.8lf;%.8lf;%.3lf;%s;%d;%.1f\r\n"
-                                                           : "%s;%.3lf;%.3lf;%.3lf;%s;%d;%.1f\r\n";
-        AppendF(out, line, p.name.empty() ? p.code.c_str() : p.name.c_str(), p.x, p.y,
-                static_cast<double>(p.height), kind.c_str(), p.sats, static_cast<double>(p.dop));
+        const char* const line =
+            f.koorType == kGeographic ? "%s;%.8lf;%.8lf;%.3lf;%s;%d;%.1f\r\n" : "%s;%.3lf;%.3lf;%.3lf;%s;%d;%.1f\r\n";
+        AppendF(out, line, p.name.empty() ? p.code.c_str() : p.name.c_str(), p.x, p.y, static_cast<double>(p.height),
+                kind.c_str(), p.sats, static_cast<double>(p.dop));
         std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '.', ',');
     });
 }

@@ -61,13 +61,13 @@ inline constexpr char kFileExtensionName[] = "extension";
 // What a reader is told besides the bytes. The points go into the project
 // it is given, in that project's system (`koorType`, `meridian`).
 struct oReadOptions {
-    int meridian = kAutoMeridian;  // of the conversion from WGS84; automatic: fixed by the first point
-    int defaultType = 1;           // point type of plain waypoints (the setting defPkt)
-    std::string fileDate;          // the file's modification date "DD.MM.YYYY", "" when unknown
-    std::string fileStem;          // the file's name without folder and extension
-    std::string fileExtension;     // its extension as written, without the dot; "" when none
+    int meridian = kAutoMeridian;   // of the conversion from WGS84; automatic: fixed by the first point
+    int defaultType = 1;            // point type of plain waypoints (the setting defPkt)
+    std::string fileDate;           // the file's modification date "DD.MM.YYYY", "" when unknown
+    std::string fileStem;           // the file's name without folder and extension
+    std::string fileExtension;      // its extension as written, without the dot; "" when none
     std::string Extension() const;  // fileExtension in lower case
-    FormatOptions answers;         // format-specific questions answered by the caller
+    FormatOptions answers;          // format-specific questions answered by the caller
     ProgressFn progress;
     void Progress(const std::string& text) const {
         if (progress) progress(text);

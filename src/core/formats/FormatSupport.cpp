@@ -13,7 +13,7 @@ namespace kuvo {
 
 const char* const kMsgNoPoints = "\n\n\nKeine Punkte vorhanden!";
 const char* const kMsgEmptyFile = "\n\n\nDie Datei ist leer !";
-const char* const kMsgCannotOpen = "\n\n              Kann Datei nicht \xF6" "ffnen !";
+const char* const kMsgCannotOpen = "\n\n              Kann Datei nicht \366ffnen !";
 const char* const kMsgCannotWrite = "\n\n              Kann Datei nicht schreiben !";
 
 std::string CannotWriteText(int errnum) {
@@ -40,7 +40,8 @@ std::vector<char> WrittenPoints(const CFlaeche& f, const std::vector<oAreaRings>
                                 const std::vector<std::vector<int>>& lines, bool (*single)(int type)) {
     const int count = std::min(f.count, static_cast<int>(f.points.size()));
     std::vector<char> written(static_cast<std::size_t>(count), 0);
-    for (int i = 0; i < count; ++i) written[static_cast<std::size_t>(i)] = single(f.points[static_cast<std::size_t>(i)].type);
+    for (int i = 0; i < count; ++i)
+        written[static_cast<std::size_t>(i)] = single(f.points[static_cast<std::size_t>(i)].type);
     const auto mark = [&written](const std::vector<int>& indexes) {
         for (const int i : indexes) written[static_cast<std::size_t>(i)] = 1;
     };

@@ -36,8 +36,8 @@ struct CacheKind {
     int type;
 };
 constexpr CacheKind kCacheKinds[] = {
-    {"Traditional", 20}, {"Multi", 21},     {"Unknown", 22}, {"Earth", 23},  {"Event", 24}, {"Virtual", 25},
-    {"Letterbox", 26},   {"Webcam", 27},    {"Wherigo", 28}, {"Trash", 29},  {"Mega", 30},
+    {"Traditional", 20}, {"Multi", 21},  {"Unknown", 22}, {"Earth", 23}, {"Event", 24}, {"Virtual", 25},
+    {"Letterbox", 26},   {"Webcam", 27}, {"Wherigo", 28}, {"Trash", 29}, {"Mega", 30},
 };
 constexpr int kTypeGcTraditional = 20;
 constexpr int kTypeGcEvent = 24;
@@ -151,7 +151,8 @@ bool CGpxReader::Run(std::string text) {
         const std::size_t wpt = FindElement(text_, "<wpt", pos);
         const std::size_t trkpt = FindElement(text_, "<trkpt", pos);
         const std::size_t start = std::min(wpt, trkpt);
-        const std::string_view before = std::string_view(text_).substr(pos, start == kNotFound ? kNotFound : start - pos);
+        const std::string_view before =
+            std::string_view(text_).substr(pos, start == kNotFound ? kNotFound : start - pos);
         if (before.find("<trk>") != kNotFound) newLine_ = true;
         if (start == kNotFound) {
             text_.assign(lines_.NextView());  // keeps the buffer: no allocation per line
@@ -279,11 +280,13 @@ void CGpxReader::Add(oGpxElement& e) {
     p.sats = 0, p.dop = 0, p.solution = 0, p.mode = 1, p.epochs = 1, p.ref = -1;
     if (p.code.empty()) {
         char number[16];
-        p.code = std::string_view(number, static_cast<std::size_t>(std::to_chars(number, number + sizeof number, added_ + 1).ptr - number));
+        p.code = std::string_view(
+            number, static_cast<std::size_t>(std::to_chars(number, number + sizeof number, added_ + 1).ptr - number));
     }
     if (p.type == kTypeGcEvent && !e.date.empty()) p.name = e.date + ", " + p.name.str();
     const std::string_view name = p.name.view();
-    const bool parking = name.find("Parking") != std::string_view::npos || name.find("Parkplatz") != std::string_view::npos;
+    const bool parking =
+        name.find("Parking") != std::string_view::npos || name.find("Parkplatz") != std::string_view::npos;
     if (parking && !(p.type >= 19 && p.type <= 32)) return;
     into_.AddPoint(p);
     progress_.Added(++added_);
@@ -317,7 +320,7 @@ struct oLatLonBounds {
 bool IsWaypointType(int type) { return type == kTypeSingle || type >= 20; }
 
 // What a GPX file takes of a project, for the notes on what it left out.
-const char* const kGpxTakes = "Einzelpunkte und Symbole als Wegpunkte, Fl\xE4" "chen und Linien als Tracks";
+const char* const kGpxTakes = "Einzelpunkte und Symbole als Wegpunkte, Fl\344chen und Linien als Tracks";
 
 struct oWgsPosition {
     double lat, lon, h;

@@ -26,8 +26,8 @@ const char* const kOverlayNamespace = "http://www.topografix.com/GPX/gpx_overlay
 
 // Point symbols set from the monitoring pages.
 constexpr int kTypeCircleRed = 33, kTypeCircleYellow = 34, kTypeCircleGreen = 35, kTypeCircleBlue = 36;
-constexpr int kTriangleOffset = 5;   // circle symbol + 5 = the triangle of the same colour
-constexpr int kTypeReference = 99;   // marks a reference station: not added
+constexpr int kTriangleOffset = 5;  // circle symbol + 5 = the triangle of the same colour
+constexpr int kTypeReference = 99;  // marks a reference station: not added
 constexpr std::size_t kNameLines = 30;
 constexpr std::size_t kMaxRawName = 1024;  // enough for 80 letters written as entities
 
@@ -36,9 +36,9 @@ struct oGeocacheIcon {
     int type;
 };
 constexpr oGeocacheIcon kGeocacheIcons[] = {
-    {"traditional.png", 20}, {"multy.png", 21},   {"unknown.png", 22}, {"earth.png", 23}, {"event.png", 24},
-    {"virtual.png", 25},     {"letter.png", 26},  {"webcam.png", 27},  {"whereigo.png", 28},
-    {"trash.png", 29},       {"mega.png", 30},    {"my.png", 31},      {"own.png", 32},
+    {"traditional.png", 20}, {"multy.png", 21},  {"unknown.png", 22}, {"earth.png", 23},    {"event.png", 24},
+    {"virtual.png", 25},     {"letter.png", 26}, {"webcam.png", 27},  {"whereigo.png", 28}, {"trash.png", 29},
+    {"mega.png", 30},        {"my.png", 31},     {"own.png", 32},
 };
 
 bool Has(std::string_view text, std::string_view what) { return text.find(what) != kNotFound; }
@@ -76,11 +76,18 @@ void ApplyKeywords(std::string_view t, bool rover, oPlacemarkInfo& info) {
             if (font && font->size() > 3) {
                 switch (LeadingInt(font->substr(3))) {
                     case 0:
-                    case 1: rec.solution = 0, rec.type = kTypeCircleRed; break;
+                    case 1:
+                        rec.solution = 0, rec.type = kTypeCircleRed;
+                        break;
                     case 2:
-                    case 5: rec.solution = 1, rec.type = kTypeCircleYellow; break;
-                    case 4: rec.solution = 2, rec.type = kTypeCircleGreen; break;
-                    default: break;
+                    case 5:
+                        rec.solution = 1, rec.type = kTypeCircleYellow;
+                        break;
+                    case 4:
+                        rec.solution = 2, rec.type = kTypeCircleGreen;
+                        break;
+                    default:
+                        break;
                 }
             }
             if (rec.name.view().substr(0, 3) == "HA_" && rec.type > 32) rec.type += kTriangleOffset;
@@ -148,8 +155,7 @@ void ApplyKeywords(std::string_view t, bool rover, oPlacemarkInfo& info) {
             rec.solution = 1, rec.type = kTypeCircleYellow;
     }
     // The reference-station mark is no symbol: it must stay 99 to keep the station out.
-    if (Has(t, "Hoheitliche Vermessung") && rec.type > 32 && rec.type != kTypeReference)
-        rec.type += kTriangleOffset;
+    if (Has(t, "Hoheitliche Vermessung") && rec.type > 32 && rec.type != kTypeReference) rec.type += kTriangleOffset;
 }
 
 class CKmlReader {
@@ -194,9 +200,7 @@ private:
             while (!line.empty() && space(line.back())) line.remove_suffix(1);
         text.append(line);
     }
-    std::string NameOf(std::string_view element) {
-        return XmlTextToCp1252Lenient(element.substr(0, kMaxRawName));
-    }
+    std::string NameOf(std::string_view element) { return XmlTextToCp1252Lenient(element.substr(0, kMaxRawName)); }
     // Handles the placemark at the start of `text`; leaves in `text` what
     // follows it. False when the file ended inside it.
     bool Placemark(std::string& text);
@@ -278,9 +282,15 @@ void CKmlReader::AddTuples(std::string_view coords, Ring ring, const oPlacemarkI
     for (const Tuple& t : tuples) {
         oPunkt rec = info.rec;
         switch (ring) {
-            case Ring::kLine: rec.type = first ? kTypeNewLine : kTypeLine; break;
-            case Ring::kOuter: rec.type = first ? kTypeNewArea : kTypeAreaPoint; break;
-            case Ring::kHole: rec.type = kTypeSubtraction; break;
+            case Ring::kLine:
+                rec.type = first ? kTypeNewLine : kTypeLine;
+                break;
+            case Ring::kOuter:
+                rec.type = first ? kTypeNewArea : kTypeAreaPoint;
+                break;
+            case Ring::kHole:
+                rec.type = kTypeSubtraction;
+                break;
         }
         rec.dop = 0;
         bool ok = false;
@@ -512,7 +522,7 @@ constexpr oSaposMake kSaposMakes[] = {
 
 bool IsPlacemarkPoint(int type) { return type == kTypeSingle || (type >= 20 && type != kTypeText); }
 
-const char* const kKmlTakes = "Einzelpunkte und Symbole, Fl\xE4" "chen mit Abzugsfl\xE4" "chen und Linien";
+const char* const kKmlTakes = "Einzelpunkte und Symbole, Fl\344chen mit Abzugsfl\344chen und Linien";
 
 // The display settings the styles are drawn with; the defaults of the
 // settings where the options do not give them.

@@ -92,8 +92,8 @@ oReadResult ReadLocCaches(std::string_view bytes, const oReadOptions& options, C
         f.AddPoint(p);
         --r.unreadable;
 
-        if (onCache && !onCache({id, kOziWaypointHeader + OziWaypointLine(1, id, *lat, *lon, kCacheSymbol,
-                                                                          description, 0)}))
+        if (onCache &&
+            !onCache({id, kOziWaypointHeader + OziWaypointLine(1, id, *lat, *lon, kCacheSymbol, description, 0)}))
             break;
     }
     f.Recompute(1);

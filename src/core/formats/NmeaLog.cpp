@@ -21,8 +21,7 @@ constexpr int kMaxGapSeconds = 60;
 // and a log of one of them would otherwise import nothing.
 bool IsSentence(std::string_view field0, std::string_view kind) {
     const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
-    return field0.size() == 6 && field0[0] == '$' && upper(field0[1]) && upper(field0[2]) &&
-           field0.substr(3) == kind;
+    return field0.size() == 6 && field0[0] == '$' && upper(field0[1]) && upper(field0[2]) && field0.substr(3) == kind;
 }
 
 bool FitsFloat(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
@@ -114,8 +113,8 @@ oReadResult ReadNmeaLog(std::string_view bytes, const oReadOptions& options, CFl
     FileDay date;
     if (const std::string& datum = options.fileDate; !datum.empty()) {
         project.datum = datum;
-        date = {true, static_cast<int>(LeadingInt(datum.substr(0, 2))), static_cast<int>(LeadingInt(datum.substr(3, 2))),
-                static_cast<int>(LeadingInt(datum.substr(6)))};
+        date = {true, static_cast<int>(LeadingInt(datum.substr(0, 2))),
+                static_cast<int>(LeadingInt(datum.substr(3, 2))), static_cast<int>(LeadingInt(datum.substr(6)))};
     }
     CNmeaReader reader(project, date, options.meridian);
     oPunkt point, last;

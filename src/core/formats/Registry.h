@@ -7,7 +7,6 @@
 
 namespace kuvo {
 
-
 // A question an export asks in the GUI, as the batch program's option.
 struct ExportOption {
     const char* name;          // "--option name=value"

@@ -49,8 +49,8 @@ float HeightOf(double h) { return static_cast<float>(std::clamp(h, -kHeightLimit
 // Degrees of a degree text with its minutes and seconds: the magnitudes
 // added, negative when the degree text starts with "-" (so "-0" works).
 double Angle(std::string_view degrees, double minutes, double seconds) {
-    const double a = std::fabs(static_cast<double>(LeadingInt(degrees))) + std::fabs(minutes) / 60 +
-                     std::fabs(seconds) / 3600;
+    const double a =
+        std::fabs(static_cast<double>(LeadingInt(degrees))) + std::fabs(minutes) / 60 + std::fabs(seconds) / 3600;
     return !degrees.empty() && degrees[0] == '-' ? -a : a;
 }
 

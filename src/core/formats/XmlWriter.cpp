@@ -209,9 +209,13 @@ void CXmlWriter::Escaped(std::string_view cp1252, Context context) {
         if (p == end) break;
         const auto b = static_cast<unsigned char>(*p++);
         switch (kind[b]) {
-            case kEnd: return;
-            case kLineFeed: buffer_ += lineEnd_; break;
-            default: buffer_.append(e.piece[context][b].bytes, e.piece[context][b].size);
+            case kEnd:
+                return;
+            case kLineFeed:
+                buffer_ += lineEnd_;
+                break;
+            default:
+                buffer_.append(e.piece[context][b].bytes, e.piece[context][b].size);
         }
     }
 }

@@ -100,8 +100,8 @@ private:
     std::string newLines_;  // the line end and indentation, as deep as needed so far
     std::string buffer_;
     std::vector<std::string_view> open_;  // names of the open elements; the callers' literals
-    bool startTagOpen_ = false;  // "<name" written, its ">" not yet
-    bool lineBreak_ = false;     // the next tag starts a new line; not right after text
+    bool startTagOpen_ = false;           // "<name" written, its ">" not yet
+    bool lineBreak_ = false;              // the next tag starts a new line; not right after text
 };
 
 }  // namespace kuvo

@@ -9,11 +9,8 @@ namespace kuvo {
 // (299.1528128, 6378206.4). Stored coordinates were computed with these, so
 // they stay.
 const Ellipsoid kEllipsoids[5] = {
-    {"Bessel", 6377397.155, 299.152815},
-    {"Krassowski", 6378245.0, 298.3},
-    {"WGS84", 6378137.0, 298.257223563},
-    {"Hayford", 6378388.0, 297.0},
-    {"Clarke1866", 6378206.0, 294.98},
+    {"Bessel", 6377397.155, 299.152815}, {"Krassowski", 6378245.0, 298.3},  {"WGS84", 6378137.0, 298.257223563},
+    {"Hayford", 6378388.0, 297.0},       {"Clarke1866", 6378206.0, 294.98},
 };
 
 namespace {
@@ -85,10 +82,18 @@ struct LatTerms {
 CTrans::CTrans(int ellipsoidCode_, int meridian_) : ellipsoidCode(ellipsoidCode_), meridian(meridian_) {
     dx = kNotLoaded;
     switch (ellipsoidCode_) {
-        case 0: Select(kBessel); break;
-        case 1: Select(kKrassowski); break;
-        case 4: Select(kClarke1866); break;
-        default: Select(kWgs84); break;
+        case 0:
+            Select(kBessel);
+            break;
+        case 1:
+            Select(kKrassowski);
+            break;
+        case 4:
+            Select(kClarke1866);
+            break;
+        default:
+            Select(kWgs84);
+            break;
     }
 }
 
@@ -142,8 +147,7 @@ LatTerms TermsAt(const CTrans& tr, double latRad) {
 // Transverse Mercator without scale factor and false easting, expanded about
 // the nearest whole degree of latitude. Returns the northing (meridian arc
 // included) and the distance from the central meridian.
-void TmForward(const CTrans& tr, double lat, double lon, double centralMeridian, double& north,
-               double& east) {
+void TmForward(const CTrans& tr, double lat, double lon, double centralMeridian, double& north, double& east) {
     const double rho = tr.rho;
     const double phi0 = std::trunc(lat + 0.5);
     const double h = (lat - phi0) * rho;
@@ -273,22 +277,20 @@ void CTrans::UtmToGeo(double east, double north, double& lat, double& lon) const
     const double mu = (north / kUtmScale) / ((a + b) / 2 * (1 + n2 / 4 + n4 / 64));
     const double phiF = mu + (3 * n / 2 - 27 * n3 / 32 + 269 * n5 / 512) * std::sin(2 * mu) +
                         (21 * n2 / 16 - 55 * n4 / 32) * std::sin(4 * mu) +
-                        (151 * n3 / 96 - 417 * n5 / 128) * std::sin(6 * mu) +
-                        (1097 * n4 / 512) * std::sin(8 * mu);
+                        (151 * n3 / 96 - 417 * n5 / 128) * std::sin(6 * mu) + (1097 * n4 / 512) * std::sin(8 * mu);
 
     const auto [c, t, h2, N] = TermsAt(*this, phiF);
     const double t2 = t * t, t4 = t2 * t2, t6 = t4 * t2, h4 = h2 * h2;
-    const double D = y / N, D2 = D * D, D3 = D2 * D, D4 = D3 * D, D5 = D4 * D, D6 = D5 * D, D7 = D6 * D,
-                 D8 = D7 * D;
+    const double D = y / N, D2 = D * D, D3 = D2 * D, D4 = D3 * D, D5 = D4 * D, D6 = D5 * D, D7 = D6 * D, D8 = D7 * D;
 
     const double phi = phiF - (1 + h2) * t * D2 / 2 +
                        (5 + 3 * t2 + 6 * h2 - 6 * t2 * h2 - 3 * h4 - 9 * t2 * h4) * t * D4 / 24 -
                        (61 + 90 * t2 + 45 * t4 + 107 * h2 - 162 * t2 * h2 - 45 * t4 * h2) * t * D6 / 720 +
                        (1385 + 3633 * t2 + 4095 * t4 + 1575 * t6) * t * D8 / 40320;
-    const double lam = L0 * rho + (D - (1 + 2 * t2 + h2) * D3 / 6 +
-                                   (5 + 28 * t2 + 24 * t4 + 6 * h2 + 8 * t2 * h2) * D5 / 120 -
-                                   (61 + 662 * t2 + 1320 * t4 + 720 * t6) * D7 / 5040) /
-                                      c;
+    const double lam =
+        L0 * rho + (D - (1 + 2 * t2 + h2) * D3 / 6 + (5 + 28 * t2 + 24 * t4 + 6 * h2 + 8 * t2 * h2) * D5 / 120 -
+                    (61 + 662 * t2 + 1320 * t4 + 720 * t6) * D7 / 5040) /
+                       c;
     lat = phi / rho;
     lon = lam / rho;
 }
@@ -329,8 +331,8 @@ void CTrans::XyzToGeo(double X, double Y, double Z, double& lat, double& lon, do
     h = hNext;
 }
 
-int CTrans::Helmert(double X, double Y, double Z, double dX, double dY, double dZ, double scale, double r1,
-                    double r2, double r3, double& Xo, double& Yo, double& Zo) const {
+int CTrans::Helmert(double X, double Y, double Z, double dX, double dY, double dZ, double scale, double r1, double r2,
+                    double r3, double& Xo, double& Yo, double& Zo) const {
     if (dX == kNotLoaded) {
         Xo = X;
         Yo = Y;
@@ -389,8 +391,8 @@ void CTrans::GkToWgs84(double rechts, double hoch, double height, double& latB, 
     BesselToWgs84(latB, lonB, height, latW, lonW, hW);
 }
 
-void CTrans::Wgs84ToGk(double lat, double lon, double height, double& rechts, double& hoch, double& hB,
-                       double& latB, double& lonB) {
+void CTrans::Wgs84ToGk(double lat, double lon, double height, double& rechts, double& hoch, double& hB, double& latB,
+                       double& lonB) {
     UseWgs84();
     Wgs84ToBessel(lat, lon, height, latB, lonB, hB);
     UseBessel();
@@ -460,8 +462,7 @@ bool CTrans::FromWgs84(KoordSystem system, int meridian_, double lat, double lon
     }
 }
 
-int CTrans::DistanceAzimuth(double lat1, double lon1, double lat2, double lon2, double& distance,
-                            double& azimuth) {
+int CTrans::DistanceAzimuth(double lat1, double lon1, double lat2, double lon2, double& distance, double& azimuth) {
     UseWgs84();
     if (lat1 == lat2 && lon1 == lon2) {
         // The series would give 0/0 for the azimuth.

@@ -80,29 +80,28 @@ public:
 
     // Rotations in radians, scale in ppm. Returns 0 (input copied) while dx
     // still holds the "not loaded" marker 11004.0, else 1.
-    int Helmert(double X, double Y, double Z, double dx, double dy, double dz, double scalePpm,
-                double r1, double r2, double r3, double& Xo, double& Yo, double& Zo) const;
+    int Helmert(double X, double Y, double Z, double dx, double dy, double dz, double scalePpm, double r1, double r2,
+                double r3, double& Xo, double& Yo, double& Zo) const;
 
     void BesselToWgs84(double lat, double lon, double h, double& latW, double& lonW, double& hW);
     void Wgs84ToBessel(double lat, double lon, double h, double& latB, double& lonB, double& hB);
 
-    void GkToWgs84(double rechts, double hoch, double height, double& latB, double& lonB,
-                   double& latW, double& lonW, double& hW);
-    void Wgs84ToGk(double lat, double lon, double height, double& rechts, double& hoch,
-                   double& hB, double& latB, double& lonB);
+    void GkToWgs84(double rechts, double hoch, double height, double& latB, double& lonB, double& latW, double& lonW,
+                   double& hW);
+    void Wgs84ToGk(double lat, double lon, double height, double& rechts, double& hoch, double& hB, double& latB,
+                   double& lonB);
     void UtmToWgs84(double east, double north, double height, double& lat, double& lon, double& hOut);
     void Wgs84ToUtm(double lat, double lon, double height, double& east, double& north, double& hOut);
 
     // kGeographic, kUtm, anything else Gauss-Krüger.
-    void ToWgs84(KoordSystem system, int meridian, double x, double y, double h,
-                 double& lat, double& lon, double& hOut);
+    void ToWgs84(KoordSystem system, int meridian, double x, double y, double h, double& lat, double& lon,
+                 double& hOut);
     // Any code but the three sets the outputs to NaN and returns false.
-    bool FromWgs84(KoordSystem system, int meridian, double lat, double lon, double h,
-                   double& x, double& y, double& hOut);
+    bool FromWgs84(KoordSystem system, int meridian, double lat, double lon, double h, double& x, double& y,
+                   double& hOut);
 
     // Distance in metres, azimuth in radians clockwise from north in (-pi/2, 3pi/2).
-    int DistanceAzimuth(double lat1, double lon1, double lat2, double lon2,
-                        double& distance, double& azimuth);
+    int DistanceAzimuth(double lat1, double lon1, double lat2, double lon2, double& distance, double& azimuth);
 
     // Members in the order of the original record.
     const char* ellipsoidName = nullptr;

@@ -9,7 +9,7 @@
 
 namespace kuvo {
 
-constexpr double kWgs84A = 6378137.0;     // WGS84 semi-major axis, metres
+constexpr double kWgs84A = 6378137.0;      // WGS84 semi-major axis, metres
 constexpr double kZoneFactor = 1000000.0;  // the zone digits' place in x
 constexpr double kFalseEasting = 500000.0;
 

@@ -118,21 +118,31 @@ int SolutionLevelOf(const oNmeaPosition& p) {
     if (!p.hasPosition) return -1;
     if (p.kind == NmeaKind::kGga) {
         switch (p.quality) {
-            case 0: return -1;
-            case 4: return kSolutionFix;
-            case 5: return kSolutionFloat;
+            case 0:
+                return -1;
+            case 4:
+                return kSolutionFix;
+            case 5:
+                return kSolutionFloat;
             case 2:
-            case 9: return kSolutionDgps;
-            default: return kSolutionAll;
+            case 9:
+                return kSolutionDgps;
+            default:
+                return kSolutionAll;
         }
     }
     if (p.status != 'A') return -1;
     switch (p.mode) {
-        case 'N': return -1;
-        case 'R': return kSolutionFix;
-        case 'F': return kSolutionFloat;
-        case 'D': return kSolutionDgps;
-        default: return kSolutionAll;
+        case 'N':
+            return -1;
+        case 'R':
+            return kSolutionFix;
+        case 'F':
+            return kSolutionFloat;
+        case 'D':
+            return kSolutionDgps;
+        default:
+            return kSolutionAll;
     }
 }
 
@@ -379,14 +389,13 @@ std::string CNmeaRecorder::NothingRecordedText(double now) const {
 
 std::string SilenceText(const oStreamHealth& h, double seconds) {
     const int s = static_cast<int>(seconds);
-    if (h.bytes == 0) return StrF("Seit %d s keine Daten vom Empf\xE4nger - Port und Kabel pr\xFC" "fen", s);
+    if (h.bytes == 0) return StrF("Seit %d s keine Daten vom Empf\xE4nger - Port und Kabel pr\374fen", s);
     if (h.sentences == 0)
-        return StrF("Seit %d s nur unlesbare Daten (%zu Bytes, kein NMEA-Satz) - Baudrate pr\xFC" "fen", s, h.bytes);
+        return StrF("Seit %d s nur unlesbare Daten (%zu Bytes, kein NMEA-Satz) - Baudrate pr\374fen", s, h.bytes);
     if (h.badChecksums == h.sentences)
-        return StrF("Seit %d s nur NMEA-S\xE4tze mit falscher Pr\xFC" "fsumme - Baudrate und Verbindung pr\xFC" "fen",
-                    s);
+        return StrF("Seit %d s nur NMEA-S\xE4tze mit falscher Pr\374fsumme - Baudrate und Verbindung pr\374fen", s);
     if (h.positions == 0)
-        return StrF("Seit %d s keine GGA- oder GLL-S\xE4tze - Ausgabe des Empf\xE4ngers pr\xFC" "fen", s);
+        return StrF("Seit %d s keine GGA- oder GLL-S\xE4tze - Ausgabe des Empf\xE4ngers pr\374fen", s);
     return StrF("Seit %d s nur Positionen ohne Fix - Empfang abwarten", s);
 }
 

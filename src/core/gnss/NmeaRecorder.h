@@ -154,9 +154,9 @@ public:
 
 private:
     int target_ = 0, count_ = 0;
-    double lat0_ = 0, lon0_ = 0, h0_ = 0;         // the first position, the origin
+    double lat0_ = 0, lon0_ = 0, h0_ = 0;            // the first position, the origin
     double northPerDegree_ = 0, eastPerDegree_ = 0;  // metres of a degree there
-    double meanE_ = 0, meanN_ = 0, meanH_ = 0;    // Welford: means and sums of squares
+    double meanE_ = 0, meanN_ = 0, meanH_ = 0;       // Welford: means and sums of squares
     double m2E_ = 0, m2N_ = 0, m2H_ = 0;
     int minSats_ = 0, minSolution_ = 0;
     float maxDop_ = 0;
@@ -259,9 +259,9 @@ private:
     oStreamHealth health_;
     bool fixSinceStep_ = false;  // a position with a fix was fed since the last step
     double startedAt_ = 0, lastFix_ = -1;
-    double rmcJd_ = 0;            // date and time of the last RMC, 0 before one
+    double rmcJd_ = 0;  // date and time of the last RMC, 0 before one
     bool rmcSinceStep_ = false;
-    double rmcAt_ = 0;            // the step that saw it
+    double rmcAt_ = 0;  // the step that saw it
     std::function<double()> utcClock_;
 };
 

@@ -56,9 +56,7 @@ bool NmeaLongitude(std::string_view value, std::string_view hemisphere, double& 
 }
 
 int NmeaTimeToSeconds(std::string_view time) {
-    auto pair = [&](std::size_t at) {
-        return at < time.size() ? static_cast<int>(LeadingInt(time.substr(at, 2))) : 0;
-    };
+    auto pair = [&](std::size_t at) { return at < time.size() ? static_cast<int>(LeadingInt(time.substr(at, 2))) : 0; };
     return pair(0) * 3600 + pair(2) * 60 + pair(4);
 }
 
@@ -101,7 +99,10 @@ bool NmeaChecksumValid(std::string_view sentence) {
     const std::size_t star = sentence.find('*');
     if (star == std::string_view::npos || sentence.size() - star < 3) return false;
     auto hex = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                      : -1;
     };
     const int high = hex(sentence[star + 1]), low = hex(sentence[star + 2]);
     return high >= 0 && low >= 0 && high * 16 + low == NmeaChecksum(sentence);

@@ -23,14 +23,22 @@ namespace {
 
 speed_t SpeedConstant(int baud) {
     switch (baud) {
-        case 2400: return B2400;
-        case 4800: return B4800;
-        case 9600: return B9600;
-        case 19200: return B19200;
-        case 38400: return B38400;
-        case 57600: return B57600;
-        case 115200: return B115200;
-        default: return B0;  // 14400, 28800: no constant, set through termios2
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        case 9600:
+            return B9600;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        default:
+            return B0;  // 14400, 28800: no constant, set through termios2
     }
 }
 
@@ -122,7 +130,8 @@ bool IsBusyLabel(std::string_view label) {
 
 std::string PortPathOfLabel(std::string_view label) {
     std::string t = Trimmed(label);
-    if (std::string_view(t).substr(0, kBusyMark.size()) == kBusyMark) t = Trimmed(std::string_view(t).substr(kBusyMark.size()));
+    if (std::string_view(t).substr(0, kBusyMark.size()) == kBusyMark)
+        t = Trimmed(std::string_view(t).substr(kBusyMark.size()));
     return t;
 }
 
@@ -152,7 +161,8 @@ std::vector<oSerialPortEntry> ListSerialPorts(const std::vector<std::string>& ty
 
     for (const std::string& path : typed) {
         const std::string p = PortPathOfLabel(path);
-        if (p.empty() || std::any_of(entries.begin(), entries.end(), [&](const oSerialPortEntry& e) { return e.path == p; }))
+        if (p.empty() ||
+            std::any_of(entries.begin(), entries.end(), [&](const oSerialPortEntry& e) { return e.path == p; }))
             continue;
         add(p, false);
     }
@@ -259,16 +269,24 @@ long CSerialPort::Read(char* buffer, std::size_t size) {
 
 std::string CSerialPort::ErrorText() const {
     switch (error_) {
-        case PortError::kNone: return "";
-        case PortError::kNotFound: return "Port nicht gefunden";
-        case PortError::kNotSerial: return "keine serielle Schnittstelle";
-        case PortError::kBusy: return "Port belegt";
-        case PortError::kNoPermission: return "keine Berechtigung f\xFCr den Port";
-        case PortError::kBadBaud: return "Baudrate nicht m\xF6glich";
-        case PortError::kGone: return "Verbindung zum Empf\xE4nger unterbrochen";
-        case PortError::kOther: break;
+        case PortError::kNone:
+            return "";
+        case PortError::kNotFound:
+            return "Port nicht gefunden";
+        case PortError::kNotSerial:
+            return "keine serielle Schnittstelle";
+        case PortError::kBusy:
+            return "Port belegt";
+        case PortError::kNoPermission:
+            return "keine Berechtigung f\xFCr den Port";
+        case PortError::kBadBaud:
+            return "Baudrate nicht m\xF6glich";
+        case PortError::kGone:
+            return "Verbindung zum Empf\xE4nger unterbrochen";
+        case PortError::kOther:
+            break;
     }
-    return std::string("Kann Port nicht \xF6" "ffnen (") + std::strerror(errno_) + ")";
+    return std::string("Kann Port nicht \366ffnen (") + std::strerror(errno_) + ")";
 }
 
 }  // namespace kuvo

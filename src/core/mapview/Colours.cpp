@@ -55,70 +55,22 @@ const std::array<std::uint32_t, kColourTableBSize>& TableB() {
 }
 
 constexpr oHeightTint kHeightTable[kHeightTableSize] = {
-    {-8000, Rgb(30, 144, 250)},
-    {-7000, Rgb(46, 158, 251)},
-    {-6000, Rgb(61, 172, 251)},
-    {-5000, Rgb(77, 186, 252)},
-    {-4000, Rgb(93, 200, 253)},
-    {-3500, Rgb(100, 206, 253)},
-    {-3000, Rgb(108, 213, 253)},
-    {-2500, Rgb(116, 220, 253)},
-    {-2000, Rgb(124, 227, 254)},
-    {-1750, Rgb(128, 231, 254)},
-    {-1500, Rgb(132, 234, 254)},
-    {-1250, Rgb(136, 238, 254)},
-    {-1000, Rgb(139, 241, 254)},
-    {-800, Rgb(143, 244, 255)},
-    {-600, Rgb(146, 247, 255)},
-    {-400, Rgb(149, 250, 255)},
-    {-300, Rgb(150, 251, 255)},
-    {-200, Rgb(152, 252, 255)},
-    {-150, Rgb(153, 253, 255)},
-    {-100, Rgb(154, 254, 255)},
-    {-60, Rgb(154, 254, 255)},
-    {-40, Rgb(154, 255, 255)},
-    {-20, Rgb(155, 255, 255)},
-    {-10, Rgb(155, 255, 255)},
-    {-5, Rgb(155, 255, 255)},
-    {0, Rgb(255, 255, 255)},
-    {2, Rgb(0, 170, 0)},
-    {5, Rgb(0, 173, 0)},
-    {10, Rgb(0, 177, 0)},
-    {20, Rgb(0, 186, 0)},
-    {40, Rgb(0, 203, 0)},
-    {60, Rgb(0, 220, 0)},
-    {80, Rgb(0, 238, 0)},
-    {100, Rgb(0, 255, 0)},
-    {130, Rgb(38, 255, 23)},
-    {160, Rgb(77, 255, 45)},
-    {200, Rgb(138, 255, 75)},
-    {250, Rgb(215, 255, 113)},
-    {300, Rgb(255, 255, 150)},
-    {350, Rgb(255, 248, 125)},
-    {400, Rgb(255, 242, 100)},
-    {450, Rgb(255, 235, 75)},
-    {500, Rgb(255, 228, 50)},
-    {550, Rgb(255, 222, 25)},
-    {600, Rgb(255, 215, 0)},
-    {700, Rgb(254, 212, 1)},
-    {800, Rgb(252, 209, 2)},
-    {900, Rgb(251, 205, 3)},
-    {1000, Rgb(250, 202, 4)},
-    {1100, Rgb(248, 199, 4)},
-    {1200, Rgb(247, 196, 5)},
-    {1300, Rgb(246, 192, 6)},
-    {1400, Rgb(244, 189, 7)},
-    {1500, Rgb(243, 186, 8)},
-    {1600, Rgb(242, 183, 9)},
-    {1800, Rgb(239, 176, 11)},
-    {2000, Rgb(236, 170, 12)},
-    {2200, Rgb(234, 163, 14)},
-    {2500, Rgb(230, 154, 17)},
-    {3000, Rgb(223, 137, 21)},
-    {3500, Rgb(217, 121, 26)},
-    {4000, Rgb(210, 105, 30)},
-    {4500, Rgb(203, 89, 34)},
-    {5000, Rgb(196, 73, 38)},
+    {-8000, Rgb(30, 144, 250)},  {-7000, Rgb(46, 158, 251)},  {-6000, Rgb(61, 172, 251)},  {-5000, Rgb(77, 186, 252)},
+    {-4000, Rgb(93, 200, 253)},  {-3500, Rgb(100, 206, 253)}, {-3000, Rgb(108, 213, 253)}, {-2500, Rgb(116, 220, 253)},
+    {-2000, Rgb(124, 227, 254)}, {-1750, Rgb(128, 231, 254)}, {-1500, Rgb(132, 234, 254)}, {-1250, Rgb(136, 238, 254)},
+    {-1000, Rgb(139, 241, 254)}, {-800, Rgb(143, 244, 255)},  {-600, Rgb(146, 247, 255)},  {-400, Rgb(149, 250, 255)},
+    {-300, Rgb(150, 251, 255)},  {-200, Rgb(152, 252, 255)},  {-150, Rgb(153, 253, 255)},  {-100, Rgb(154, 254, 255)},
+    {-60, Rgb(154, 254, 255)},   {-40, Rgb(154, 255, 255)},   {-20, Rgb(155, 255, 255)},   {-10, Rgb(155, 255, 255)},
+    {-5, Rgb(155, 255, 255)},    {0, Rgb(255, 255, 255)},     {2, Rgb(0, 170, 0)},         {5, Rgb(0, 173, 0)},
+    {10, Rgb(0, 177, 0)},        {20, Rgb(0, 186, 0)},        {40, Rgb(0, 203, 0)},        {60, Rgb(0, 220, 0)},
+    {80, Rgb(0, 238, 0)},        {100, Rgb(0, 255, 0)},       {130, Rgb(38, 255, 23)},     {160, Rgb(77, 255, 45)},
+    {200, Rgb(138, 255, 75)},    {250, Rgb(215, 255, 113)},   {300, Rgb(255, 255, 150)},   {350, Rgb(255, 248, 125)},
+    {400, Rgb(255, 242, 100)},   {450, Rgb(255, 235, 75)},    {500, Rgb(255, 228, 50)},    {550, Rgb(255, 222, 25)},
+    {600, Rgb(255, 215, 0)},     {700, Rgb(254, 212, 1)},     {800, Rgb(252, 209, 2)},     {900, Rgb(251, 205, 3)},
+    {1000, Rgb(250, 202, 4)},    {1100, Rgb(248, 199, 4)},    {1200, Rgb(247, 196, 5)},    {1300, Rgb(246, 192, 6)},
+    {1400, Rgb(244, 189, 7)},    {1500, Rgb(243, 186, 8)},    {1600, Rgb(242, 183, 9)},    {1800, Rgb(239, 176, 11)},
+    {2000, Rgb(236, 170, 12)},   {2200, Rgb(234, 163, 14)},   {2500, Rgb(230, 154, 17)},   {3000, Rgb(223, 137, 21)},
+    {3500, Rgb(217, 121, 26)},   {4000, Rgb(210, 105, 30)},   {4500, Rgb(203, 89, 34)},    {5000, Rgb(196, 73, 38)},
 };
 
 std::string Fixed(double v, int decimals) {
@@ -158,9 +110,12 @@ std::uint32_t DopColour(float dop) {
 
 std::uint32_t FixColour(int solution) {
     switch (solution) {
-        case 0: return Rgb(255, 0, 0);
-        case 1: return Rgb(255, 255, 0);
-        default: return Rgb(0, 200, 0);
+        case 0:
+            return Rgb(255, 0, 0);
+        case 1:
+            return Rgb(255, 255, 0);
+        default:
+            return Rgb(0, 200, 0);
     }
 }
 
@@ -194,10 +149,17 @@ oLegend LegendFor(int viewCode, double minH, double maxH) {
     oLegend l;
     l.coding = LegendCodingOf(viewCode);
     switch (l.coding) {
-        case LegendCoding::None: break;
-        case LegendCoding::Fix: l.left = "GPS", l.middle = "Float", l.right = "Fix", l.caption = "Fix-Status"; break;
-        case LegendCoding::Pdop: l.left = "0.5", l.middle = "2.8", l.right = "6.0", l.caption = "PDOP"; break;
-        case LegendCoding::Sats: l.left = "1", l.middle = "15", l.right = "30", l.caption = "Satelliten"; break;
+        case LegendCoding::None:
+            break;
+        case LegendCoding::Fix:
+            l.left = "GPS", l.middle = "Float", l.right = "Fix", l.caption = "Fix-Status";
+            break;
+        case LegendCoding::Pdop:
+            l.left = "0.5", l.middle = "2.8", l.right = "6.0", l.caption = "PDOP";
+            break;
+        case LegendCoding::Sats:
+            l.left = "1", l.middle = "15", l.right = "30", l.caption = "Satelliten";
+            break;
         case LegendCoding::RelHeight: {
             const int n = LabelDecimals(maxH - minH);
             l.left = Fixed(minH, n), l.middle = Fixed((minH + maxH) / 2, n), l.right = Fixed(maxH, n);
@@ -222,13 +184,20 @@ oLegend LegendFor(int viewCode, double minH, double maxH) {
 std::uint32_t LegendColour(LegendCoding coding, double f, double minH, double maxH) {
     f = std::isfinite(f) ? std::clamp(f, 0.0, 1.0) : 0.0;
     switch (coding) {
-        case LegendCoding::Fix: return FixColour(static_cast<int>(2.99 * f));
-        case LegendCoding::Pdop: return DopColour(static_cast<float>(5.5 * f + 0.5));
-        case LegendCoding::Sats: return SatColour(1 + static_cast<int>(29 * f));
-        case LegendCoding::RelHeight: return RelHeightColour(static_cast<float>(minH + f * (maxH - minH)), minH, maxH);
-        case LegendCoding::Map: return HypsoColour(static_cast<float>(f * 6100 - 100));
-        case LegendCoding::AbsDiff: return ColourTableB(std::min(1 + static_cast<int>(80 * f), 79));
-        case LegendCoding::None: break;
+        case LegendCoding::Fix:
+            return FixColour(static_cast<int>(2.99 * f));
+        case LegendCoding::Pdop:
+            return DopColour(static_cast<float>(5.5 * f + 0.5));
+        case LegendCoding::Sats:
+            return SatColour(1 + static_cast<int>(29 * f));
+        case LegendCoding::RelHeight:
+            return RelHeightColour(static_cast<float>(minH + f * (maxH - minH)), minH, maxH);
+        case LegendCoding::Map:
+            return HypsoColour(static_cast<float>(f * 6100 - 100));
+        case LegendCoding::AbsDiff:
+            return ColourTableB(std::min(1 + static_cast<int>(80 * f), 79));
+        case LegendCoding::None:
+            break;
     }
     return Rgb(255, 255, 255);
 }

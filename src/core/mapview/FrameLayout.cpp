@@ -49,14 +49,22 @@ double GridStep(double side) {
 double SnapToArcSeconds(double degrees) {
     if (!(degrees <= kOneMinute)) return degrees;
     double s = degrees * 3600;
-    if (s > 30) s = 60;
-    else if (s > 10) s = 20;
-    else if (s > 5) s = 10;
-    else if (s > 2) s = 5;
-    else if (s > 1) s = 2;
-    else if (s > 0.5) s = 1;
-    else if (s > 0.2) s = 0.5;
-    else if (s > 0.1) s = 0.2;
+    if (s > 30)
+        s = 60;
+    else if (s > 10)
+        s = 20;
+    else if (s > 5)
+        s = 10;
+    else if (s > 2)
+        s = 5;
+    else if (s > 1)
+        s = 2;
+    else if (s > 0.5)
+        s = 1;
+    else if (s > 0.2)
+        s = 0.5;
+    else if (s > 0.1)
+        s = 0.2;
     return s / 3600;
 }
 

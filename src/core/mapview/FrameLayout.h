@@ -17,7 +17,7 @@ double GridStep(double side);
 double SnapToArcSeconds(double degrees);
 
 struct oGridSteps {
-    bool valid = false;  // false for an empty or non-finite window: no grid
+    bool valid = false;     // false for an empty or non-finite window: no grid
     double gx = 0, gy = 0;  // steps
     double x0 = 0, y0 = 0;  // first grid column and row
 };

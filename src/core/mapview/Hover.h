@@ -26,8 +26,7 @@ class CHoverIndex {
 public:
     void Build(const CFlaeche& project);
     bool Empty() const { return byY_.empty(); }
-    int HitTest(const CFlaeche& project, const CViewTransform& view, const oSettings& settings, int px,
-                int py) const;
+    int HitTest(const CFlaeche& project, const CViewTransform& view, const oSettings& settings, int px, int py) const;
 
 private:
     std::vector<std::pair<double, int>> byY_;  // (y, index); points without a position are left out

@@ -14,8 +14,8 @@ namespace kuvo {
 
 const oContextMenuItem kContextMenuItems[16] = {
     {kCmdSetPoint, "Punkt setzen"},
-    {kCmdSetAreaPoint, "Fl\xE4" "chenpunkt setzen"},
-    {kCmdNewArea, "neue Fl\xE4" "che anfangen"},
+    {kCmdSetAreaPoint, "Fl\344chenpunkt setzen"},
+    {kCmdNewArea, "neue Fl\344che anfangen"},
     {kCmdSetLinePoint, "Linienpunkt setzen"},
     {kCmdNewLine, "neue Linie anfangen"},
     {0, nullptr},
@@ -33,22 +33,33 @@ const oContextMenuItem kContextMenuItems[16] = {
 
 int CentreScaleIndex(int commandId) {
     switch (commandId) {
-        case kCmdCentre1000: return 10;
-        case kCmdCentre10000: return 14;
-        case kCmdCentre100000: return 17;
-        case kCmdCentre1000000: return 20;
-        default: return -1;
+        case kCmdCentre1000:
+            return 10;
+        case kCmdCentre10000:
+            return 14;
+        case kCmdCentre100000:
+            return 17;
+        case kCmdCentre1000000:
+            return 20;
+        default:
+            return -1;
     }
 }
 
 int NewPointType(int commandId, const oSettings& settings) {
     switch (commandId) {
-        case kCmdSetPoint: return settings.defPkt;
-        case kCmdSetAreaPoint: return kTypeAreaPoint;
-        case kCmdNewArea: return kTypeNewArea;
-        case kCmdSetLinePoint: return kTypeLine;
-        case kCmdNewLine: return kTypeNewLine;
-        default: return -1;
+        case kCmdSetPoint:
+            return settings.defPkt;
+        case kCmdSetAreaPoint:
+            return kTypeAreaPoint;
+        case kCmdNewArea:
+            return kTypeNewArea;
+        case kCmdSetLinePoint:
+            return kTypeLine;
+        case kCmdNewLine:
+            return kTypeNewLine;
+        default:
+            return -1;
     }
 }
 
@@ -87,7 +98,7 @@ bool SetPointCommand(CKuvoDoc& doc, int commandId, int hit, double x, double y, 
     if (!onPoint && !ClickOnWorld(view, x)) return false;
     const oPunkt p = NewPointAt(f, type, onPoint ? &f.points[static_cast<std::size_t>(hit)] : nullptr, x, y);
     // A new area or line is a step the user may want to take back whole.
-    if (commandId == kCmdNewArea) doc.TakeUndoSnapshot("neue Fl\xE4" "che");
+    if (commandId == kCmdNewArea) doc.TakeUndoSnapshot("neue Fl\344che");
     if (commandId == kCmdNewLine) doc.TakeUndoSnapshot("neue Linie");
     f.AddPoint(p, -1);
     doc.SetModified();
@@ -113,8 +124,7 @@ bool CopyPointToOtherProject(CKuvoDoc& doc, int index) {
     return true;
 }
 
-void CentreAtScale(CViewTransform& view, CFlaeche& project, oSettings& settings, int newIndex, double cx,
-                   double cy) {
+void CentreAtScale(CViewTransform& view, CFlaeche& project, oSettings& settings, int newIndex, double cx, double cy) {
     // At the automatic scale the table says -1; the scale the frame shows is
     // the one the user sees and means.
     double current = ScaleEntry(settings.Masstab);

@@ -14,26 +14,26 @@ namespace kuvo {
 
 // Context menu 184.
 enum PointCommandId : int {
-    kCmdSetPoint = 36040,        // "Punkt setzen"
-    kCmdSetAreaPoint = 36039,    // "Flächenpunkt setzen"
-    kCmdNewArea = 36043,         // "neue Fläche anfangen"
-    kCmdSetLinePoint = 36041,    // "Linienpunkt setzen"
-    kCmdNewLine = 36042,         // "neue Linie anfangen"
-    kCmdCopyToOther = 36053,     // "in anderes Projekt kopieren"
-    kCmdCentre1000 = 36087,      // "zentrieren 1:1.000"
-    kCmdCentre10000 = 36088,     // "zentrieren 1:10.000"
-    kCmdCentre100000 = 36089,    // "zentrieren 1:100.000"
-    kCmdCentre1000000 = 36090,   // "zentrieren 1:1.000.000"
-    kCmdFollow = 36098,          // "Punkt folgen"
-    kCmdWebMap = 36047,          // "zeige in Google Maps"
-    kCmdEditPoint = 36044,       // "Bearbeiten"
-    kCmdDeletePoint = 36045,     // "Löschen"
-    kCmdSearch = 36097,          // "Suchen"
-    kCmdConfiguration = 36005,   // "Konfiguration"
+    kCmdSetPoint = 36040,       // "Punkt setzen"
+    kCmdSetAreaPoint = 36039,   // "Flächenpunkt setzen"
+    kCmdNewArea = 36043,        // "neue Fläche anfangen"
+    kCmdSetLinePoint = 36041,   // "Linienpunkt setzen"
+    kCmdNewLine = 36042,        // "neue Linie anfangen"
+    kCmdCopyToOther = 36053,    // "in anderes Projekt kopieren"
+    kCmdCentre1000 = 36087,     // "zentrieren 1:1.000"
+    kCmdCentre10000 = 36088,    // "zentrieren 1:10.000"
+    kCmdCentre100000 = 36089,   // "zentrieren 1:100.000"
+    kCmdCentre1000000 = 36090,  // "zentrieren 1:1.000.000"
+    kCmdFollow = 36098,         // "Punkt folgen"
+    kCmdWebMap = 36047,         // "zeige in Google Maps"
+    kCmdEditPoint = 36044,      // "Bearbeiten"
+    kCmdDeletePoint = 36045,    // "Löschen"
+    kCmdSearch = 36097,         // "Suchen"
+    kCmdConfiguration = 36005,  // "Konfiguration"
 };
 
 struct oContextMenuItem {
-    int id;  // 0: separator
+    int id;            // 0: separator
     const char* text;  // code page 1252
 };
 // The items of menu 184 in their order.
@@ -68,8 +68,7 @@ bool CopyPointToOtherProject(CKuvoDoc& doc, int index);
 // scale counts with the denominator it shows). The project extent takes the
 // window, the shifts go, Masstab = newIndex. The caller stores the settings
 // and repaints.
-void CentreAtScale(CViewTransform& view, CFlaeche& project, oSettings& settings, int newIndex, double cx,
-                   double cy);
+void CentreAtScale(CViewTransform& view, CFlaeche& project, oSettings& settings, int newIndex, double cx, double cy);
 // Centres the window on (x, y) with its sides times factor and copies it
 // into the project extent; pending shifts stay.
 void CentreWindow(CViewTransform& view, CFlaeche& project, double x, double y, double factor = 1.0);

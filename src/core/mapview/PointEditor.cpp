@@ -41,11 +41,16 @@ char LowerCp(char c) {
     const auto u = static_cast<unsigned char>(c);
     if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) return static_cast<char>(u + 0x20);
     switch (u) {
-        case 0x8A: return static_cast<char>(0x9A);
-        case 0x8C: return static_cast<char>(0x9C);
-        case 0x8E: return static_cast<char>(0x9E);
-        case 0x9F: return static_cast<char>(0xFF);
-        default: return c;
+        case 0x8A:
+            return static_cast<char>(0x9A);
+        case 0x8C:
+            return static_cast<char>(0x9C);
+        case 0x8E:
+            return static_cast<char>(0x9E);
+        case 0x9F:
+            return static_cast<char>(0xFF);
+        default:
+            return c;
     }
 }
 // What a search compares: lower case, and "_" as the blank the dialog shows.
@@ -107,10 +112,14 @@ bool SameEdit(const oPunkt& a, const oPunkt& b) {
 
 const char* Accuracy(int solution) {
     switch (solution) {
-        case 0: return "gering";
-        case 1: return "mittel";
-        case 2: return "gut";
-        default: return "";
+        case 0:
+            return "gering";
+        case 1:
+            return "mittel";
+        case 2:
+            return "gut";
+        default:
+            return "";
     }
 }
 
@@ -129,8 +138,7 @@ std::vector<oPointTypeEntry> TypeChoices(int type) {
     std::vector<oPointTypeEntry> list;
     for (int t = 0; t < kPointTypeCount; ++t) {
         const int k = PointKindOf(t);
-        if (k == kind || (kind == kKindSingle && k == kKindText))
-            list.push_back({t, std::string(PointTypeName(t))});
+        if (k == kind || (kind == kKindSingle && k == kKindText)) list.push_back({t, std::string(PointTypeName(t))});
     }
     return list;
 }

@@ -95,8 +95,8 @@ bool ReadCacheFile(const std::string& path, std::size_t max, std::string& bytes,
     if (fd < 0) return false;
     exists = true;
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-              static_cast<std::uint64_t>(st.st_size) <= max;
+    bool ok =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) <= max;
     if (ok) {
         bytes.resize(static_cast<std::size_t>(st.st_size));
         std::size_t got = 0;
@@ -274,8 +274,7 @@ struct CTileFetcher::Impl {
                 it = waiting.erase(it);
                 continue;
             }
-            if (static_cast<int>(running.size()) >= options.maxTransfers ||
-                perHost[it->host] >= options.maxPerHost) {
+            if (static_cast<int>(running.size()) >= options.maxTransfers || perHost[it->host] >= options.maxPerHost) {
                 ++it;
                 continue;
             }
@@ -302,8 +301,7 @@ struct CTileFetcher::Impl {
         t->body.append(data, n);
         if (!CouldBeTileImage(t->body)) return Abort(*t, TileOutcome::kNotAnImage);
         std::size_t peak = t->owner->peakBody.load();
-        while (t->body.size() > peak && !t->owner->peakBody.compare_exchange_weak(peak, t->body.size())) {
-        }
+        while (t->body.size() > peak && !t->owner->peakBody.compare_exchange_weak(peak, t->body.size())) {}
         return n;
     }
 
@@ -332,8 +330,7 @@ struct CTileFetcher::Impl {
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(options.connectTimeout));
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Milliseconds(options.totalTimeout));
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
-                         std::max(1L, (Milliseconds(options.stallTimeout) + 999) / 1000));
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, (Milliseconds(options.stallTimeout) + 999) / 1000));
         // Refuses an announced size at once; bodies of unknown size are
         // bounded by OnBody.
         curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
@@ -372,9 +369,9 @@ struct CTileFetcher::Impl {
         if (t.aborted) {
             outcome = t.abortReason;
         } else if (rc == CURLE_OK) {
-            outcome = status != 200             ? TileOutcome::kHttpError
-                      : !Acceptable(t.body)     ? TileOutcome::kNotAnImage
-                                                : TileOutcome::kOk;
+            outcome = status != 200         ? TileOutcome::kHttpError
+                      : !Acceptable(t.body) ? TileOutcome::kNotAnImage
+                                            : TileOutcome::kOk;
         } else if (rc == CURLE_FILESIZE_EXCEEDED) {
             outcome = TileOutcome::kTooLarge;
         } else if (rc == CURLE_PARTIAL_FILE) {
@@ -424,17 +421,28 @@ struct CTileFetcher::Impl {
 
 const char* TileOutcomeName(TileOutcome outcome) {
     switch (outcome) {
-        case TileOutcome::kOk: return "ok";
-        case TileOutcome::kHttpError: return "http error";
-        case TileOutcome::kNotAnImage: return "not an image";
-        case TileOutcome::kTooLarge: return "too large";
-        case TileOutcome::kIncomplete: return "incomplete";
-        case TileOutcome::kTimedOut: return "timed out";
-        case TileOutcome::kUnreachable: return "unreachable";
-        case TileOutcome::kHostFailed: return "host failed";
-        case TileOutcome::kBadUrl: return "bad url";
-        case TileOutcome::kCancelled: return "cancelled";
-        case TileOutcome::kFailed: return "failed";
+        case TileOutcome::kOk:
+            return "ok";
+        case TileOutcome::kHttpError:
+            return "http error";
+        case TileOutcome::kNotAnImage:
+            return "not an image";
+        case TileOutcome::kTooLarge:
+            return "too large";
+        case TileOutcome::kIncomplete:
+            return "incomplete";
+        case TileOutcome::kTimedOut:
+            return "timed out";
+        case TileOutcome::kUnreachable:
+            return "unreachable";
+        case TileOutcome::kHostFailed:
+            return "host failed";
+        case TileOutcome::kBadUrl:
+            return "bad url";
+        case TileOutcome::kCancelled:
+            return "cancelled";
+        case TileOutcome::kFailed:
+            return "failed";
     }
     return "?";
 }
@@ -443,8 +451,7 @@ bool LooksLikeTileImage(std::string_view bytes) {
     return bytes.starts_with(kPngSignature) || bytes.starts_with(kJpegSignature);
 }
 
-CTileFetcher::CTileFetcher(oFetchOptions options, std::function<void()> wake)
-    : impl_(std::make_unique<Impl>()) {
+CTileFetcher::CTileFetcher(oFetchOptions options, std::function<void()> wake) : impl_(std::make_unique<Impl>()) {
     GlobalInit();
     Impl& d = *impl_;
     d.options = std::move(options);
@@ -515,18 +522,18 @@ std::vector<oTileResult> CTileFetcher::TakeResults() {
     return std::exchange(impl_->results, {});
 }
 
-std::vector<oTileResult> CTileFetcher::WaitFor(const std::vector<std::string>& keys,
-                                               std::chrono::milliseconds limit) {
+std::vector<oTileResult> CTileFetcher::WaitFor(const std::vector<std::string>& keys, std::chrono::milliseconds limit) {
     Impl& d = *impl_;
     std::unique_lock lock(d.mutex);
     d.resultsChanged.wait_for(lock, limit, [&] {
-        return std::none_of(keys.begin(), keys.end(), [&](const std::string& k) { return d.outstanding.count(k) != 0; });
+        return std::none_of(keys.begin(), keys.end(),
+                            [&](const std::string& k) { return d.outstanding.count(k) != 0; });
     });
     std::vector<oTileResult> out;
     bool dropped = false;
     for (const std::string& key : keys) {
-        const auto it = std::find_if(d.results.begin(), d.results.end(),
-                                     [&](const oTileResult& r) { return r.key == key; });
+        const auto it =
+            std::find_if(d.results.begin(), d.results.end(), [&](const oTileResult& r) { return r.key == key; });
         if (it != d.results.end()) {
             out.push_back(std::move(*it));
             d.results.erase(it);
@@ -544,12 +551,10 @@ std::vector<oTileResult> CTileFetcher::WaitFor(const std::vector<std::string>& k
     return out;
 }
 
-CTileFetcher::oStats CTileFetcher::Stats() const {
-    return {impl_->transfers.load(), impl_->peakBody.load()};
-}
+CTileFetcher::oStats CTileFetcher::Stats() const { return {impl_->transfers.load(), impl_->peakBody.load()}; }
 
-oTileRequest TileRequest(const oTileServer& server, const std::string& cacheFolder, int z,
-                         std::int64_t x, std::int64_t y, bool online) {
+oTileRequest TileRequest(const oTileServer& server, const std::string& cacheFolder, int z, std::int64_t x,
+                         std::int64_t y, bool online) {
     oTileRequest r;
     r.key = MakeCacheName("", server, z, x, y);
     r.url = MakeTileUrl(server.urlTemplate, z, x, y);
@@ -558,8 +563,8 @@ oTileRequest TileRequest(const oTileServer& server, const std::string& cacheFold
     return r;
 }
 
-std::vector<oTileRequest> TileRequests(const oTileServer& server, const std::string& cacheFolder,
-                                       const oTileGrid& grid, bool online) {
+std::vector<oTileRequest> TileRequests(const oTileServer& server, const std::string& cacheFolder, const oTileGrid& grid,
+                                       bool online) {
     std::vector<oTileRequest> out;
     if (server.serverIndex < 0 || grid.status != TileGridStatus::kOk) return out;
     for (const oGridTile& t : grid.tiles)

@@ -69,7 +69,7 @@ struct oFetchOptions {
     std::chrono::milliseconds totalTimeout{15000};
     std::size_t maxBodyBytes = 2 * 1024 * 1024;
     int maxTransfers = 12;  // at a time, over all hosts
-    int maxPerHost = 6;  // as browsers do over HTTP/1.1
+    int maxPerHost = 6;     // as browsers do over HTTP/1.1
     std::string userAgent;  // "" : "Kuvo/<version>"
     // Further check of a body on the worker thread before it counts as a
     // tile (for example a trial decode); a cached file failing it is
@@ -105,8 +105,7 @@ public:
     // drawing), at most for limit; keys without a result by then come back
     // as kCancelled and their requests are dropped. Results of other keys
     // stay for TakeResults.
-    std::vector<oTileResult> WaitFor(const std::vector<std::string>& keys,
-                                     std::chrono::milliseconds limit);
+    std::vector<oTileResult> WaitFor(const std::vector<std::string>& keys, std::chrono::milliseconds limit);
 
     struct oStats {
         std::size_t transfers = 0;      // HTTP transfers started
@@ -120,10 +119,10 @@ private:
 };
 
 // The request for one tile of a server: the key is the cache file's name.
-oTileRequest TileRequest(const oTileServer& server, const std::string& cacheFolder, int z,
-                         std::int64_t x, std::int64_t y, bool online);
+oTileRequest TileRequest(const oTileServer& server, const std::string& cacheFolder, int z, std::int64_t x,
+                         std::int64_t y, bool online);
 // The requests of the grid's tiles of kind kFetch, in the grid's order.
-std::vector<oTileRequest> TileRequests(const oTileServer& server, const std::string& cacheFolder,
-                                       const oTileGrid& grid, bool online);
+std::vector<oTileRequest> TileRequests(const oTileServer& server, const std::string& cacheFolder, const oTileGrid& grid,
+                                       bool online);
 
 }  // namespace kuvo

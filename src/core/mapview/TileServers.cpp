@@ -43,14 +43,11 @@ constexpr oBuiltIn kBuiltIn[kMaxTileServers] = {
     {"MapQuest", "MQ", "https://otile1.mqcdn.com/tiles/1.0.0/osm/%z/%x/%y.jpg", "jpg", 0, 19},
     {"OpenStreetMap", "OSM", "https://tile.openstreetmap.org/%z/%x/%y.png", "png", 0, 19},
     {"OpenCycleMap", "Cycle", "https://a.tile.thunderforest.com/cycle/%z/%x/%y.png", "png", 0, 18},
-    {"OpenCycleMap Transport", "CycTr", "https://b.tile.thunderforest.com/transport/%z/%x/%y.png",
-     "png", 0, 18},
-    {"GoogleMaps Terrain", "GMT", "https://mt0.google.com/vt/lyrs=t@130,r@203000000&hl=de&x=%x&y=%y&z=%z",
-     "png", 0, 20},
-    {"MapQuest Open Aerial", "MOA", "https://otile1.mqcdn.com/tiles/1.0.0/sat/%z/%x/%y.jpg", "jpg", 0,
-     11},
-    {"Germany Topographic", "GTop", "https://s0.outdooractive.com/portal/map/%z/%x/%y.png", "png", 0,
-     19},
+    {"OpenCycleMap Transport", "CycTr", "https://b.tile.thunderforest.com/transport/%z/%x/%y.png", "png", 0, 18},
+    {"GoogleMaps Terrain", "GMT", "https://mt0.google.com/vt/lyrs=t@130,r@203000000&hl=de&x=%x&y=%y&z=%z", "png", 0,
+     20},
+    {"MapQuest Open Aerial", "MOA", "https://otile1.mqcdn.com/tiles/1.0.0/sat/%z/%x/%y.jpg", "jpg", 0, 11},
+    {"Germany Topographic", "GTop", "https://s0.outdooractive.com/portal/map/%z/%x/%y.png", "png", 0, 19},
 };
 
 std::string_view Trimmed(std::string_view s) {
@@ -59,14 +56,11 @@ std::string_view Trimmed(std::string_view s) {
     return s;
 }
 
-int Zoom(std::string_view field) {
-    return static_cast<int>(std::clamp<long long>(LeadingInt(field), 0, kMaxTileZoom));
-}
+int Zoom(std::string_view field) { return static_cast<int>(std::clamp<long long>(LeadingInt(field), 0, kMaxTileZoom)); }
 
 bool IsShortName(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-               c == '_' || c == '-';
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
     });
 }
 
@@ -94,9 +88,7 @@ bool ReadFile(const std::string& path, std::string& bytes) {
     return !failed;
 }
 
-double Clamp(double v, double lo, double hi) {
-    return std::isnan(v) ? hi : std::clamp(v, lo, hi);
-}
+double Clamp(double v, double lo, double hi) { return std::isnan(v) ? hi : std::clamp(v, lo, hi); }
 
 // Pixel column / row of a tile corner.
 struct oCorner {
@@ -124,8 +116,7 @@ bool CentreTileSize(const oTileView& view, int z, int& w, int& h) {
 }
 
 bool Finite(const oTileView& v) {
-    return std::isfinite(v.minLon) && std::isfinite(v.maxLon) && std::isfinite(v.minLat) &&
-           std::isfinite(v.maxLat);
+    return std::isfinite(v.minLon) && std::isfinite(v.maxLon) && std::isfinite(v.minLat) && std::isfinite(v.maxLat);
 }
 
 // First and last tile index covering [lo, hi] in real tile coordinates. A
@@ -171,11 +162,11 @@ oServerTable ParseServerTable(std::string_view bytes) {
         s.minZoom = Zoom(GetField(line, ';', 4));
         s.maxZoom = Zoom(GetField(line, ';', 5));
         if (!IsShortName(s.shortName)) {
-            table.notes.push_back(where + "Kurzname \"" + s.shortName + "\" ung\xFC" "ltig (erlaubt: A-Z a-z 0-9 _ -)");
+            table.notes.push_back(where + "Kurzname \"" + s.shortName + "\" ung\374ltig (erlaubt: A-Z a-z 0-9 _ -)");
             continue;
         }
         if (s.extension != "png" && s.extension != "jpg") {
-            table.notes.push_back(where + "Dateityp \"" + s.extension + "\" ung\xFC" "ltig (png oder jpg)");
+            table.notes.push_back(where + "Dateityp \"" + s.extension + "\" ung\374ltig (png oder jpg)");
             continue;
         }
         // Kept in the menu, so the settings' server numbers stay; but the
@@ -184,7 +175,8 @@ oServerTable ParseServerTable(std::string_view bytes) {
         if (MakeTileUrl(url, 0, 0, 0).empty())
             table.notes.push_back(where + "URL \"" + s.urlTemplate + "\" ohne %x: es kann keine Kachel geladen werden");
         else if (!StartsWithNoCase(url, "http://") && !StartsWithNoCase(url, "https://"))
-            table.notes.push_back(where + "URL \"" + s.urlTemplate + "\" nicht http oder https: es kann keine Kachel geladen werden");
+            table.notes.push_back(where + "URL \"" + s.urlTemplate +
+                                  "\" nicht http oder https: es kann keine Kachel geladen werden");
         s.serverIndex = static_cast<int>(table.rows.size());
         table.rows.push_back(std::move(s));
     }
@@ -228,8 +220,7 @@ oTilePosition GeoToTile(int z, double latitude, double longitude) {
     oTilePosition t;
     // asinh(tan φ) is ln(tan φ + 1/cos φ) without its cancellation near the poles.
     t.x = Clamp(n * (longitude + kPi) / (2 * kPi), -kTileCoordinateLimit, kTileCoordinateLimit);
-    t.y = Clamp(n * (1 - std::asinh(std::tan(latitude)) / kPi) / 2, -kTileCoordinateLimit,
-                kTileCoordinateLimit);
+    t.y = Clamp(n * (1 - std::asinh(std::tan(latitude)) / kPi) / 2, -kTileCoordinateLimit, kTileCoordinateLimit);
     // At a pole tan() is huge but finite; past it, the sign of the latitude decides.
     if (std::isfinite(latitude) && std::abs(latitude) >= kPi / 2)
         t.y = latitude > 0 ? -kTileCoordinateLimit : kTileCoordinateLimit;
@@ -254,10 +245,10 @@ std::string MakeTileUrl(std::string_view urlTemplate, int z, std::int64_t x, std
     return url;
 }
 
-std::string MakeCacheName(const std::string& cacheFolder, const oTileServer& server, int z,
-                          std::int64_t x, std::int64_t y) {
-    return StrF("%s%s-%02d-%lld-%lld.%s", cacheFolder.c_str(), server.shortName.c_str(), z,
-                static_cast<long long>(x), static_cast<long long>(y), server.extension.c_str());
+std::string MakeCacheName(const std::string& cacheFolder, const oTileServer& server, int z, std::int64_t x,
+                          std::int64_t y) {
+    return StrF("%s%s-%02d-%lld-%lld.%s", cacheFolder.c_str(), server.shortName.c_str(), z, static_cast<long long>(x),
+                static_cast<long long>(y), server.extension.c_str());
 }
 
 std::string TileCacheFolder(const oSettings& settings) {
@@ -272,9 +263,7 @@ oTileView TileViewOf(const CViewTransform& view) {
     v.maxLat = view.winMaxY;
     v.frame = view.frameRect;
     v.dpi = view.dpi;
-    v.toPixel = [&view](double lon, double lat, int& px, int& py) {
-        return view.WorldToScreen(lon, lat, px, py);
-    };
+    v.toPixel = [&view](double lon, double lat, int& px, int& py) { return view.WorldToScreen(lon, lat, px, py); };
     return v;
 }
 

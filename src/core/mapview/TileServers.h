@@ -22,7 +22,7 @@ struct oTileServer {
     std::string extension;    // "png" or "jpg"
     int minZoom = 0;          // below it no tile is requested
     int maxZoom = 0;
-    int serverIndex = -1;     // row in the table, -1: no server
+    int serverIndex = -1;  // row in the table, -1: no server
 
     bool operator==(const oTileServer&) const = default;
 };
@@ -81,7 +81,7 @@ std::int64_t TilesPerAxis(int z);
 bool TileExists(int z, std::int64_t x, std::int64_t y);
 
 struct oTilePosition {
-    double x = 0, y = 0;    // real tile coordinates
+    double x = 0, y = 0;          // real tile coordinates
     std::int64_t tx = 0, ty = 0;  // floor of them
 };
 // The tile coordinates of a point at zoom z (latitude, longitude in
@@ -97,8 +97,8 @@ void TileToGeo(int z, double x, double y, double& latitude, double& longitude);
 std::string MakeTileUrl(std::string_view urlTemplate, int z, std::int64_t x, std::int64_t y);
 // cacheFolder + "<shortName>-<zz>-<x>-<y>.<extension>", e.g.
 // "OSM-16-34567-21234.png"; the folder is a text prefix (ends with "/").
-std::string MakeCacheName(const std::string& cacheFolder, const oTileServer& server, int z,
-                          std::int64_t x, std::int64_t y);
+std::string MakeCacheName(const std::string& cacheFolder, const oTileServer& server, int z, std::int64_t x,
+                          std::int64_t y);
 
 // The tile cache folder the settings name: OSMPath with a final "/", or the
 // default cache folder when OSMPath is empty.
@@ -140,10 +140,10 @@ struct oGridTile {
 
 enum class TileGridStatus {
     kOk,
-    kNoServer,      // serverIndex -1
-    kNotGeographic, // the view is not a geographic one below the world scale
-    kDegenerate,    // empty frame or window, or tiles under one pixel
-    kTooManyTiles,  // more than kMaxTilesPerDrawing
+    kNoServer,       // serverIndex -1
+    kNotGeographic,  // the view is not a geographic one below the world scale
+    kDegenerate,     // empty frame or window, or tiles under one pixel
+    kTooManyTiles,   // more than kMaxTilesPerDrawing
 };
 
 struct oTileGrid {

@@ -6,7 +6,7 @@
 namespace kuvo {
 
 const oDisplaySwitchItem kDisplaySwitchItems[7] = {
-    {32772, "Fl\xE4" "chen\tF", DisplaySwitch::Area},
+    {32772, "Fl\344chen\tF", DisplaySwitch::Area},
     {36046, "    .. als Umring\tU", DisplaySwitch::Fill},
     {32779, "Linien\tL", DisplaySwitch::Linie},
     {32773, "alle Punkte ..\tP", DisplaySwitch::Punkte},
@@ -31,13 +31,20 @@ namespace {
 template <class Settings>
 auto& SettingOf(Settings& s, DisplaySwitch which) {
     switch (which) {
-        case DisplaySwitch::Area: return s.Area;
-        case DisplaySwitch::Fill: return s.Fill;
-        case DisplaySwitch::Linie: return s.Linie;
-        case DisplaySwitch::Punkte: return s.Punkte;
-        case DisplaySwitch::Besch: return s.Besch;
-        case DisplaySwitch::Gitter: return s.Gitter;
-        case DisplaySwitch::Layer: break;
+        case DisplaySwitch::Area:
+            return s.Area;
+        case DisplaySwitch::Fill:
+            return s.Fill;
+        case DisplaySwitch::Linie:
+            return s.Linie;
+        case DisplaySwitch::Punkte:
+            return s.Punkte;
+        case DisplaySwitch::Besch:
+            return s.Besch;
+        case DisplaySwitch::Gitter:
+            return s.Gitter;
+        case DisplaySwitch::Layer:
+            break;
     }
     return s.LayerShown;
 }
@@ -80,9 +87,7 @@ bool ApplyCoding(oSettings& settings, CFlaeche& project, int bit) {
 
 bool CodingChecked(const oSettings& settings, int bit) { return (settings.ViewCode & bit) != 0; }
 
-bool CodingEnabled(const CFlaeche& project, int bit) {
-    return !(bit & kCodeDifferenceBits) || project.diffStart >= 1;
-}
+bool CodingEnabled(const CFlaeche& project, int bit) { return !(bit & kCodeDifferenceBits) || project.diffStart >= 1; }
 
 bool ClearDisabledCoding(oSettings& settings, const CFlaeche& project) {
     if (CodingEnabled(project, kCodeDifferenceBits) || !(settings.ViewCode & kCodeDifferenceBits)) return false;

@@ -57,8 +57,7 @@ bool ClearDisabledCoding(oSettings& settings, const CFlaeche& project);
 
 // "fester Startmaßstab": fixes the current scale (from the automatic scale
 // one step out first) as the start scale, or releases it.
-void ToggleFixedStartScale(CViewTransform& view, oSettings& settings, CFlaeche& project,
-                           bool& startScaleActive);
+void ToggleFixedStartScale(CViewTransform& view, oSettings& settings, CFlaeche& project, bool& startScaleActive);
 bool FixedStartScaleChecked(const oSettings& settings);
 
 // The scale submenu item kScaleMenuFirstId + index: 0 fits, 1..34 select that

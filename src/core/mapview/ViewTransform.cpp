@@ -21,10 +21,9 @@ constexpr double kMercatorLimit = 85.0;
 constexpr double kMetresPerInch = 0.0254;
 
 constexpr double kScaleTable[kScaleEndIndex + 1] = {
-    -1,      1,       2,       5,       10,       20,       50,       100,       200,
-    500,     1000,    2000,    2500,    5000,     10000,    20000,    25000,     50000,
-    100000,  200000,  250000,  500000,  1000000,  2000000,  2500000,  3000000,   4000000,
-    5000000, 7500000, 1e7,     2e7,     2.5e7,    5e7,      1e8,      2e8,       0};
+    -1,      1,       2,       5,       10,      20,    50,     100,    200,    500,    1000,    2000,
+    2500,    5000,    10000,   20000,   25000,   50000, 100000, 200000, 250000, 500000, 1000000, 2000000,
+    2500000, 3000000, 4000000, 5000000, 7500000, 1e7,   2e7,    2.5e7,  5e7,    1e8,    2e8,     0};
 
 // Truncation into [lo, hi]; NaN gives fallback. Casting an out-of-range
 // double to int is undefined, so every such cast goes through here.
@@ -69,9 +68,7 @@ bool Finite(double a, double b, double c, double d) {
 
 }  // namespace
 
-double ScaleEntry(int index) {
-    return index >= 0 && index <= kScaleEndIndex ? kScaleTable[index] : 0.0;
-}
+double ScaleEntry(int index) { return index >= 0 && index <= kScaleEndIndex ? kScaleTable[index] : 0.0; }
 
 std::string ScaleMenuText(int index) {
     if (index == kScaleAutoIndex) return "   Auto";
@@ -145,9 +142,7 @@ oFontHeights CViewTransform::FontHeights(int heightText) const {
     return {h(std::min(label, least)), h(base * 0.6), h(base * 1.1), h(base * 0.8)};
 }
 
-bool CViewTransform::WindowSet() const {
-    return !(winMinX == -1 && winMaxX == -1 && winMinY == -1 && winMaxY == -1);
-}
+bool CViewTransform::WindowSet() const { return !(winMinX == -1 && winMaxX == -1 && winMinY == -1 && winMaxY == -1); }
 
 bool CViewTransform::PrepareWindow(const CFlaeche& project, oSettings& settings, bool startScaleActive) {
     const double W = FrameWidth(), H = FrameHeight();
@@ -288,8 +283,7 @@ bool CViewTransform::WorldToScreen(double x, double y, int& px, int& py) const {
         fx = (x - winMinX) / (winMaxX - winMinX) * FrameWidth() + frameRect.left;
         if (Geographic()) {
             const double top = MercatorOf(winMaxY, topKey_, top_);
-            fy = (top - Mercator(y)) / (top - MercatorOf(winMinY, bottomKey_, bottom_)) * FrameHeight() +
-                 frameRect.top;
+            fy = (top - Mercator(y)) / (top - MercatorOf(winMinY, bottomKey_, bottom_)) * FrameHeight() + frameRect.top;
         } else {
             fy = (winMaxY - y) / (winMaxY - winMinY) * FrameHeight() + frameRect.top;
         }
@@ -346,8 +340,7 @@ namespace {
 // Scales the window by f around the world point under the mouse; the new
 // window also becomes the project extent, as a later fit expects.
 void Anchor(CViewTransform& v, double f, CFlaeche& project) {
-    if (v.mouseX < 0 || v.mouseY < 0 || v.FrameWidth() <= 0 || v.FrameHeight() <= 0 || !v.WindowSet() ||
-        !(f > 0))
+    if (v.mouseX < 0 || v.mouseY < 0 || v.FrameWidth() <= 0 || v.FrameHeight() <= 0 || !v.WindowSet() || !(f > 0))
         return;
     double ex, ey;
     v.ScreenToWorld(v.mouseX, v.mouseY, ex, ey);
@@ -406,8 +399,8 @@ void CViewTransform::Fit(oSettings& settings, CFlaeche& project, const CLayer* l
     winMinX = winMaxX = winMinY = winMaxY = -1;
     shiftX = shiftY = 0;
     if (!startScaleActive) settings.Masstab = kScaleAutoIndex;
-    const int mask = (settings.Area ? kMaskArea : 0) | (settings.Linie ? kMaskLine : 0) |
-                     (settings.Punkte ? kMaskSingle : 0);
+    const int mask =
+        (settings.Area ? kMaskArea : 0) | (settings.Linie ? kMaskLine : 0) | (settings.Punkte ? kMaskSingle : 0);
     if (project.ComputeExtent(mask) == 0 && layer && layer->minX <= layer->maxX && layer->minY <= layer->maxY) {
         project.minX = layer->minX;
         project.maxX = layer->maxX;
@@ -451,16 +444,15 @@ void CViewTransform::PanUp() {
 std::string UpdateTitle(const std::string& title, int count, KoordSystem koorType, int zentralMeridian,
                         const std::string& tileServer, double scaleDenominator) {
     const std::size_t cut = std::min(title.find(".PRJ"), title.find(".prj"));
-    std::string text = std::to_string(count) + (count == 1 ? " Punkt" : " Punkte") + " - " + title.substr(0, cut) +
-                       " - ";
+    std::string text =
+        std::to_string(count) + (count == 1 ? " Punkt" : " Punkte") + " - " + title.substr(0, cut) + " - ";
     static const char* const kSystems[] = {"geogr.", "GK", "UTM"};
     if (koorType >= 0 && koorType <= 2) text += kSystems[koorType];
     if ((koorType == 1 || koorType == 2) && zentralMeridian >= -179) text += std::to_string(zentralMeridian) + "\xB0";
     if (koorType == 0 && !tileServer.empty()) text += "- " + tileServer;
     if (scaleDenominator > -1) {
-        const long long n = std::isfinite(scaleDenominator) && scaleDenominator < 9e18
-                                ? static_cast<long long>(scaleDenominator)
-                                : 0;
+        const long long n =
+            std::isfinite(scaleDenominator) && scaleDenominator < 9e18 ? static_cast<long long>(scaleDenominator) : 0;
         text += "- 1:" + std::to_string(n);
     }
     return text;

@@ -100,16 +100,13 @@ public:
     // world point under (mouseX, mouseY) fixed and copy the new window into
     // the project extent. Every zoom clears the start scale flag. Returns
     // whether a step was made: then write the settings and repaint.
-    bool ZoomIn(bool anchored, oSettings& settings, CFlaeche& project,
-                bool& startScaleActive);
-    bool ZoomOut(bool anchored, oSettings& settings, CFlaeche& project,
-                 bool& startScaleActive);
+    bool ZoomIn(bool anchored, oSettings& settings, CFlaeche& project, bool& startScaleActive);
+    bool ZoomOut(bool anchored, oSettings& settings, CFlaeche& project, bool& startScaleActive);
 
     // "Zoom angepaßt": forgets the window so the next paint fits it to the
     // project extent over the shown kinds of objects (or the layer's extent
     // when nothing is shown). Write the settings and repaint afterwards.
-    void Fit(oSettings& settings, CFlaeche& project, const CLayer* layer,
-             bool startScaleActive);
+    void Fit(oSettings& settings, CFlaeche& project, const CLayer* layer, bool startScaleActive);
 
     // Arrow keys: a fifth of the page per step, applied by the next paint.
     void PanRight();

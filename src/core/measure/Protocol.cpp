@@ -37,9 +37,7 @@ std::string SystemText(const CFlaeche& f) {
     }
 }
 
-std::string Percent(int part, int whole) {
-    return StrF("%.0f %%", whole > 0 ? 100.0 * part / whole : 0.0);
-}
+std::string Percent(int part, int whole) { return StrF("%.0f %%", whole > 0 ? 100.0 * part / whole : 0.0); }
 
 // Shares of the solutions and the mean satellites and DOP over the points
 // a receiver recorded (those with a satellite count).
@@ -97,11 +95,11 @@ std::string ProtocolLengthText(double m) {
 }
 
 std::string ToleranceRuleText(const CFlaeche& f) {
-    std::string text = StrF("Regel %d: %.2f x Umring / Fl\xE4" "che, %g %% bis %g %%", f.tolMode, f.tolFactor,
+    std::string text = StrF("Regel %d: %.2f x Umring / Fl\344che, %g %% bis %g %%", f.tolMode, f.tolFactor,
                             static_cast<double>(f.tolMinPercent), static_cast<double>(f.tolMaxPercent));
     if (f.tolMinArea > 0) AppendF(text, ", mindestens %g m\xB2", static_cast<double>(f.tolMinArea));
-    if (f.tolMaxArea < 1e13f) AppendF(text, ", h\xF6" "chstens %g m\xB2", static_cast<double>(f.tolMaxArea));
-    text += f.tolWithSubtraction ? ", Umring mit Abzugsfl\xE4" "chen" : ", Umring ohne Abzugsfl\xE4" "chen";
+    if (f.tolMaxArea < 1e13f) AppendF(text, ", h\366chstens %g m\xB2", static_cast<double>(f.tolMaxArea));
+    text += f.tolWithSubtraction ? ", Umring mit Abzugsfl\344chen" : ", Umring ohne Abzugsfl\344chen";
     return text;
 }
 
@@ -131,9 +129,9 @@ oProtocol MakeProtocol(CFlaeche& f, double printedJd, const std::string& version
     }
     if (first > 0) {
         const std::string a = DateText(first), b = DateText(last);
-        out.project.push_back({"Zeitraum", a == b ? a + " " + TimeText(first) + " - " + TimeText(last) + " UTC"
-                                                  : a + " " + TimeText(first) + " - " + b + " " + TimeText(last) +
-                                                        " UTC"});
+        out.project.push_back(
+            {"Zeitraum", a == b ? a + " " + TimeText(first) + " - " + TimeText(last) + " UTC"
+                                : a + " " + TimeText(first) + " - " + b + " " + TimeText(last) + " UTC"});
     }
     out.project.push_back({"Koordinatensystem", SystemText(f)});
 
@@ -147,27 +145,27 @@ oProtocol MakeProtocol(CFlaeche& f, double printedJd, const std::string& version
     for (int n = 1; n <= areaCount; ++n) {
         f.SelectArea(n);
         f.Recompute(2);
-        out.areas.push_back({n, f.areaName, f.area, f.perimeter, std::max(f.rangeCount - f.rangeSingles, 0),
-                             f.centreX, f.centreY});
+        out.areas.push_back(
+            {n, f.areaName, f.area, f.perimeter, std::max(f.rangeCount - f.rangeSingles, 0), f.centreX, f.centreY});
     }
     f.SelectArea(0);
     f.Recompute(2);
 
     auto& r = out.result;
-    if (subtractions > 0) r.push_back({"Abzugsfl\xE4" "chen", StrF("%d", subtractions)});
-    r.push_back({"Gesamtfl\xE4" "che", ProtocolAreaText(area)});
+    if (subtractions > 0) r.push_back({"Abzugsfl\344chen", StrF("%d", subtractions)});
+    r.push_back({"Gesamtfl\344che", ProtocolAreaText(area)});
     r.push_back({"Umring", ProtocolLengthText(perimeter)});
     if (lines > 0) r.push_back({lines == 1 ? "Linie" : "Linien", StrF("%d, ", lines) + ProtocolLengthText(lineLength)});
     r.push_back({"Toleranzregel", rule});
     if (tolArea > 0) r.push_back({"Toleranz", "\xB1 " + ProtocolAreaText(tolArea) + StrF(" (%.2f %%)", tolPercent)});
     if (HasTarget(f)) {
-        r.push_back({"Sollfl\xE4" "che", ProtocolAreaText(f.soll)});
+        r.push_back({"Sollfl\344che", ProtocolAreaText(f.soll)});
         r.push_back({"Differenz", StrF("%+.1f m\xB2", area - f.soll)});
         out.verdict = inTolerance ? Verdict::Within : Verdict::Outside;
-        r.push_back({"Ergebnis", inTolerance ? "innerhalb Toleranz" : "au\xDF" "erhalb Toleranz"});
+        r.push_back({"Ergebnis", inTolerance ? "innerhalb Toleranz" : "au\337erhalb Toleranz"});
     } else {
-        r.push_back({"Sollfl\xE4" "che", "keine"});
-        r.push_back({"Ergebnis", "ohne Sollfl\xE4" "che kein Vergleich"});
+        r.push_back({"Sollfl\344che", "keine"});
+        r.push_back({"Ergebnis", "ohne Sollfl\344che kein Vergleich"});
     }
 
     AddQuality(f, out.quality);

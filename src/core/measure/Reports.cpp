@@ -93,7 +93,7 @@ std::string ProjectOverviewText(CFlaeche& f) {
     if (lines > 0) {
         std::string title;
         AppendF(title, "*** %d Linien", lines);
-        AppendF(text, "|%-15.15s Streckenl\xE4" "nge  Punkte|", title.c_str());
+        AppendF(text, "|%-15.15s Streckenl\344nge  Punkte|", title.c_str());
         text += kRule;
         // The last line first, the total last.
         for (int i = lines; i >= 0; --i) {
@@ -114,8 +114,8 @@ std::string ProjectOverviewText(CFlaeche& f) {
     if (areaPoints > 0) {
         const int areas = f.areaCount;
         std::string title;
-        AppendF(title, "*** %d Fl\xE4" "chen", areas);
-        AppendF(text, "|%-15.15s Fl\xE4" "che          Umring     Punkte|", title.c_str());
+        AppendF(title, "*** %d Fl\344chen", areas);
+        AppendF(text, "|%-15.15s Fl\344che          Umring     Punkte|", title.c_str());
         text += kRule;
         // A single area would only repeat the total.
         int rows = 0;
@@ -165,22 +165,22 @@ std::string AreaInfoText(CFlaeche& f) {
     text += '\n';
     if (f.areaCount >= 2) {
         if (f.selectedArea == 0)
-            AppendF(text, "Gesamtfl\xE4" "che:\taus %d Teilfl\xE4" "chen\n", f.areaCount);
+            AppendF(text, "Gesamtfl\344che:\taus %d Teilfl\344chen\n", f.areaCount);
         else if (!f.areaName.empty())
-            AppendF(text, "Teilfl\xE4" "che:\t%s (%d)\n", f.areaName.c_str(), f.selectedArea);
+            AppendF(text, "Teilfl\344che:\t%s (%d)\n", f.areaName.c_str(), f.selectedArea);
         else
-            AppendF(text, "Teilfl\xE4" "che:\t%d\n", f.selectedArea);
+            AppendF(text, "Teilfl\344che:\t%d\n", f.selectedArea);
     }
-    if (f.subtractionCount > 0) AppendF(text, "Abzugsfl\xE4" "chen:\t%d\n", f.subtractionCount);
+    if (f.subtractionCount > 0) AppendF(text, "Abzugsfl\344chen:\t%d\n", f.subtractionCount);
     if (f.soll > 0 && f.selectedArea == 0) AppendF(text, "Vergl.:\t\t%.4f ha\n", f.soll * 1e-4);
 
     const double a = f.area;
     if (a < 5000)
-        AppendF(text, "Fl\xE4" "che:\t\t%.1f m\xB2\n", a);
+        AppendF(text, "Fl\344che:\t\t%.1f m\xB2\n", a);
     else if (a < 5000000)
-        AppendF(text, "Fl\xE4" "che:\t\t%.4f ha\n", a * 1e-4);
+        AppendF(text, "Fl\344che:\t\t%.4f ha\n", a * 1e-4);
     else
-        AppendF(text, "Fl\xE4" "che:\t\t%.3f km\xB2\n", a * 1e-6);
+        AppendF(text, "Fl\344che:\t\t%.3f km\xB2\n", a * 1e-6);
     const double p = f.perimeter;
     if (p < 5000)
         AppendF(text, "Umring:\t\t%.2f m,  %d (%d) Punkte\n", p, k, f.rangeSingles);
@@ -204,11 +204,11 @@ std::string PermanentPointText(const CFlaeche& f, const oPointStatistics& st, Ko
     text += "Mittelwerte:\n";
     AppendF(text, "  %s\n", coordinate(st.meanX, kMapLabelsX).c_str());
     AppendF(text, "  %s\n", coordinate(st.meanY, kMapLabelsY).c_str());
-    AppendF(text, "  H\xF6" "he: %12.3f m\n", st.meanH);
+    AppendF(text, "  H\366he: %12.3f m\n", st.meanH);
     text += "Genauigkeit einer Messung (1 Sigma):\n";
     AppendF(text, "  Min: \t\t+/- %12.3f m\n", st.sdMin * toMetres);
     AppendF(text, "  Max: \t\t+/- %12.3f m\n", st.sdMax * toMetres);
-    AppendF(text, "  H\xF6" "he:  \t+/- %12.3f m\n", st.sdH);
+    AppendF(text, "  H\366he:  \t+/- %12.3f m\n", st.sdH);
     return text;
 }
 

@@ -261,8 +261,9 @@ int CFlaeche::TransformAll(KoordSystem srcKind, int srcMeridian, KoordSystem dst
     }
     const std::size_t rest = static_cast<std::size_t>(end - p);
     const std::size_t chunks =
-        threads > 0 ? std::min<std::size_t>(static_cast<std::size_t>(threads), std::max<std::size_t>(rest, 1))
-                    : std::clamp<std::size_t>(rest / kPointsPerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
+        threads > 0
+            ? std::min<std::size_t>(static_cast<std::size_t>(threads), std::max<std::size_t>(rest, 1))
+            : std::clamp<std::size_t>(rest / kPointsPerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
     if (chunks <= 1) {
         TransformRange(p, end, from, to, srcKind, srcMeridian, dstKind, m);
         return m;

@@ -171,8 +171,8 @@ private:
         int areaCount = 0, subtractionCount = 0, lineCount = 0;
         int level = 0;          // of the Recompute that measured; 2 with the extent
         double lineLength = 0;  // what ComputeLineLength returned then
-        bool onMinY = false;        // the sums hang on minY (geographic edges)
-        oExtent extent;             // what ComputeExtent(kMaskUsual) found at level 2
+        bool onMinY = false;    // the sums hang on minY (geographic edges)
+        oExtent extent;         // what ComputeExtent(kMaskUsual) found at level 2
     };
     // ComputeArea's sums of its last run.
     struct AreaSums {

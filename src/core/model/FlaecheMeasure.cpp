@@ -24,9 +24,8 @@ const CTrans& Wgs84() {
 }
 
 constexpr ToleranceRule kRules[kToleranceRuleCount] = {
-    {0.52f, 0.52, 12, 1, 1e14f, 0, 1},        {-1.5f, 1.5, 10, 2, 10000, 0, 0},
-    {1.25f, 1.25, 5, 1, 1e14f, 0, 1},         {2.5f, 1.25, 9999, 0, 10000, 200, 0},
-    {-1.25f, 1.25, 10, 2, 10000, 0, 1},       {-1.8f, 1.25, 10, 2, 10000, 0, 0},
+    {0.52f, 0.52, 12, 1, 1e14f, 0, 1},    {-1.5f, 1.5, 10, 2, 10000, 0, 0},   {1.25f, 1.25, 5, 1, 1e14f, 0, 1},
+    {2.5f, 1.25, 9999, 0, 10000, 200, 0}, {-1.25f, 1.25, 10, 2, 10000, 0, 1}, {-1.8f, 1.25, 10, 2, 10000, 0, 0},
 };
 
 bool IsRingType(int t) { return t == kTypeAreaPoint || t == kTypeSubtraction || t == kTypeNewArea; }
@@ -198,8 +197,7 @@ double CFlaeche::ComputeArea() {
             // Geographic holes are measured like the areas themselves, in m².
             holeSum += geographic ? edge(pj, ps) : (pj.x - ps.x) * (pj.y + ps.y);
         }
-        if ((pj.type == kTypeSubtraction && (ps.type == kTypeAreaPoint || ps.type == kTypeSingle)) ||
-            j == last - 1)
+        if ((pj.type == kTypeSubtraction && (ps.type == kTypeAreaPoint || ps.type == kTypeSingle)) || j == last - 1)
             closeHole();
     }
     if (holeOpen) closeHole();
@@ -258,8 +256,8 @@ double CFlaeche::ComputePerimeter() {
             // The edge itself ends at the next ring point, past the wrap.
             int e = b;
             for (int guard = first; !IsRingType(TypeAt(e)) && guard <= last; ++guard) e = next(e);
-            const double len = SegmentLength(points[static_cast<std::size_t>(i)], points[static_cast<std::size_t>(e)],
-                                             geographic);
+            const double len =
+                SegmentLength(points[static_cast<std::size_t>(i)], points[static_cast<std::size_t>(e)], geographic);
             (t == kTypeSubtraction ? subPerimeter : perimeter) += len;
         }
     }
@@ -320,9 +318,23 @@ bool CFlaeche::Recompute(int level) {
         SetToleranceRule(tolMode);
         ComputePerimeter();
         const double lines = ComputeLineLength();
-        measured_ = {true,           count,     rangeFirst,       rangeLast, tolMode, koorType, areaSums_.ringSum,
-                     areaSums_.holeSum, areaSums_.minY, perimeter, areaCount, subtractionCount, lineCount,
-                     level >= 2 ? 2 : 1, lines,     areaSums_.onMinY, extent};
+        measured_ = {true,
+                     count,
+                     rangeFirst,
+                     rangeLast,
+                     tolMode,
+                     koorType,
+                     areaSums_.ringSum,
+                     areaSums_.holeSum,
+                     areaSums_.minY,
+                     perimeter,
+                     areaCount,
+                     subtractionCount,
+                     lineCount,
+                     level >= 2 ? 2 : 1,
+                     lines,
+                     areaSums_.onMinY,
+                     extent};
     }
     ComputeTolerance();
     return inTolerance;
@@ -414,12 +426,12 @@ int CFlaeche::AddPointMeasured(const oPunkt& p) {
     // pairs up to the last point, so a project ending in type-8 points is
     // measured again in full.
     const Measured before = measured_;
-    const bool holeAtEnd = (count >= 1 && TypeAt(count - 1) == kTypeSubtraction) ||
-                           (count >= 2 && TypeAt(count - 2) == kTypeSubtraction);
+    const bool holeAtEnd =
+        (count >= 1 && TypeAt(count - 1) == kTypeSubtraction) || (count >= 2 && TypeAt(count - 2) == kTypeSubtraction);
     const bool appendOnly = before.valid && selectedArea == 0 && WholeProjectIsRange() && count >= 3 &&
-                            before.count == count && before.rangeFirst == rangeFirst &&
-                            before.rangeLast == rangeLast && before.koorType == koorType &&
-                            before.tolMode == tolMode && !IsRingType(p.type) && !holeAtEnd;
+                            before.count == count && before.rangeFirst == rangeFirst && before.rangeLast == rangeLast &&
+                            before.koorType == koorType && before.tolMode == tolMode && !IsRingType(p.type) &&
+                            !holeAtEnd;
     AddPoint(p);
     if (!appendOnly) {
         Recompute(1);
@@ -466,8 +478,10 @@ bool CFlaeche::PointInRange(double x, double y, int first, int last) const {
     for (int i = first; i <= last; ++i) {
         const oPunkt& p = points[static_cast<std::size_t>(i)];
         if (p.type != kTypeAreaPoint && p.type != kTypeNewArea) continue;
-        if (prev) test(*prev, p);
-        else start = &p;
+        if (prev)
+            test(*prev, p);
+        else
+            start = &p;
         prev = &p;
     }
     if (prev && start) test(*prev, *start);

@@ -16,8 +16,7 @@ int CLayer::Load(const std::string& path) {
     for (std::string line = ReadLine(f.get()); !line.empty(); line = ReadLine(f.get())) {
         oLayer v;
         // Non-finite numbers would poison the extent and the projection.
-        if (std::sscanf(line.c_str(), "%lf %lf", &v.lat, &v.lon) == 2 && std::isfinite(v.lat) &&
-            std::isfinite(v.lon))
+        if (std::sscanf(line.c_str(), "%lf %lf", &v.lat, &v.lon) == 2 && std::isfinite(v.lat) && std::isfinite(v.lon))
             vertices.push_back(v);
     }
     layerCount = static_cast<int>(vertices.size());

@@ -7,7 +7,7 @@ namespace kuvo {
 
 // Long names in code page 1252 (\xE4 ä, \xFC ü).
 const PointType kPointTypes[kPointTypeCount] = {
-    {"Fl\xE4" "chenpunkt", "Flp", 2},
+    {"Fl\344chenpunkt", "Flp", 2},
     {"Einzelpunkt", "Ezp", 0},
     {"Basisstation", "Bas", 0},
     {"", "", -1},
@@ -15,7 +15,7 @@ const PointType kPointTypes[kPointTypeCount] = {
     {"", "", -1},
     {"", "", -1},
     {"", "", -1},
-    {"Abzugsfl\xE4" "che", "Abz", 2},
+    {"Abzugsfl\344che", "Abz", 2},
     {"", "", -1},
     {"", "", -1},
     {"", "", -1},
@@ -23,7 +23,7 @@ const PointType kPointTypes[kPointTypeCount] = {
     {"", "", -1},
     {"", "", -1},
     {"", "", -1},
-    {"neue Fl\xE4" "che", "NFl", 2},
+    {"neue Fl\344che", "NFl", 2},
     {"", "", -1},
     {"Linie", "Lin", 1},
     {"neue Linie", "NLi", 1},
@@ -87,7 +87,8 @@ int PointTypeFromTags(std::string_view text) {
     static const auto tags = [] {
         std::array<std::string, kPointTypeCount> t;
         for (int i = 0; i < kPointTypeCount; ++i)
-            if (kPointTypes[i].kind >= 0) t[static_cast<std::size_t>(i)] = std::string(" <") + kPointTypes[i].shortCode + ">";
+            if (kPointTypes[i].kind >= 0)
+                t[static_cast<std::size_t>(i)] = std::string(" <") + kPointTypes[i].shortCode + ">";
         return t;
     }();
     if (text.find(" <") == std::string_view::npos) return -1;
@@ -112,9 +113,8 @@ struct Rgb {
     unsigned r, g, b;
 };
 constexpr Rgb kAreaPalette[16] = {
-    {172, 207, 178}, {228, 155, 131}, {195, 232, 237}, {130, 176, 158},
-    {250, 190, 73},  {148, 140, 199}, {243, 226, 175}, {143, 184, 181},
-    {253, 155, 36},  {179, 112, 85},  {107, 101, 218}, {56, 156, 58},
+    {172, 207, 178}, {228, 155, 131}, {195, 232, 237}, {130, 176, 158}, {250, 190, 73},  {148, 140, 199},
+    {243, 226, 175}, {143, 184, 181}, {253, 155, 36},  {179, 112, 85},  {107, 101, 218}, {56, 156, 58},
     {255, 107, 72},  {150, 179, 132}, {119, 145, 142}, {228, 250, 105},
 };
 
@@ -138,8 +138,7 @@ unsigned AreaColour(unsigned base, int n, bool swapped) {
         const Rgb& c = kAreaPalette[n % 16];
         return Pack(c.r, c.g, c.b, swapped);
     }
-    return Pack(Darken(base & 0xFF, n), Darken((base >> 8) & 0xFF, n), Darken((base >> 16) & 0xFF, n),
-                swapped);
+    return Pack(Darken(base & 0xFF, n), Darken((base >> 8) & 0xFF, n), Darken((base >> 16) & 0xFF, n), swapped);
 }
 
 }  // namespace kuvo

@@ -8,14 +8,14 @@ enum PointKind : int { kKindNone = -1, kKindSingle = 0, kKindLine = 1, kKindArea
 
 // Point types with a meaning of their own in the point sequence.
 enum PointTypeCode : int {
-    kTypeAreaPoint = 0,     // "Flächenpunkt"
-    kTypeSingle = 1,        // "Einzelpunkt"
-    kTypeBase = 2,          // "Basisstation"
-    kTypeSubtraction = 8,   // "Abzugsfläche"
-    kTypeNewArea = 16,      // "neue Fläche"
-    kTypeLine = 18,         // "Linie"
-    kTypeNewLine = 19,      // "neue Linie"
-    kTypeCircle = 43,       // "Umkreis"
+    kTypeAreaPoint = 0,    // "Flächenpunkt"
+    kTypeSingle = 1,       // "Einzelpunkt"
+    kTypeBase = 2,         // "Basisstation"
+    kTypeSubtraction = 8,  // "Abzugsfläche"
+    kTypeNewArea = 16,     // "neue Fläche"
+    kTypeLine = 18,        // "Linie"
+    kTypeNewLine = 19,     // "neue Linie"
+    kTypeCircle = 43,      // "Umkreis"
     kTypeText = 44,
     kTypeCircleEmpty = 50,  // "Umkreis leer"
 };

@@ -111,9 +111,7 @@ std::string_view FieldText(const unsigned char* record, std::size_t from, std::s
 
 // "Number at byte n" of a 32-byte header record.
 long long IntAt(const unsigned char* record, std::size_t pos) { return LeadingInt(FieldText(record, pos, kRecord)); }
-double DoubleAt(const unsigned char* record, std::size_t pos) {
-    return LeadingDouble(FieldText(record, pos, kRecord));
-}
+double DoubleAt(const unsigned char* record, std::size_t pos) { return LeadingDouble(FieldText(record, pos, kRecord)); }
 int ClampedAt(const unsigned char* record, std::size_t pos, int lo, int hi) {
     return static_cast<int>(std::clamp<long long>(IntAt(record, pos), lo, hi));
 }
@@ -425,9 +423,13 @@ int CProjectReader::Run(const std::string& path) {
 
     if (!truncated_) {
         switch (layout_) {
-            case Layout::kShort: ReadShortRecords(); break;
+            case Layout::kShort:
+                ReadShortRecords();
+                break;
             case Layout::k24:
-            case Layout::k26: ReadFixedRecords(); break;
+            case Layout::k26:
+                ReadFixedRecords();
+                break;
             case Layout::k4:
                 ReadVariableRecords();
                 if (!truncated_) ReadAppendix();
@@ -478,13 +480,17 @@ bool CProjectReader::ReadOldHeaders(int countByte) {
 void CProjectReader::ApplyHeader(int position, const unsigned char* r) {
     oSettings& s = display_;
     switch (position) {
-        case 0: heldKoorType_ = static_cast<int>(IntAt(r, 10)); break;  // range checked in Run
+        case 0:
+            heldKoorType_ = static_cast<int>(IntAt(r, 10));
+            break;  // range checked in Run
         case 1: {
             const long long m = IntAt(r, 10);
             heldMeridian_ = m >= -180 && m <= 180 ? static_cast<int>(m) : kAutoMeridian;
             break;
         }
-        case 2: t_.diffStart = static_cast<int>(std::clamp<long long>(IntAt(r, 10), 0, INT_MAX)); break;
+        case 2:
+            t_.diffStart = static_cast<int>(std::clamp<long long>(IntAt(r, 10), 0, INT_MAX));
+            break;
         case 3:
             t_.titel = std::string(Trimmed(FieldText(r, 6, kRecord)));
             extras_.SetTitleRecord(FieldText(r, 6, kRecord));
@@ -527,8 +533,11 @@ void CProjectReader::ApplyHeader(int position, const unsigned char* r) {
             if (f > 0) s.DiffFaktor = f;
             break;
         }
-        case 8: ApplyLayerName(TrimmedRight(FieldText(r, 8, kRecord))); break;
-        default: break;
+        case 8:
+            ApplyLayerName(TrimmedRight(FieldText(r, 8, kRecord)));
+            break;
+        default:
+            break;
     }
 }
 
@@ -926,7 +935,7 @@ int ReadProject(CFlaeche& target, const std::string& path, oSettings& display, b
         if (reader.AppendixCut()) *warning = "Datei unvollst\xE4ndig: Projektdaten abgeschnitten";
         if (reader.PointsSkipped() > 0)
             *warning += (warning->empty() ? "" : ", ") +
-                        StrF("%d Punkte ohne g\xFCltige Koordinaten \xFC" "bergangen", reader.PointsSkipped());
+                        StrF("%d Punkte ohne g\xFCltige Koordinaten \374bergangen", reader.PointsSkipped());
     }
     return result;
 }
@@ -937,8 +946,8 @@ std::string TruncatedFileText(int pointsRead) {
     return text;
 }
 
-int WriteProject(CFlaeche& source, const std::string& path, float /*version*/, const oSettings& display,
-                 IProgress* ui, int* error) {
+int WriteProject(CFlaeche& source, const std::string& path, float /*version*/, const oSettings& display, IProgress* ui,
+                 int* error) {
     AtomicFile file(path);
     if (error) *error = 0;
     if (!file.Ok()) {

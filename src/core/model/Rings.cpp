@@ -20,8 +20,8 @@ void Append(const CFlaeche& f, std::vector<int>& ring, int index) {
 }
 
 void DropClosingVertex(const CFlaeche& f, std::vector<int>& ring) {
-    if (ring.size() > 1 && SamePosition(f.points[static_cast<std::size_t>(ring.front())],
-                                        f.points[static_cast<std::size_t>(ring.back())]))
+    if (ring.size() > 1 &&
+        SamePosition(f.points[static_cast<std::size_t>(ring.front())], f.points[static_cast<std::size_t>(ring.back())]))
         ring.pop_back();
 }
 

@@ -9,7 +9,7 @@ namespace kuvo {
 namespace {
 const std::string kNone;
 const CProjectSnapshot kNoSnapshot;
-}
+}  // namespace
 
 void CUndoHistory::Push(const CFlaeche& project, std::string command) {
     CProjectSnapshot before;

@@ -35,7 +35,7 @@ const std::vector<oCommand>& CMainFrame::CommandTable() {
     using F = CMainFrame;
     constexpr Need any = Need::Nothing;
     static const std::vector<oCommand> table = [] {
-    // clang-format off
+        // clang-format off
     std::vector<oCommand> rows = {
         // Datei
         {57600, "&Neu\tStrg+N", "Ctrl+N", "Erstellt ein neues Projekt\nNeu", &F::OnFileNew, any},
@@ -134,9 +134,9 @@ const std::vector<oCommand>& CMainFrame::CommandTable() {
         {57681, nullptr, "Shift+F6", nullptr, nullptr},
         {36052, nullptr, "Tab", nullptr, nullptr},
     };
-    // clang-format on
-    AppendFormatCommands(rows);
-    return rows;
+        // clang-format on
+        AppendFormatCommands(rows);
+        return rows;
     }();
     return table;
 }
@@ -149,46 +149,132 @@ oMenuItem Cmd(int id) { return {K::Command, id}; }
 oMenuItem Sep() { return {K::Separator}; }
 oMenuItem Recent() { return {K::RecentFiles, ID_FILE_MRU_FILE1}; }
 // Stands for the registry's commands of that menu, in the registry's order.
-oMenuItem FormatRows(FormatMenu menu) {
-    return {K::FormatCommands, static_cast<int>(menu)};
-}
+oMenuItem FormatRows(FormatMenu menu) { return {K::FormatCommands, static_cast<int>(menu)}; }
 }  // namespace
 
 const std::vector<oMenuItem>& CMainFrame::FullMenu() {
     static const std::vector<oMenuItem> menu = {
         Popup("&Datei"),
-        Cmd(57600), Cmd(57601), Cmd(57602), Cmd(57603), Cmd(57604), Sep(), Cmd(36093), Sep(),
-        Popup("Import"), FormatRows(FormatMenu::Import), End(),
-        Popup("Export"), FormatRows(FormatMenu::Export), End(),
-        Popup("Layer"), Cmd(36033), End(),
+        Cmd(57600),
+        Cmd(57601),
+        Cmd(57602),
+        Cmd(57603),
+        Cmd(57604),
+        Sep(),
+        Cmd(36093),
+        Sep(),
+        Popup("Import"),
+        FormatRows(FormatMenu::Import),
+        End(),
+        Popup("Export"),
+        FormatRows(FormatMenu::Export),
+        End(),
+        Popup("Layer"),
+        Cmd(36033),
+        End(),
         Popup("Kartenhintergrund"),
-        Cmd(36086), Cmd(36076), Cmd(36077), Cmd(36078), Cmd(36079), Cmd(36080), Cmd(36081), Cmd(36082),
-        Cmd(36083), Cmd(36064), Sep(), Cmd(36065),
+        Cmd(36086),
+        Cmd(36076),
+        Cmd(36077),
+        Cmd(36078),
+        Cmd(36079),
+        Cmd(36080),
+        Cmd(36081),
+        Cmd(36082),
+        Cmd(36083),
+        Cmd(36064),
+        Sep(),
+        Cmd(36065),
         End(),
         Sep(),
-        Popup("Drucken"), Cmd(57607), Cmd(57609), Cmd(57606), Sep(), Cmd(36200), Cmd(36201), End(),
-        Sep(), Recent(), Sep(), Cmd(57665),
+        Popup("Drucken"),
+        Cmd(57607),
+        Cmd(57609),
+        Cmd(57606),
+        Sep(),
+        Cmd(36200),
+        Cmd(36201),
+        End(),
+        Sep(),
+        Recent(),
+        Sep(),
+        Cmd(57665),
         End(),
 
         Popup("&Bearbeiten"),
-        Cmd(36097), Sep(), Cmd(57643), Cmd(57644), Sep(), Cmd(32793), Cmd(32794), Sep(), Cmd(36202), Cmd(36025), Cmd(32801), Sep(),
-        Cmd(32777), Sep(), Cmd(36005),
+        Cmd(36097),
+        Sep(),
+        Cmd(57643),
+        Cmd(57644),
+        Sep(),
+        Cmd(32793),
+        Cmd(32794),
+        Sep(),
+        Cmd(36202),
+        Cmd(36025),
+        Cmd(32801),
+        Sep(),
+        Cmd(32777),
+        Sep(),
+        Cmd(36005),
         End(),
 
         Popup("&Ansicht"),
-        Cmd(59392), Cmd(59393), Sep(),
-        Popup("Maßstab"), Cmd(35000), End(),
-        Cmd(36102), Sep(), Cmd(32788), Cmd(32781), Cmd(32783), Sep(), Cmd(36049), Cmd(32795), Cmd(32780), Sep(),
-        Cmd(32772), Cmd(36046), Cmd(32779), Cmd(32773), Sep(),
-        Cmd(32799), Cmd(32800), Cmd(32802), Cmd(36108), Cmd(36019), Cmd(36057), Cmd(36036), Cmd(36037), Sep(),
+        Cmd(59392),
+        Cmd(59393),
+        Sep(),
+        Popup("Maßstab"),
+        Cmd(35000),
+        End(),
+        Cmd(36102),
+        Sep(),
+        Cmd(32788),
+        Cmd(32781),
+        Cmd(32783),
+        Sep(),
+        Cmd(36049),
+        Cmd(32795),
+        Cmd(32780),
+        Sep(),
+        Cmd(32772),
+        Cmd(36046),
+        Cmd(32779),
+        Cmd(32773),
+        Sep(),
+        Cmd(32799),
+        Cmd(32800),
+        Cmd(32802),
+        Cmd(36108),
+        Cmd(36019),
+        Cmd(36057),
+        Cmd(36036),
+        Cmd(36037),
+        Sep(),
         Popup("Spezial"),
-        Cmd(32796), Cmd(32798), Sep(), Cmd(36051), Cmd(36050), Cmd(36059), Cmd(36106), Cmd(36109), Sep(),
-        Cmd(36055), Cmd(36056), Cmd(36011), Sep(), Cmd(36010),
+        Cmd(32796),
+        Cmd(32798),
+        Sep(),
+        Cmd(36051),
+        Cmd(36050),
+        Cmd(36059),
+        Cmd(36106),
+        Cmd(36109),
+        Sep(),
+        Cmd(36055),
+        Cmd(36056),
+        Cmd(36011),
+        Sep(),
+        Cmd(36010),
         End(),
         End(),
 
         Popup("&Fenster"),
-        Cmd(57648), Cmd(57650), Cmd(57652), Cmd(57649), Sep(), Cmd(36104),
+        Cmd(57648),
+        Cmd(57650),
+        Cmd(57652),
+        Cmd(57649),
+        Sep(),
+        Cmd(36104),
         End(),
 
         Cmd(57664),
@@ -198,9 +284,8 @@ const std::vector<oMenuItem>& CMainFrame::FullMenu() {
 
 const std::vector<oMenuItem>& CMainFrame::ReducedMenu() {
     static const std::vector<oMenuItem> menu = {
-        Popup("&Datei"), Cmd(57600), Cmd(57601), Sep(), Cmd(57606), Sep(), Recent(), Sep(), Cmd(57665), End(),
-        Popup("&Ansicht"), Cmd(59392), Cmd(59393), End(),
-        Cmd(57664),
+        Popup("&Datei"), Cmd(57600), Cmd(57601),        Sep(),      Cmd(57606), Sep(), Recent(),   Sep(),
+        Cmd(57665),      End(),      Popup("&Ansicht"), Cmd(59392), Cmd(59393), End(), Cmd(57664),
     };
     return menu;
 }

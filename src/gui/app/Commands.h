@@ -40,11 +40,11 @@ struct oCommand {
 };
 
 enum class MenuItem : unsigned char {
-    Popup,        // opens a (sub)menu with `text`; closed by End
+    Popup,  // opens a (sub)menu with `text`; closed by End
     End,
-    Command,      // the command `id`; at the top level an item of the menu bar itself
+    Command,  // the command `id`; at the top level an item of the menu bar itself
     Separator,
-    RecentFiles,  // the recent-file list, in place of "Letzte Datei"
+    RecentFiles,     // the recent-file list, in place of "Letzte Datei"
     FormatCommands,  // the registry's commands of the menu FormatMenu(id)
 };
 

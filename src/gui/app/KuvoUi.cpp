@@ -42,9 +42,7 @@ CKuvoUi::CKuvoUi(CMainFrame& frame) : frame_(frame) {}
 
 CKuvoUi::~CKuvoUi() { SetWaitCursor(false); }
 
-CKuvoUi::CNormalCursor::CNormalCursor(CKuvoUi& ui) : ui_(ui), wasWaiting_(ui.waitCursor_) {
-    ui_.SetWaitCursor(false);
-}
+CKuvoUi::CNormalCursor::CNormalCursor(CKuvoUi& ui) : ui_(ui), wasWaiting_(ui.waitCursor_) { ui_.SetWaitCursor(false); }
 
 CKuvoUi::CNormalCursor::~CNormalCursor() { ui_.SetWaitCursor(wasWaiting_); }
 

@@ -16,8 +16,7 @@ public:
     CKuvoUi(const CKuvoUi&) = delete;
     CKuvoUi& operator=(const CKuvoUi&) = delete;
 
-    int Ask(const std::string& text, const std::string& buttons, bool offerCancel,
-            const std::string& title) override;
+    int Ask(const std::string& text, const std::string& buttons, bool offerCancel, const std::string& title) override;
     void ShowMessage(const std::string& text, int seconds) override;
     void SetStatus(const std::string& text) override;
     bool ChooseOpenFile(const std::string& filter, const std::string& defaultName, std::string& path) override;

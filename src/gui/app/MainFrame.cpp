@@ -441,7 +441,8 @@ void CMainFrame::OnStatistics() {
     CKuvoDoc& doc = *ActiveDocument();
     doc.showEllipses = !doc.showEllipses;
     doc.statistics = ComputePointStatistics(doc.project);
-    if (doc.showEllipses) ui_->ShowMessage(PermanentPointText(doc.project, doc.statistics, AsKoordSystem(doc.settings.KoordSystem)), 0);
+    if (doc.showEllipses)
+        ui_->ShowMessage(PermanentPointText(doc.project, doc.statistics, AsKoordSystem(doc.settings.KoordSystem)), 0);
 }
 
 void CMainFrame::OnWindowNew() { CreateChildFrame(ActiveDocument()); }
@@ -496,8 +497,8 @@ CKuvoDoc* CMainFrame::OpenFile(const QString& file) {
     for (const oOpenDoc& open : docs_) {
         if (open.doc->pathName.empty()) continue;
         const QFileInfo other(FromPath(open.doc->pathName));
-        const bool same = info.exists() ? other.canonicalFilePath() == info.canonicalFilePath()
-                                        : other.absoluteFilePath() == path;
+        const bool same =
+            info.exists() ? other.canonicalFilePath() == info.canonicalFilePath() : other.absoluteFilePath() == path;
         if (!same) continue;
         const std::vector<CChildFrame*> frames = FramesOf(open.doc.get());
         if (!frames.empty()) mdi_->setActiveSubWindow(frames.front());
@@ -678,8 +679,7 @@ void CMainFrame::RefreshViews() {
         const std::vector<CChildFrame*> frames = FramesOf(open.doc.get());
         const QString title = DocumentTitle(*open.doc);
         for (std::size_t i = 0; i < frames.size(); ++i) {
-            const QString numbered =
-                frames.size() > 1 ? QStringLiteral("%1:%2").arg(title).arg(i + 1) : title;
+            const QString numbered = frames.size() > 1 ? QStringLiteral("%1:%2").arg(title).arg(i + 1) : title;
             frames[i]->Refresh(numbered, open.doc->IsModified());
         }
     }

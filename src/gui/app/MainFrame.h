@@ -251,7 +251,8 @@ private:
     std::vector<std::pair<const oCommand*, QAction*>> actions_;
     QList<QAction*> fullMenus_, reducedMenus_;
     int menusReduced_ = -1;
-    bool passingStatus_ = false;  // the status bar shows a message's echo  // which layout the bar shows; -1 before the first
+    bool passingStatus_ =
+        false;  // the status bar shows a message's echo  // which layout the bar shows; -1 before the first
     std::vector<QMenu*> fileMenus_;  // where the recent files go
     std::vector<QAction*> recentActions_;
     std::vector<QAction*> windowListActions_;

@@ -76,8 +76,7 @@ void CMainFrame::OnProtocolPreview() {
     {
         QPrintPreviewDialog preview(&printer, this);
         preview.setWindowTitle(QStringLiteral("Messprotokoll"));
-        connect(&preview, &QPrintPreviewDialog::paintRequested, view,
-                [view](QPrinter* p) { view->PrintProtocol(*p); });
+        connect(&preview, &QPrintPreviewDialog::paintRequested, view, [view](QPrinter* p) { view->PrintProtocol(*p); });
         preview.exec();
     }
     printer.setPageOrientation(orientation);

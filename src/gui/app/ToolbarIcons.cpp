@@ -110,8 +110,8 @@ QIcon ToolbarIcon(int id) {
                 p.setPen(QPen(kInk, 1.5));
                 p.setBrush(Qt::NoBrush);
                 QPainterPath corners;
-                for (const auto& [x, y, dx, dy] : {std::tuple{1.0, 1.0, 1, 1}, {15.0, 1.0, -1, 1},
-                                                    {1.0, 15.0, 1, -1}, {15.0, 15.0, -1, -1}}) {
+                for (const auto& [x, y, dx, dy] :
+                     {std::tuple{1.0, 1.0, 1, 1}, {15.0, 1.0, -1, 1}, {1.0, 15.0, 1, -1}, {15.0, 15.0, -1, -1}}) {
                     corners.moveTo(x + 4 * dx, y);
                     corners.lineTo(x, y);
                     corners.lineTo(x, y + 4 * dy);

@@ -214,7 +214,8 @@ void CDlgComPort::ShowState() {
     warning_->setText(warning);
     warning_->setVisible(!warning.isEmpty());
     average_->setEnabled(on);
-    average_->setText(recording_->IsAveraging() ? QStringLiteral("Mitteln abbrechen") : QStringLiteral("Punkt mitteln"));
+    average_->setText(recording_->IsAveraging() ? QStringLiteral("Mitteln abbrechen")
+                                                : QStringLiteral("Punkt mitteln"));
     averageCount_->setEnabled(on && !recording_->IsAveraging());
     averageText_->setText(FromCp(recording_->AveragingText()));
     message_->setText(FromCp(recording_->Message()));

@@ -53,9 +53,7 @@ CDlgDeletePoints::CDlgDeletePoints(QWidget* parent) : QDialog(parent) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-std::string CDlgDeletePoints::SourceName() const {
-    return std::string(PointTypeName(source_->currentData().toInt()));
-}
+std::string CDlgDeletePoints::SourceName() const { return std::string(PointTypeName(source_->currentData().toInt())); }
 
 int CDlgDeletePoints::Target() const { return target_->currentData().toInt(); }
 

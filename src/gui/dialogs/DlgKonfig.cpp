@@ -91,8 +91,7 @@ CDlgKonfig::CDlgKonfig(const oConfigValues& v, QWidget* parent) : QDialog(parent
 
     symbolSize_ = NumberEdit(this, QString::number(v.HeightSymbol), true);
     defaultType_ = new QComboBox(this);
-    for (const int type : DefaultPointTypes())
-        defaultType_->addItem(FromCp(std::string(PointTypeName(type))), type);
+    for (const int type : DefaultPointTypes()) defaultType_->addItem(FromCp(std::string(PointTypeName(type))), type);
     defaultType_->setCurrentIndex(std::max(0, defaultType_->findData(v.defPkt)));
 
     textSize_ = NumberEdit(this, QString::number(v.HeightText), true);

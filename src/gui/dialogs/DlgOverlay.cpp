@@ -26,22 +26,22 @@ QComboBox* CodeList(QWidget* parent, Entries entries, int value) {
     return list;
 }
 
-const Entries kFills = {{"ohne", 1}, {"voll", 2},  {"| | | | ", 3}, {"/ / /", 4},
-                        {"===", 5},  {"\\ \\ \\", 6}, {"###", 7},     {"/\\/\\/", 8}};
+const Entries kFills = {{"ohne", 1}, {"voll", 2},     {"| | | | ", 3}, {"/ / /", 4},
+                        {"===", 5},  {"\\ \\ \\", 6}, {"###", 7},      {"/\\/\\/", 8}};
 
 }  // namespace
 
 CDlgOverlay::CDlgOverlay(const oOverlayProperties& v, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Overlay Eigenschaften"));
     symbolKind_ = CodeList(this, {{"Rechteck", 5}, {"Kreis", 6}, {"Dreieck", 7}}, v.symbolKind);
-    colour_ = CodeList(this, {{"rot", 1}, {"grün", 2}, {"blau", 3}, {"gelb", 4}, {"schwarz", 5}, {"weiß", 6}},
-                       v.colour);
+    colour_ =
+        CodeList(this, {{"rot", 1}, {"grün", 2}, {"blau", 3}, {"gelb", 4}, {"schwarz", 5}, {"weiß", 6}}, v.colour);
     symbolSize_ = new QLineEdit(QString::number(v.symbolSize), this);
     symbolSize_->setValidator(new QIntValidator(symbolSize_));
     zoom_ = new QCheckBox(QStringLiteral("Attribute zoomen mit?"), this);
     zoom_->setChecked(v.zoomAttributes == 2);
-    lineWidth_ = CodeList(this, {{"ohne", 1}, {"1 Punkt", 2}, {"2 Punkte", 3}, {"4 Punkte", 4}, {"8 Punkte", 5}},
-                          v.lineWidth);
+    lineWidth_ =
+        CodeList(this, {{"ohne", 1}, {"1 Punkt", 2}, {"2 Punkte", 3}, {"4 Punkte", 4}, {"8 Punkte", 5}}, v.lineWidth);
     symbolFill_ = CodeList(this, kFills, v.symbolFill);
     areaFill_ = CodeList(this, kFills, v.areaFill);
     areasAsLines_ = new QCheckBox(QStringLiteral("Kuvo-Flächen als Linien exportieren?"), this);

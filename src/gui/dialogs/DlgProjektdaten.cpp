@@ -72,8 +72,8 @@ void CDlgProjektdaten::ShowTarget() {
     else if (m2 <= 0)
         hint_->setText(QString());
     else
-        hint_->setText(QStringLiteral("= %1 m² = %2 ha")
-                           .arg(QString::number(m2, 'f', 2), QString::number(m2 / 10000, 'f', 4)));
+        hint_->setText(
+            QStringLiteral("= %1 m² = %2 ha").arg(QString::number(m2, 'f', 2), QString::number(m2 / 10000, 'f', 4)));
 }
 
 oProjectData CDlgProjektdaten::Values() const {

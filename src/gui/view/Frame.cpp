@@ -92,17 +92,18 @@ void CMapRenderer::DrawFrame(QPainter& p, CKuvoDoc& doc, bool secondPass) {
             if (!secondPass) {
                 if (GridBandFilled(x, steps.gx)) {
                     const int pl = tf.WorldToScreenX(previous);
-                    p.fillRect(QRect(QPoint(std::min(pl, px), bottom + q), QPoint(std::max(pl, px), bottom + t - q - 1)),
-                               Qt::black);
+                    p.fillRect(
+                        QRect(QPoint(std::min(pl, px), bottom + q), QPoint(std::max(pl, px), bottom + t - q - 1)),
+                        Qt::black);
                 }
                 if (x <= xmax) {
                     p.setPen(Pen(kBlack, 1));
                     p.drawLine(px, bottom + 2 * t, px, bottom);
                 }
                 if (x < xmax) {
-                    const QString text = FromCp(FormatCoordinate(x, scale, false, -1, kMapLabelsX.signs,
-                                                                 kMapLabelsX.geo, kMapLabelsX.gk, kMapLabelsX.utm,
-                                                                 koord));
+                    const QString text =
+                        FromCp(FormatCoordinate(x, scale, false, -1, kMapLabelsX.signs, kMapLabelsX.geo, kMapLabelsX.gk,
+                                                kMapLabelsX.utm, koord));
                     const int w = fm.horizontalAdvance(text);
                     if (px - lastLabel > 1.6 * w) {
                         const int ty = bottom + static_cast<int>(0.9 * fm.height());
@@ -161,9 +162,9 @@ void CMapRenderer::DrawFrame(QPainter& p, CKuvoDoc& doc, bool secondPass) {
                     p.drawLine(left - 2 * t, py, left, py);
                 }
                 if (y <= ymax) {
-                    const QString text = FromCp(FormatCoordinate(y, scale, false, -1, kMapLabelsY.signs,
-                                                                 kMapLabelsY.geo, kMapLabelsY.gk, kMapLabelsY.utm,
-                                                                 koord));
+                    const QString text =
+                        FromCp(FormatCoordinate(y, scale, false, -1, kMapLabelsY.signs, kMapLabelsY.geo, kMapLabelsY.gk,
+                                                kMapLabelsY.utm, koord));
                     const int w = fm.horizontalAdvance(text);
                     if (lastRow - py > 1.6 * w) {
                         // Rotated to read downwards, its top towards the map.

@@ -33,7 +33,7 @@ namespace {
 constexpr int kFitInterval = 3'600'000;  // ms
 constexpr int kFlashTime = 700;          // ms
 constexpr int kTileRepaintDelay = 100;   // ms
-constexpr int kHeldRenderDelay = 50;    // ms: a held picture is drawn soon after the operation
+constexpr int kHeldRenderDelay = 50;     // ms: a held picture is drawn soon after the operation
 
 CMainFrame* MainFrameOf(const QWidget* w) { return qobject_cast<CMainFrame*>(w->window()); }
 
@@ -441,14 +441,19 @@ QMenu* CKuvoView::BuildContextMenu(int hit) {
         a->setData(item.id);
         switch (item.id) {
             case kCmdEditPoint:
-            case kCmdDeletePoint: a->setEnabled(point); break;
-            case kCmdCopyToOther: a->setEnabled(point && OtherProject(*doc_) != nullptr); break;
+            case kCmdDeletePoint:
+                a->setEnabled(point);
+                break;
+            case kCmdCopyToOther:
+                a->setEnabled(point && OtherProject(*doc_) != nullptr);
+                break;
             case kCmdFollow:
                 a->setCheckable(true);
                 a->setChecked(point && !followName.empty() &&
                               doc_->project.points[static_cast<std::size_t>(hit)].name.view() == followName);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return menu;
@@ -517,7 +522,8 @@ void CKuvoView::ContextCommand(int id, const QPoint& pos, int hit) {
             if (currentPoint >= f.count) currentPoint = -1;
             Repaint();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -601,7 +607,9 @@ void CKuvoView::ToggleFixedStartScale() {
 }
 
 void CKuvoView::ChooseScale(int index) {
-    if (!doc_ || !kuvo::ChooseScale(renderer_.tf, index, doc_->settings, doc_->project, doc_->layer.get(), doc_->App().fixedStartScale)) return;
+    if (!doc_ || !kuvo::ChooseScale(renderer_.tf, index, doc_->settings, doc_->project, doc_->layer.get(),
+                                    doc_->App().fixedStartScale))
+        return;
     renderer_.ResetLiveMarker();
     StoreSettings();
     Repaint();

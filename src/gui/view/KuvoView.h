@@ -22,7 +22,6 @@ namespace kuvo {
 class C_ColorToolTip;
 class CTileLayer;
 
-
 // The map of one project in its child window. Paints through CMapRenderer
 // into a back buffer and shows that; runs the View menu's commands and the
 // two timers of the automatic refresh.

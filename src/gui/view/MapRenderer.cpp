@@ -123,7 +123,8 @@ void CMapRenderer::TransformPoints(const CFlaeche& f) {
         }
     };
     // Each point on its own: the same pixels whichever thread works it out.
-    const std::size_t threads = std::clamp<std::size_t>(n / 65536, 1, std::max(1u, std::thread::hardware_concurrency()));
+    const std::size_t threads =
+        std::clamp<std::size_t>(n / 65536, 1, std::max(1u, std::thread::hardware_concurrency()));
     if (threads <= 1) {
         run(0, n);
         return;
@@ -189,8 +190,7 @@ bool CMapRenderer::PaintPage(QPainter& p, const QRect& page, int dpi, int letter
     return ok;
 }
 
-bool CMapRenderer::FixScale(CKuvoDoc& doc, const QSize& size, int dpi, int letterHeight, bool printing,
-                            int index) {
+bool CMapRenderer::FixScale(CKuvoDoc& doc, const QSize& size, int dpi, int letterHeight, bool printing, int index) {
     PrepareDocument(doc);
     tf.ComputeLayout({0, 0, size.width(), size.height()}, dpi, std::max(letterHeight, 1), printing);
     if (!tf.PrepareWindow(doc.project, doc.settings, false)) return false;
@@ -220,8 +220,7 @@ void CMapRenderer::DrawOutline(QPainter& p, CKuvoDoc& doc, const CViewTransform&
     // A pale fill keeps the outlines and the numbers on it readable.
     const std::uint32_t c = st.ColFlaeche;
     auto pale = [](std::uint32_t v) { return 255 - (255 - v) * 2 / 5; };
-    if (c != kColourPerArea)
-        st.ColFlaeche = Rgb(pale(c & 0xFF), pale((c >> 8) & 0xFF), pale((c >> 16) & 0xFF));
+    if (c != kColourPerArea) st.ColFlaeche = Rgb(pale(c & 0xFF), pale((c >> 8) & 0xFF), pale((c >> 16) & 0xFF));
     tf = view;
     printFactor = 5;
     painting = true;
@@ -287,8 +286,8 @@ void CMapRenderer::DrawMap(QPainter& p, const QImage* pixels, CKuvoDoc& doc) {
     }
     if (tiles && tileServer.serverIndex >= 0 && tf.Geographic() && !tf.WorldScale()) {
         // A tile that could not be had is marked lightly: the map over it matters.
-        tileResult = tiles->Draw(p, tf, tileServer, TileCacheFolder(st), st.OSMOnline, Pen(Rgb(190, 190, 190), 1),
-                                 tileWait);
+        tileResult =
+            tiles->Draw(p, tf, tileServer, TileCacheFolder(st), st.OSMOnline, Pen(Rgb(190, 190, 190), 1), tileWait);
         tiles->DrawAttribution(p, tf, tileServer);
     }
     if (st.LayerShown && st.LayerOrder == 0) DrawLayer(p, doc, 8 * printFactor);
@@ -657,8 +656,8 @@ void CMapRenderer::DrawLabels(QPainter& p, CKuvoDoc& doc) {
         if (!ScreenAt(i, px, py) || !Visible(px, py, 2000)) continue;
         // Points on the same pixel (a hole's closing vertex, the corner
         // repeated after a hole): each text once, the others below it.
-        const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(px)) << 32 |
-                                  static_cast<std::uint32_t>(py);
+        const std::uint64_t key =
+            static_cast<std::uint64_t>(static_cast<std::uint32_t>(px)) << 32 | static_cast<std::uint32_t>(py);
         std::vector<std::string_view>& here = labelled_[key];
         if (std::find(here.begin(), here.end(), text) != here.end()) continue;
         DrawLabel(p, LabelText(text), px, py + static_cast<int>(here.size()) * lineHeight, st.FreeText);

@@ -106,8 +106,7 @@ public:
         y_ += fm.height() + mm_(1.2);
     }
 
-    void Row(const std::string& label, const std::string& value, const QColor& colour = Qt::black,
-             bool bold = false) {
+    void Row(const std::string& label, const std::string& value, const QColor& colour = Qt::black, bool bold = false) {
         const int valueLeft = left_ + mm_(36);
         p_.setFont(SheetFont(9, mm_.dpi));
         const QFontMetrics lm(p_.font());
@@ -118,8 +117,7 @@ public:
         const QRect used = vm.boundingRect(box, Qt::TextWordWrap, v);
         if (draw_) {
             p_.setPen(QColor(70, 70, 70));
-            p_.drawText(QRect(left_, y_, valueLeft - left_, lm.height()), Qt::AlignLeft | Qt::AlignTop,
-                        FromCp(label));
+            p_.drawText(QRect(left_, y_, valueLeft - left_, lm.height()), Qt::AlignLeft | Qt::AlignTop, FromCp(label));
             p_.setFont(valueFont);
             p_.setPen(colour);
             p_.drawText(box, Qt::TextWordWrap, v);
@@ -159,8 +157,8 @@ void LayOutColumn(CColumn& c, const oProtocol& pr, int areaRows) {
     c.Heading("Projekt");
     for (const oProtocolRow& r : pr.project) c.Row(r.label, r.value);
     if (!pr.areas.empty()) {
-        c.Heading("Fl\xE4" "chen");
-        c.AreaRow(QStringLiteral("Nr."), QStringLiteral("Name"), FromCp("Fl\xE4" "che"), QStringLiteral("Umring"),
+        c.Heading("Fl\344chen");
+        c.AreaRow(QStringLiteral("Nr."), QStringLiteral("Name"), FromCp("Fl\344che"), QStringLiteral("Umring"),
                   QStringLiteral("Punkte"), true);
         const int shown = static_cast<int>(pr.areas.size()) <= areaRows ? areaRows : std::max(areaRows - 1, 0);
         for (int i = 0; i < std::min(shown, static_cast<int>(pr.areas.size())); ++i) {
@@ -170,8 +168,8 @@ void LayOutColumn(CColumn& c, const oProtocol& pr, int areaRows) {
         }
         const int rest = static_cast<int>(pr.areas.size()) - shown;
         if (rest > 0)
-            c.AreaRow(QString(), FromCp("und " + std::to_string(rest) + " weitere (Projektinfo)"), QString(),
-                      QString(), QString());
+            c.AreaRow(QString(), FromCp("und " + std::to_string(rest) + " weitere (Projektinfo)"), QString(), QString(),
+                      QString());
     }
     c.Heading("Ergebnis");
     for (const oProtocolRow& r : pr.result) {
@@ -196,8 +194,7 @@ std::string WritePdfPage(const std::string& path, const std::string& title, cons
     {
         QPdfWriter writer(&buffer);
         writer.setResolution(kPdfResolution);
-        writer.setPageLayout(
-            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
         writer.setCreator(QStringLiteral("Kuvo %1").arg(QString::fromStdString(VersionText())));
         writer.setTitle(FromCp(title));
         QPainter p;

@@ -93,8 +93,7 @@ void CMapRenderer::DrawSymbol(QPainter& p, const QImage* pixels, int px, int py,
         QString text = FromCp(point.name.str());
         text.replace(QLatin1Char('_'), QLatin1Char(' '));
         // Paper has no pixels to read back: the text is black there.
-        const bool onWhite =
-            !pixels || !pixels->valid(px, py) || (pixels->pixel(px, py) & 0xFFFFFF) == 0xFFFFFF;
+        const bool onWhite = !pixels || !pixels->valid(px, py) || (pixels->pixel(px, py) & 0xFFFFFF) == 0xFFFFFF;
         p.setFont(labelFont_);
         p.setPen(Pen(onWhite ? kBlack : kWhite, 1));
         const QFontMetrics fm(labelFont_);
@@ -170,8 +169,8 @@ void CMapRenderer::DrawPictogram(QPainter& p, int px, int py, int type, int s) {
             p.setBrush(Brush(Rgb(0, 170, 170)));
             p.drawPolygon(c, 12);
             // A continent on the globe.
-            const QPoint land[5] = {{px - L, py - L}, {px + L / 2, py - L - L / 2}, {px + L, py},
-                                    {px, py + L}, {px - L / 2, py + L / 3}};
+            const QPoint land[5] = {
+                {px - L, py - L}, {px + L / 2, py - L - L / 2}, {px + L, py}, {px, py + L}, {px - L / 2, py + L / 3}};
             p.setBrush(Brush(kOrange));
             p.drawPolygon(land, 5);
             break;
@@ -257,11 +256,11 @@ void CMapRenderer::DrawIcon(QPainter& p, int px, int py, int type, int size) {
                     ip.drawEllipse(QPointF(c, c), size / 8.0, size / 8.0);
                     break;
                 }
-                case 29:  // GC Trash: red warning triangle with a bar
-                case 30:  // GC Mega: yellow triangle with a band
+                case 29:    // GC Trash: red warning triangle with a bar
+                case 30:    // GC Mega: yellow triangle with a band
                 case 32: {  // GC Own: yellow triangle with a star point
-                    const QPointF tri[3] = {{c * 1.0, m * 1.0}, {size - m * 1.0, size - m * 1.0},
-                                            {m * 1.0, size - m * 1.0}};
+                    const QPointF tri[3] = {
+                        {c * 1.0, m * 1.0}, {size - m * 1.0, size - m * 1.0}, {m * 1.0, size - m * 1.0}};
                     ip.setBrush(t == 29 ? QColor(255, 0, 0) : QColor(225, 225, 55));
                     ip.drawPolygon(tri, 3);
                     ip.setPen(QPen(t == 29 ? Qt::white : Qt::black, std::max(1, size / 10)));

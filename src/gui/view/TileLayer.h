@@ -19,8 +19,8 @@ class CViewTransform;
 // The web map tiles under a geographic map. Drawing never waits for the
 // network: tiles in memory are drawn, missing ones are asked for and leave
 // their place empty until they arrive (TilesArrived, then the view paints
-// again); a tile that could not be had shows as a light crossed box. Tiles are decoded with an allocation limit; a corrupt one never
-// reaches the cache.
+// again); a tile that could not be had shows as a light crossed box. Tiles are decoded with an allocation limit; a
+// corrupt one never reaches the cache.
 class CTileLayer : public QObject {
     Q_OBJECT
 public:
@@ -36,9 +36,8 @@ public:
     // the grid's zoom; the caller clips to the frame. With wait > 0 the
     // tiles of this drawing are waited for at most that long first (batch
     // pictures and printing).
-    oDrawResult Draw(QPainter& p, const CViewTransform& view, const oTileServer& server,
-                     const std::string& cacheFolder, bool online, const QPen& crossPen,
-                     std::chrono::milliseconds wait = std::chrono::milliseconds(0));
+    oDrawResult Draw(QPainter& p, const CViewTransform& view, const oTileServer& server, const std::string& cacheFolder,
+                     bool online, const QPen& crossPen, std::chrono::milliseconds wait = std::chrono::milliseconds(0));
     // "© <server>" at the bottom right of the frame, once a tile of this
     // layer was decoded.
     void DrawAttribution(QPainter& p, const CViewTransform& view, const oTileServer& server) const;

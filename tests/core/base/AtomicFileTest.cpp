@@ -118,8 +118,7 @@ TEST(AtomicFile, LeavesWriteProtectedFilesAlone) {
     const std::string path = dir.File("a.txt");
     WriteBytes(path, "old");
     chmod(path.c_str(), 0444);
-    if (access(path.c_str(), W_OK) == 0)
-        GTEST_SKIP() << "running with rights that ignore file permissions";
+    if (access(path.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore file permissions";
     AtomicFile f(path);
     EXPECT_FALSE(f.Write("new"));
     EXPECT_FALSE(f.Commit());
@@ -239,9 +238,9 @@ TEST(AtomicFile, TheNextSaveRemovesWhatAKilledSaveOfTheSameTargetLeft) {
     f.Write("new");
     ASSERT_TRUE(f.Commit());
     EXPECT_EQ(ReadBytes(dir.File("feld.prj")), "new");
-    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{".feld.prj.Ab3x", ".feld.prj.Ab3xZ9x",
-                                                                   ".feld.prj.Writer", ".wiese.prj.Ab3xZ9",
-                                                                   "feld.prj", "feld.prj.Ab3xZ9"}));
+    EXPECT_EQ(FolderEntries(dir.Path()),
+              (std::vector<std::string>{".feld.prj.Ab3x", ".feld.prj.Ab3xZ9x", ".feld.prj.Writer", ".wiese.prj.Ab3xZ9",
+                                        "feld.prj", "feld.prj.Ab3xZ9"}));
     close(writer);
 }
 

@@ -15,9 +15,9 @@ struct Pair {
 
 TEST(CodePage, ConvertsGermanAndWindowsCharactersBothWays) {
     const std::vector<Pair> pairs = {
-        {"Flurst\xFC" "ck", "Flurstück"},
+        {"Flurst\374ck", "Flurstück"},
         {"\xE4\xF6\xFC\xC4\xD6\xDC\xDF", "äöüÄÖÜß"},
-        {"Ma\xDF" "stab 1:5000", "Maßstab 1:5000"},
+        {"Ma\337stab 1:5000", "Maßstab 1:5000"},
         {"\x80 \x84Text\x93 \x96 \x85 \x99", "€ „Text“ – … ™"},
         {"\x8A\x8C\x8E\x9A\x9C\x9E\x9F\x83", "ŠŒŽšœžŸƒ"},
         {"\xA0\xB0\xFF", "\u00A0°ÿ"},
@@ -40,11 +40,11 @@ TEST(CodePage, EveryByteSurvivesTheRoundTrip) {
 TEST(CodePage, MarksWhatCp1252CannotHoldWithQuestionMarks) {
     const std::vector<Pair> cases = {
         {"??", "日本"},
-        {"Ka?e", "Ka😀e"},             // one mark for one character
-        {"?", "\u0080"},               // C1 control whose byte is the euro sign
-        {"?", "\xFF"},                 // invalid bytes, one mark each
-        {"a?", "a\xC3"},               // cut-off sequence at the end
-        {"??b", "\xE2\x82" "b"},
+        {"Ka?e", "Ka😀e"},  // one mark for one character
+        {"?", "\u0080"},   // C1 control whose byte is the euro sign
+        {"?", "\xFF"},     // invalid bytes, one mark each
+        {"a?", "a\xC3"},   // cut-off sequence at the end
+        {"??b", "\xE2\202b"},
         {"??", "\xC0\xAF"},            // overlong '/'
         {"???", "\xED\xA0\x80"},       // surrogate
         {"????", "\xF4\x90\x80\x80"},  // beyond U+10FFFF
@@ -53,7 +53,7 @@ TEST(CodePage, MarksWhatCp1252CannotHoldWithQuestionMarks) {
 }
 
 TEST(CodePage, TellsWellFormedUtf8FromCodePageBytes) {
-    for (const char* good : {"", "Kasse", "Gr\xC3\xB6\xC3\x9F" "e", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"})
+    for (const char* good : {"", "Kasse", "Gr\xC3\xB6\xC3\237e", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"})
         EXPECT_TRUE(IsValidUtf8(good)) << good;
     for (const char* bad : {"M\xFChle", "a\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80"})
         EXPECT_FALSE(IsValidUtf8(bad)) << bad;

@@ -48,8 +48,8 @@ TEST(JulianDate, ConvertsCalendarDatesBothWays) {
 }
 
 TEST(JulianDate, GivesNoCalendarForImpossibleTimes) {
-    for (double jd : {std::numeric_limits<double>::quiet_NaN(),
-                      std::numeric_limits<double>::infinity(), 1e300, -1e300}) {
+    for (double jd :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300, -1e300}) {
         const oDateTime d = FromJulian(jd);
         EXPECT_EQ(d.day, 0);
         EXPECT_EQ(d.month, 0);
@@ -65,8 +65,7 @@ TEST(JulianDate, FormatsPointTimes) {
     EXPECT_EQ(FormatDateTime(2451545.0), "01.01.2000_12:00:00");
     EXPECT_EQ(FormatDateTime(ToJulian(24, 12, 2023, HoursOf(7, 5, 9.0))), "24.12.2023_07:05:09");
     // Truncated, not rounded up into the next minute.
-    EXPECT_EQ(FormatDateTime(ToJulian(1, 1, 2000, HoursOf(10, 20, 59.9999))),
-              "01.01.2000_10:20:59");
+    EXPECT_EQ(FormatDateTime(ToJulian(1, 1, 2000, HoursOf(10, 20, 59.9999))), "01.01.2000_10:20:59");
 }
 
 TEST(JulianDate, NowIsTheSystemTimeInUtc) {

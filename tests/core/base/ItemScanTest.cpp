@@ -14,11 +14,13 @@ TEST(ItemScan, NumbersAreDecimalTextInTheirRange) {
         bool read;
         double value;
     } cases[] = {
-        {"52.5", true, 52.5},  {"  -13.25", true, -13.25}, {"+5", true, 5},     {".5", true, 0.5},
-        {"-.5", true, -0.5},   {"5.", true, 5},            {"1e3", true, 1000}, {"\t7", true, 7},
-        {"52.5x", true, 52.5}, {".", false, 0},            {"--5", false, 0},   {"inf", false, 0},
-        {"-inf", false, 0},    {"nan", false, 0},          {"1e999", false, 0}, {"-1e999", false, 0},
-        {"abc", false, 0},     {"", false, 0},             {"   ", false, 0},
+        {"52.5", true, 52.5}, {"  -13.25", true, -13.25}, {"+5", true, 5},
+        {".5", true, 0.5},    {"-.5", true, -0.5},        {"5.", true, 5},
+        {"1e3", true, 1000},  {"\t7", true, 7},           {"52.5x", true, 52.5},
+        {".", false, 0},      {"--5", false, 0},          {"inf", false, 0},
+        {"-inf", false, 0},   {"nan", false, 0},          {"1e999", false, 0},
+        {"-1e999", false, 0}, {"abc", false, 0},          {"", false, 0},
+        {"   ", false, 0},
     };
     for (const Case& c : cases) {
         double v = -1;
@@ -35,8 +37,12 @@ TEST(ItemScan, IntegersOutsideTheIntRangeAreNotRead) {
         bool read;
         int value;
     } cases[] = {
-        {"2147483647", true, 2147483647},   {"-2147483648", true, -2147483647 - 1}, {"2147483648", false, 0},
-        {"99999999999999999999", false, 0}, {"+30", true, 30},                        {"-", false, 0},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},
+        {"2147483648", false, 0},
+        {"99999999999999999999", false, 0},
+        {"+30", true, 30},
+        {"-", false, 0},
     };
     for (const Case& c : cases) {
         int v = -1;
@@ -78,15 +84,9 @@ TEST(ReplaceAll, ReplacesEveryMatchOfTheOriginalTextOnce) {
         std::string_view from, to, expected;
     };
     const Case cases[] = {
-        {"a;;b", ";;", ";x;", "a;x;b"},
-        {";;;", ";;", ";x;", ";x;;"},
-        {";;;;", ";;", ";x;", ";x;;x;"},
-        {"12,5", ",", ".", "12.5"},
-        {"aaa", "a", "aa", "aaaaaa"},
-        {"10' 00\"", "0' 00\"", "0'", "10'"},
-        {"abc", "", "x", "abc"},
-        {"", ";;", ";x;", ""},
-        {"%x/%y/%x", "%x", "17", "17/%y/17"},
+        {"a;;b", ";;", ";x;", "a;x;b"}, {";;;", ";;", ";x;", ";x;;"}, {";;;;", ";;", ";x;", ";x;;x;"},
+        {"12,5", ",", ".", "12.5"},     {"aaa", "a", "aa", "aaaaaa"}, {"10' 00\"", "0' 00\"", "0'", "10'"},
+        {"abc", "", "x", "abc"},        {"", ";;", ";x;", ""},        {"%x/%y/%x", "%x", "17", "17/%y/17"},
     };
     for (const Case& c : cases) {
         std::string text = c.text;

@@ -31,8 +31,7 @@ protected:
     std::string Folder() const { return dir_.Path() + "/"; }
     std::string IniPath() const { return Folder() + "kuvo.ini"; }
 
-    oSettings ReadFrom(const std::string& content, oPlacement* placement = nullptr,
-                       bool* fixedStartScale = nullptr) {
+    oSettings ReadFrom(const std::string& content, oPlacement* placement = nullptr, bool* fixedStartScale = nullptr) {
         WriteBytes(IniPath(), content);
         oSettings s;
         EXPECT_TRUE(ReadSettings(s, placement, fixedStartScale));
@@ -91,7 +90,9 @@ TEST_F(SettingsFile, DefaultFileHasTheExactLayout) {
         "Refresh=0\r\n"
         "RefreshZeit=5\r\n"
         "Editor=vi\r\n"
-        "OSMPath=" + Folder() + "tiles/\r\n"
+        "OSMPath=" +
+        Folder() +
+        "tiles/\r\n"
         "OSMServer=-1\r\n"
         "OSMOnline=0\r\n"
         "COMPort=-1\r\n"
@@ -121,8 +122,8 @@ TEST_F(SettingsFile, EveryKeyComesBackAsStored) {
     s.ColText = 0xFFFFFF;
     s.AktDir = "/home/feld/M\xFChle/";
     s.AktExtension = "prj";
-    s.Layer = "/home/feld/flur st\xFC" "ck.lay";
-    s.Titel = "Schl\xE4ge S\xFC" "d";
+    s.Layer = "/home/feld/flur st\374ck.lay";
+    s.Titel = "Schl\xE4ge S\374d";
     s.Editor = "kate --block";
     s.DiffFaktor = 250.5;
     s.OSMPath = Folder() + "kacheln/";
@@ -158,16 +159,13 @@ TEST_F(SettingsFile, ReadsLinesByTheirKeyAndCorrectsImpossibleValues) {
         {"Fill=2\r\n", [](oSettings& s) { s.Fill = false; }},
         {"Besch=1\r\n", [](oSettings& s) { s.Besch = true; }},
         {"RefreshZeit=1\r\n", [](oSettings& s) { s.RefreshZeit = 1; }},  // not "Refresh=1"
-        {"Refresh=1\r\nRefreshZeit=7\r\n",
-         [](oSettings& s) { s.Refresh = true, s.RefreshZeit = 7; }},
+        {"Refresh=1\r\nRefreshZeit=7\r\n", [](oSettings& s) { s.Refresh = true, s.RefreshZeit = 7; }},
         {"Fill=0\r\n\r\n\r\nLinie=0\r\n", [](oSettings& s) { s.Fill = s.Linie = false; }},
         {"[KuvoView]\r\nfill=0\r\nFill 0\r\nNonsense\r\n", [](oSettings&) {}},
         {"Titel=Acker  \r\n", [](oSettings& s) { s.Titel = "Acker  "; }},
         {"Titel=\r\n", [](oSettings& s) { s.Titel = ""; }},
-        {"Layer=/x/y.lay\r\nLayer?=0\r\n",
-         [](oSettings& s) { s.Layer = "/x/y.lay", s.LayerShown = false; }},
-        {"LayerOrder=1\nZentralMeridian=-999\n",
-         [](oSettings& s) { s.LayerOrder = 1, s.ZentralMeridian = -999; }},
+        {"Layer=/x/y.lay\r\nLayer?=0\r\n", [](oSettings& s) { s.Layer = "/x/y.lay", s.LayerShown = false; }},
+        {"LayerOrder=1\nZentralMeridian=-999\n", [](oSettings& s) { s.LayerOrder = 1, s.ZentralMeridian = -999; }},
         {"ViewCode=12x\r\n", [](oSettings& s) { s.ViewCode = 12; }},
         {"Export=4.00\r\n", [](oSettings&) {}},  // never read back
         // scale indexes out of the 36-entry table
@@ -182,8 +180,7 @@ TEST_F(SettingsFile, ReadsLinesByTheirKeyAndCorrectsImpossibleValues) {
         {"defPkt=50\r\n", [](oSettings& s) { s.defPkt = 50; }},
         {"RefreshZeit=0\r\n", [](oSettings& s) { s.RefreshZeit = 1; }},
         {"RefreshZeit=99999999999\r\n", [](oSettings& s) { s.RefreshZeit = 2147483; }},
-        {"HeightText=0\r\nHeightSymbol=30000\r\n",
-         [](oSettings& s) { s.HeightText = 3, s.HeightSymbol = 100; }},
+        {"HeightText=0\r\nHeightSymbol=30000\r\n", [](oSettings& s) { s.HeightText = 3, s.HeightSymbol = 100; }},
         {"LineBright=0\r\n", [](oSettings& s) { s.LineBright = 1; }},
         {"LineBright=99\r\n", [](oSettings& s) { s.LineBright = 10; }},
         // -1 is "keine", which the menu stores; anything below is not a server
@@ -209,8 +206,7 @@ TEST_F(SettingsFile, ReadsLinesByTheirKeyAndCorrectsImpossibleValues) {
         {"ZentralMeridian=-181\r\n", [](oSettings&) {}},
         {"ZentralMeridian=-177\r\n", [](oSettings& s) { s.ZentralMeridian = -177; }},
         {"LayerOrder=2\r\n", [](oSettings&) {}},
-        {"COMPort=2\r\nCOMDevice=/dev/ttyUSB0\r\n",
-         [](oSettings& s) { s.COMPort = 2, s.COMDevice = "/dev/ttyUSB0"; }},
+        {"COMPort=2\r\nCOMDevice=/dev/ttyUSB0\r\n", [](oSettings& s) { s.COMPort = 2, s.COMDevice = "/dev/ttyUSB0"; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -223,8 +219,7 @@ TEST_F(SettingsFile, ReadsLinesByTheirKeyAndCorrectsImpossibleValues) {
 TEST_F(SettingsFile, PlacementAndStartScaleGoToTheMainWindow) {
     oPlacement p{1, 2, 3, 4, true};  // whatever the window held before
     bool fixedStartScale = false;
-    const oSettings s =
-        ReadFrom("PosX=5\r\nPosCy=700\r\nPosUse=1\r\nStartMasstab=12\r\n", &p, &fixedStartScale);
+    const oSettings s = ReadFrom("PosX=5\r\nPosCy=700\r\nPosUse=1\r\nStartMasstab=12\r\n", &p, &fixedStartScale);
     EXPECT_EQ(p, (oPlacement{5, 100, 600, 700, true}));
     EXPECT_TRUE(fixedStartScale);
     EXPECT_EQ(s.StartMasstab, 12);
@@ -277,8 +272,7 @@ TEST(SettingsFolder, FollowsTheConfigurationVariables) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        ScopedEnv kuvo("KUVO_CONFIG_DIR", c.kuvo), xdg("XDG_CONFIG_HOME", c.xdg),
-            home("HOME", c.home);
+        ScopedEnv kuvo("KUVO_CONFIG_DIR", c.kuvo), xdg("XDG_CONFIG_HOME", c.xdg), home("HOME", c.home);
         EXPECT_EQ(SettingsFolder(), c.expected);
         EXPECT_FALSE(IsFolder(c.expected));  // created by the first store only
         EXPECT_EQ(SettingsFilePath(), c.expected + "kuvo.ini");
@@ -302,8 +296,7 @@ TEST(SettingsFolder, TileCacheFollowsTheCacheVariables) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        ScopedEnv kuvo("KUVO_CONFIG_DIR", c.kuvo), xdg("XDG_CACHE_HOME", c.xdg),
-            home("HOME", c.home);
+        ScopedEnv kuvo("KUVO_CONFIG_DIR", c.kuvo), xdg("XDG_CACHE_HOME", c.xdg), home("HOME", c.home);
         EXPECT_EQ(DefaultTileCacheFolder(), c.expected);
         EXPECT_EQ(DefaultSettings().OSMPath, c.expected);
     }

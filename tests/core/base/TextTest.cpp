@@ -36,7 +36,7 @@ TEST(ReadLine, SplitsFilesTheWayEveryReaderExpects) {
         {"only a line feed", "\n", {" ", ""}},
         {"CR LF alone is an empty line", "\r\n", {" ", ""}},
         {"cp1252 umlauts are kept", "M\xFChle \xE4\xF6\xDF\n", {"M\xFChle \xE4\xF6\xDF", ""}},
-        {"tab kept, other controls dropped", "a\tb\x01\x1F\x7F" "c\n", {"a\tb\x7F" "c", ""}},
+        {"tab kept, other controls dropped", "a\tb\x01\x1F\177c\n", {"a\tb\177c", ""}},
         {"long markup is cut after a tag", x1000 + "><b>\n", {x1000 + ">", "<b>", ""}},
         {"a tag within the first 1000 bytes does not cut", x999 + "><b\n", {x999 + "><b", ""}},
     };
@@ -113,8 +113,8 @@ TEST(FieldSplitter, GivesTheFieldsOfTheTextAskedEvenInAReusedBuffer) {
 
 TEST(MonthNumber, KnowsTheGermanAbbreviationsOnly) {
     const std::vector<std::pair<std::string, int>> cases = {
-        {"JAN", 1}, {"mrz", 3}, {"MRZ", 3}, {"Mai", 5}, {"okt", 10}, {"DEZ", 12},
-        {"MAR", 0}, {"MAY", 0}, {"OCT", 0}, {"xyz", 0},
+        {"JAN", 1},  {"mrz", 3}, {"MRZ", 3}, {"Mai", 5}, {"okt", 10},
+        {"DEZ", 12}, {"MAR", 0}, {"MAY", 0}, {"OCT", 0}, {"xyz", 0},
     };
     for (const auto& [text, month] : cases) EXPECT_EQ(MonthNumber(text), month) << text;
 }
@@ -122,10 +122,10 @@ TEST(MonthNumber, KnowsTheGermanAbbreviationsOnly) {
 TEST(Angle360, ReducesToZeroUpTo360) {
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<std::pair<double, double>> cases = {
-        {-90.0, 270.0}, {0.0, 0.0}, {360.0, 0.0}, {725.5, 5.5}, {-720.0, 0.0},
-        {1e7 + 30.0, 310.0},  // 1e7 = 27777 * 360 + 280
-        {-1e-20, 0.0},        // would round to 360
-        {1e300, 0.0}, {inf, 0.0}, {-inf, 0.0}, {std::nan(""), 0.0},
+        {-90.0, 270.0}, {0.0, 0.0},          {360.0, 0.0}, {725.5, 5.5},
+        {-720.0, 0.0},  {1e7 + 30.0, 310.0},  // 1e7 = 27777 * 360 + 280
+        {-1e-20, 0.0},                        // would round to 360
+        {1e300, 0.0},   {inf, 0.0},          {-inf, 0.0},  {std::nan(""), 0.0},
     };
     for (const auto& [in, out] : cases) {
         const double a = Angle360(in);

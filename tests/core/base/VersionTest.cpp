@@ -13,19 +13,14 @@ namespace {
 
 TEST(VersionText, HidesTheBuildNumberOfReleases) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"1.8.5.0", "1.8.5"},
-        {"1.8.5.49", "1.8.5"},
-        {"1.8.5.3", "1.8.5.3"},
-        {"2.10.0.50", "2.10.0.50"},
-        {"1.8", "1.8.0"},
-        {"", "0.00"},
+        {"1.8.5.0", "1.8.5"},       {"1.8.5.49", "1.8.5"}, {"1.8.5.3", "1.8.5.3"},
+        {"2.10.0.50", "2.10.0.50"}, {"1.8", "1.8.0"},      {"", "0.00"},
     };
     for (const auto& [file, text] : cases) EXPECT_EQ(VersionTextFrom(file), text) << file;
 }
 
 TEST(VersionText, ComesFromTheBuild) {
-    EXPECT_TRUE(std::regex_match(VersionText(), std::regex(R"(\d+\.\d+\.\d+(\.\d+)?)")))
-        << VersionText();
+    EXPECT_TRUE(std::regex_match(VersionText(), std::regex(R"(\d+\.\d+\.\d+(\.\d+)?)"))) << VersionText();
     EXPECT_TRUE(std::regex_match(BuildDate(), std::regex(R"(\d\d\.\d\d\.\d\d)"))) << BuildDate();
 }
 

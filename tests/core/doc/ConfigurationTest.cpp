@@ -46,10 +46,14 @@ TEST(ConfigurationLists, MeridianEntryShownForAStoredMeridian) {
         int meridian;
         int entry;
     } cases[] = {
-        {kUtm, 3, 1},    {kUtm, 9, 2},           {kUtm, 15, 3},           {kUtm, 21, 4},
-        {kUtm, 27, 0},   {kUtm, kAutoMeridian, 0}, {kUtm, -3, 0},         {kGaussKrueger, 3, 1},
-        {kGaussKrueger, 6, 2}, {kGaussKrueger, 9, 3}, {kGaussKrueger, 12, 4}, {kGaussKrueger, 15, 5},
-        {kGaussKrueger, 18, 0}, {kGaussKrueger, kAutoMeridian, 0}, {kGaussKrueger, 0, 0},
+        {kUtm, 3, 1},           {kUtm, 9, 2},
+        {kUtm, 15, 3},          {kUtm, 21, 4},
+        {kUtm, 27, 0},          {kUtm, kAutoMeridian, 0},
+        {kUtm, -3, 0},          {kGaussKrueger, 3, 1},
+        {kGaussKrueger, 6, 2},  {kGaussKrueger, 9, 3},
+        {kGaussKrueger, 12, 4}, {kGaussKrueger, 15, 5},
+        {kGaussKrueger, 18, 0}, {kGaussKrueger, kAutoMeridian, 0},
+        {kGaussKrueger, 0, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MeridianEntryOf(c.system, c.meridian), c.entry) << c.system << " " << c.meridian;
@@ -88,8 +92,7 @@ TEST(ConfigurationLists, StoredColourSelectsItsEntryOrTheFirst) {
     }
     EXPECT_STREQ(kAreaColours[static_cast<std::size_t>(ColourEntryOf(kAreaColours, Rgb(165, 245, 165)))].text,
                  "hellgr\xFCn");
-    EXPECT_STREQ(kLineColours[static_cast<std::size_t>(ColourEntryOf(kLineColours, Rgb(225, 225, 55)))].text,
-                 "gelb");
+    EXPECT_STREQ(kLineColours[static_cast<std::size_t>(ColourEntryOf(kLineColours, Rgb(225, 225, 55)))].text, "gelb");
 }
 
 TEST(ConfigurationLists, DefaultPointTypesAreTheSinglePointTypesInTableOrder) {
@@ -100,8 +103,7 @@ TEST(ConfigurationLists, DefaultPointTypesAreTheSinglePointTypesInTableOrder) {
     int singles = 0;
     for (int t = 0; t < kPointTypeCount; ++t) singles += PointKindOf(t) == kKindSingle;
     EXPECT_EQ(static_cast<int>(types.size()), singles);
-    for (const int t : {0, 3, 8, 16, 18, 19, 44})
-        EXPECT_EQ(std::count(types.begin(), types.end(), t), 0) << t;
+    for (const int t : {0, 3, 8, 16, 18, 19, 44}) EXPECT_EQ(std::count(types.begin(), types.end(), t), 0) << t;
 }
 
 // --- checks ---------------------------------------------------------------------
@@ -309,7 +311,8 @@ TEST_F(Configuration, AnUndoThatChangesTheSystemFitsTheMapToIt) {
     FillGaussKrueger(doc);
     FittingView view;
     doc.view = &view;
-    for (const auto& [system, meridian] : {std::pair{kGeographic, 9}, std::pair{kUtm, 9}, std::pair{kGaussKrueger, 12}}) {
+    for (const auto& [system, meridian] :
+         {std::pair{kGeographic, 9}, std::pair{kUtm, 9}, std::pair{kGaussKrueger, 12}}) {
         SCOPED_TRACE(system);
         ASSERT_TRUE(Switch(doc, system, meridian));
         view.fits = 0;

@@ -33,9 +33,7 @@ using test::ScriptedUi;
 class Document : public ::testing::Test {
 protected:
     oAppState app_;
-    void SetUp() override {
-        ReadSettings(app_.settings);
-    }
+    void SetUp() override { ReadSettings(app_.settings); }
 
     // A Gauss-Krüger project file with one 100 m square, a line and a point.
     std::string WriteSquareProject(const std::string& name, double x0 = 3500000, double side = 100) {
@@ -75,7 +73,7 @@ TEST_F(Document, OpensAProjectAndTakesItsSystemIntoTheSettings) {
     EXPECT_EQ(doc.fileExt, "prj");
     EXPECT_EQ(doc.title, "Feld");
     EXPECT_EQ(doc.project.points[0].x, 3500000);  // nothing converted
-    EXPECT_FALSE(doc.history.CanUndo());  // a project just opened has nothing to take back
+    EXPECT_FALSE(doc.history.CanUndo());          // a project just opened has nothing to take back
     EXPECT_EQ(app_.lastExtension, "prj");
     // The settings file now holds the project's system.
     oSettings stored;
@@ -89,9 +87,9 @@ TEST_F(Document, FilesThatCannotBeOpenedAreReported) {
         std::string path;
         std::string message;
     } cases[] = {
-        {dir_ + "/missing.prj", "\n\n              Kann Datei nicht \xF6" "ffnen !"},
+        {dir_ + "/missing.prj", "\n\n              Kann Datei nicht \366ffnen !"},
         {dir_ + "/text.prj", "\n\n              Keine Kuvo Datei !"},
-        {dir_ + "/fehlt.gpx", "\n\n              Kann Datei nicht \xF6" "ffnen !"},  // an exchange format that is missing
+        {dir_ + "/fehlt.gpx", "\n\n              Kann Datei nicht \366ffnen !"},  // an exchange format that is missing
     };
     for (const Case& c : cases) {
         ScriptedUi ui;
@@ -152,9 +150,10 @@ TEST_F(Document, ADamagedProjectIsNotOverwrittenUnasked) {
         ui.files = {dir_ + "/kaputt-neu.prj"};
         EXPECT_EQ(doc.Save(), c.answer != 0);
         ASSERT_EQ(ui.questions.size(), 1u);
-        EXPECT_EQ(ui.questions[0].rfind("\nDie Datei war beim \xD6" "ffnen besch\xE4" "digt:\nDatei unvollst\xE4ndig", 0), 0u);
-        EXPECT_EQ(ui.defaultNames, c.savedAs ? std::vector<std::string>{dir_ + "/kaputt-neu.prj"}
-                                             : std::vector<std::string>{});
+        EXPECT_EQ(ui.questions[0].rfind("\nDie Datei war beim \326ffnen besch\344digt:\nDatei unvollst\xE4ndig", 0),
+                  0u);
+        EXPECT_EQ(ui.defaultNames,
+                  c.savedAs ? std::vector<std::string>{dir_ + "/kaputt-neu.prj"} : std::vector<std::string>{});
         EXPECT_EQ(std::filesystem::exists(dir_ + "/kaputt-neu.prj"), c.savedAs);
         EXPECT_EQ(basetest::ReadBytes(path) != bytes, c.overwritten);
         // Asked once: the next save goes where the first one went.
@@ -182,8 +181,8 @@ TEST_F(Document, AChangedProjectIsClaimedAgainstOtherWriters) {
     EXPECT_NE(ui.messages[0].find("feld.prj wird gerade von kuvo, PID "), std::string::npos) << ui.messages[0];
     EXPECT_EQ(basetest::ReadBytes(path), before);
     std::string holder;
-    EXPECT_EQ(CProjectLock::Claim(dir_ + "/../" + tmp_.Path().substr(tmp_.Path().rfind('/') + 1) + "/feld.prj",
-                                  "test", holder),
+    EXPECT_EQ(CProjectLock::Claim(dir_ + "/../" + tmp_.Path().substr(tmp_.Path().rfind('/') + 1) + "/feld.prj", "test",
+                                  holder),
               nullptr);
     EXPECT_EQ(holder.substr(0, 10), "kuvo, PID ");
 
@@ -321,7 +320,7 @@ TEST_F(Document, ChangingTheSystemConvertsEveryPoint) {
     doc.project.koorType = kGaussKrueger;
     doc.project.meridian = kAutoMeridian;
     doc.ApplyCoordinateSystem(kGeographic, kAutoMeridian, 8, 16, 2);
-    EXPECT_EQ(doc.project.meridian, kAutoMeridian);  // stays automatic
+    EXPECT_EQ(doc.project.meridian, kAutoMeridian);       // stays automatic
     EXPECT_NEAR(doc.project.points[0].x, 3500000, 0.05);  // zone of the first point
 }
 
@@ -497,8 +496,9 @@ protected:
     // A GPX file of one waypoint "A".
     std::string Waypoints(const std::string& name) {
         const std::string path = tmp.File(name);
-        basetest::WriteBytes(path, "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\">\n"
-                                   "<wpt lat=\"50.1\" lon=\"9.4\"><name>A</name></wpt>\n</gpx>\n");
+        basetest::WriteBytes(path,
+                             "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\">\n"
+                             "<wpt lat=\"50.1\" lon=\"9.4\"><name>A</name></wpt>\n</gpx>\n");
         return path;
     }
 
@@ -534,7 +534,6 @@ TEST_F(DocumentContext, SavingHoldsReloadsBackOnlyInItsOwnContext) {
     EXPECT_FALSE(app.writing);
 }
 
-
 // A FIFO or a folder named like a track is refused at once instead of
 // blocking the program or reading a directory.
 TEST_F(DocumentContext, OnlyRegularFilesAreRead) {
@@ -546,10 +545,9 @@ TEST_F(DocumentContext, OnlyRegularFilesAreRead) {
         CKuvoDoc doc(app, ui);
         EXPECT_FALSE(doc.OnOpenDocument(tmp.File(name))) << name;
         ASSERT_FALSE(ui.messages.empty()) << name;
-        EXPECT_EQ(ui.messages.back(), "\n\n              Kann Datei nicht \xF6" "ffnen !");
+        EXPECT_EQ(ui.messages.back(), "\n\n              Kann Datei nicht \366ffnen !");
     }
 }
-
 
 // A file whose contents the display switches would all hide opens with its
 // kinds switched on, and the status bar says which; a file of which anything
@@ -557,9 +555,10 @@ TEST_F(DocumentContext, OnlyRegularFilesAreRead) {
 TEST_F(DocumentContext, AFileOpensWithWhatItHoldsVisible) {
     const std::string waypoints = Waypoints("wegpunkte.gpx");
     const std::string track = tmp.File("spur.gpx");
-    basetest::WriteBytes(track, "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\">\n<trk><trkseg>\n"
-                                "<trkpt lat=\"50.1\" lon=\"9.4\"/><trkpt lat=\"50.2\" lon=\"9.5\"/>\n"
-                                "</trkseg></trk>\n</gpx>\n");
+    basetest::WriteBytes(track,
+                         "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\">\n<trk><trkseg>\n"
+                         "<trkpt lat=\"50.1\" lon=\"9.4\"/><trkpt lat=\"50.2\" lon=\"9.5\"/>\n"
+                         "</trkseg></trk>\n</gpx>\n");
     const struct Case {
         const std::string& file;
         bool punkte, linie;
@@ -587,7 +586,6 @@ TEST_F(DocumentContext, AFileOpensWithWhatItHoldsVisible) {
     }
 }
 
-
 TEST_F(DocumentContext, SaveAsProposesTheTitleBesideTheSourceFile) {
     oAppState app;
     test::ScriptedUi ui;
@@ -595,11 +593,11 @@ TEST_F(DocumentContext, SaveAsProposesTheTitleBesideTheSourceFile) {
     CKuvoDoc doc(app, ui);
     ASSERT_TRUE(doc.OnOpenDocument(gpx));
     EXPECT_EQ(doc.SaveAsProposal(), tmp.Path() + "/tour.prj");  // the file's name is the title
-    doc.project.titel = "Gro\xDF" "e Wiese/Nord";
-    EXPECT_EQ(doc.SaveAsProposal(), tmp.Path() + "/Gro\xC3\x9F" "e Wiese_Nord.prj");
+    doc.project.titel = "Gro\337e Wiese/Nord";
+    EXPECT_EQ(doc.SaveAsProposal(), tmp.Path() + "/Gro\xC3\237e Wiese_Nord.prj");
     ui.files = {tmp.File("gespeichert.prj")};
     ASSERT_TRUE(doc.SaveAs());
-    EXPECT_EQ(ui.defaultNames.back(), tmp.Path() + "/Gro\xC3\x9F" "e Wiese_Nord.prj");
+    EXPECT_EQ(ui.defaultNames.back(), tmp.Path() + "/Gro\xC3\237e Wiese_Nord.prj");
     EXPECT_EQ(app.lastSaveFolder, tmp.Path() + "/");
 }
 
@@ -619,7 +617,6 @@ TEST_F(DocumentContext, SaveAsProposesTheLastSaveFolderForAReadOnlySource) {
     ASSERT_TRUE(fromCd.OnOpenDocument(readOnly));
     EXPECT_EQ(fromCd.SaveAsProposal(), tmp.Path() + "/tour.prj");
 }
-
 
 // "Layer": a chosen file becomes the shown background layer; cancelling
 // keeps the folder with "NO_LAYER", drops the layer and hides it.

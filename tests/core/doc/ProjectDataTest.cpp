@@ -76,14 +76,14 @@ TEST_F(ProjectDataDoc, ChangesTheDataInOneStepThatUndoTakesBack) {
     EXPECT_FALSE(doc.project.inTolerance);
 
     oProjectData data = ProjectDataOf(doc.project);
-    data.titel = "Gro\xDF" "e Wiese\n";  // a line break would break every list it is written to
+    data.titel = "Gro\337e Wiese\n";  // a line break would break every list it is written to
     data.betrieb = "  Hof Meier  ";
-    data.flur = "Flur 3, Flurst\xFC" "ck 45/2";
+    data.flur = "Flur 3, Flurst\374ck 45/2";
     data.soll = 10400;
     data.tolMode = 3;
     ASSERT_TRUE(SetProjectData(doc, data));
-    EXPECT_EQ(doc.project.titel, "Gro\xDF" "e Wiese");
-    EXPECT_EQ(doc.title, "Gro\xDF" "e Wiese");  // the window showed the title
+    EXPECT_EQ(doc.project.titel, "Gro\337e Wiese");
+    EXPECT_EQ(doc.title, "Gro\337e Wiese");  // the window showed the title
     EXPECT_EQ(doc.project.betrieb, "Hof Meier");
     EXPECT_EQ(doc.project.tolMode, 3);
     EXPECT_TRUE(doc.project.inTolerance);  // evaluated against the new target at once
@@ -109,9 +109,9 @@ TEST_F(ProjectDataDoc, AProjectSavedAndOpenedAgainGivesTheSameProtocol) {
         for (oPunkt& p : doc.project.points) p.time = 2460000.5 + p.x / 1e9;  // measured, not the file's default
         doc.project.Recompute(2);
         oProjectData data = ProjectDataOf(doc.project);
-        data.titel = "Gro\xDF" "e Wiese am M\xFChlbach";
+        data.titel = "Gro\337e Wiese am M\xFChlbach";
         data.betrieb = "Hof Meier und S\xF6hne GbR";
-        data.flur = "Flur 3, Flurst\xFC" "ck 45/2";
+        data.flur = "Flur 3, Flurst\374ck 45/2";
         data.schlag = "Schlag 7 Nord";
         data.regNr = "DE 01 234 5678";
         data.soll = 22400;

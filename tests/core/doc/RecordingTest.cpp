@@ -73,7 +73,8 @@ TEST_F(Recording, TheSentencesOfTheEdgeCases) {
         {kGga123519, true, {"123519", 48.1173, 11.516666667, 592.3, 8, 0.9f, 0}},
         {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48", false, {"", 0, 0, 0, 0, 0, 0}},
         {kGll225444, true, {"225444", 49.274166667, -123.185333333, 0, 0, 0, 1}},
-        {"$GNGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*59", true,
+        {"$GNGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*59",
+         true,
          {"123519", 48.1173, 11.516666667, 592.3, 8, 0.9f, 0}},
     };
     for (const Case& c : cases) {
@@ -144,8 +145,12 @@ TEST_F(Recording, PositionsGoIntoTheDocumentsSystem) {
     } cases[] = {
         // Across the Gauss-Krüger border at 10.5 E: the zone of the first
         // position holds for the whole recording.
-        {"Gauss-Krüger, automatic", kGaussKrueger, kAutoMeridian, kAutoMeridian,
-         {{51.0, 10.40, 200}, {51.0, 10.60, 210}}, 9},
+        {"Gauss-Krüger, automatic",
+         kGaussKrueger,
+         kAutoMeridian,
+         kAutoMeridian,
+         {{51.0, 10.40, 200}, {51.0, 10.60, 210}},
+         9},
         // A new project: the zone of its first position, not the meridian
         // of the last project opened.
         {"Gauss-Krüger, a new project", kGaussKrueger, 12, 12, {{51.0, 13.40, 200}}, 12},
@@ -277,8 +282,8 @@ TEST_F(Recording, ASaveThatPumpsEventsWritesTheProjectAsItWas) {
     int pumped = 0, appendedDuringSave = 0;
     ui.pump = [&] {
         ++pumped;
-        appendedDuringSave +=
-            static_cast<int>(f.Tick(Gga({.time = At(pumped), .lat = 51, .lon = 9.0 + pumped * 1e-5}) + "\r\n").appended.size());
+        appendedDuringSave += static_cast<int>(
+            f.Tick(Gga({.time = At(pumped), .lat = 51, .lon = 9.0 + pumped * 1e-5}) + "\r\n").appended.size());
     };
     const std::string path = tmp_.File("busy.prj");
     ASSERT_TRUE(doc.OnSaveDocument(path));
@@ -314,7 +319,8 @@ TEST_F(Recording, RecordedPointsKeepTheirDateAndTimeThroughASave) {
     f.Tick(Gga({.time = "235959.00", .lat = 48.1174, .lon = 11.5167}) + "\r\n");
     f.Tick(Gga({.time = "000000.00", .lat = 48.1175, .lon = 11.5167}) + "\r\n");
     ASSERT_TRUE(rec.StartAveraging(5));
-    for (int i = 1; i <= 5; ++i) f.Tick(Gga({.time = "00000" + std::to_string(i) + ".00", .lat = 48.1176, .lon = 11.5167}) + "\r\n");
+    for (int i = 1; i <= 5; ++i)
+        f.Tick(Gga({.time = "00000" + std::to_string(i) + ".00", .lat = 48.1176, .lon = 11.5167}) + "\r\n");
     ASSERT_EQ(doc->project.count, 4);
 
     const std::string path = tmp_.File("aufnahme.prj");
@@ -336,13 +342,22 @@ TEST_F(Recording, AnAveragedPointIsTheMeanOfItsPositions) {
     double e0 = 0, n0 = 0, unused = 0;
     utm.FromWgs84(kUtm, kAutoMeridian, kLat, kLon, kH, e0, n0, unused);
     const int zone = utm.meridian;
-    const double offsets[5][3] = {{0.012, -0.004, 0.03}, {-0.008, 0.010, -0.02}, {0.003, 0.001, 0.05},
-                                  {-0.015, -0.007, 0.00}, {0.020, 0.013, -0.04}};
+    const double offsets[5][3] = {{0.012, -0.004, 0.03},
+                                  {-0.008, 0.010, -0.02},
+                                  {0.003, 0.001, 0.05},
+                                  {-0.015, -0.007, 0.00},
+                                  {0.020, 0.013, -0.04}};
     auto position = [&](int i, const char* hdop) {
         double lat = 0, lon = 0, h = 0;
         utm.ToWgs84(kUtm, zone, e0 + offsets[i][0], n0 + offsets[i][1], 0, lat, lon, h);
-        return Gga({.time = At(20 + i), .lat = lat, .lon = lon, .quality = 4, .hdop = hdop,
-                    .altitude = kH + offsets[i][2] - 45, .geoid = 45}) + "\r\n";
+        return Gga({.time = At(20 + i),
+                    .lat = lat,
+                    .lon = lon,
+                    .quality = 4,
+                    .hdop = hdop,
+                    .altitude = kH + offsets[i][2] - 45,
+                    .geoid = 45}) +
+               "\r\n";
     };
     auto expected = [&](int n, double& lat, double& lon, double& h, double& sd, double& sdH) {
         double me = 0, mn = 0, mh = 0;
@@ -362,7 +377,8 @@ TEST_F(Recording, AnAveragedPointIsTheMeanOfItsPositions) {
         KoordSystem system;
         int meridian;
         double x0, y0;  // where the points already in the project lie
-    } cases[] = {{kGeographic, kAutoMeridian, 11.5, 48.1}, {kGaussKrueger, 12, 4468000, 5330000}, {kUtm, 9, 32690000, 5332000}};
+    } cases[] = {
+        {kGeographic, kAutoMeridian, 11.5, 48.1}, {kGaussKrueger, 12, 4468000, 5330000}, {kUtm, 9, 32690000, 5332000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.system);
         auto doc = NewDoc(c.system, c.meridian);
@@ -463,7 +479,8 @@ std::vector<StreamSentence> RecordableSentences(const std::string& stream) {
         if (dollar == std::string_view::npos) continue;
         std::string_view s = line.substr(dollar);
         const std::size_t star = s.find('*');
-        if (star == std::string_view::npos || s.size() < star + 3 || !IsHex(s[star + 1]) || !IsHex(s[star + 2])) continue;
+        if (star == std::string_view::npos || s.size() < star + 3 || !IsHex(s[star + 1]) || !IsHex(s[star + 2]))
+            continue;
         s = s.substr(0, star + 3);
         if (s.size() < 7 || s[1] < 'A' || s[1] > 'Z' || s[2] < 'A' || s[2] > 'Z' || s[6] != ',') continue;
         const bool gga = s.substr(3, 3) == "GGA";

@@ -45,10 +45,10 @@ int ImportCoordinateList(CKuvoDoc& doc, const std::string& path) {
 
 const std::string kTypeTable =
     "# Punkttypen:\r\n"
-    "# <Flp>             Fl\xE4" "chenpunkt     <Ezp>     Einzelpunkt\r\n"
+    "# <Flp>             Fl\344chenpunkt     <Ezp>     Einzelpunkt\r\n"
     "# <Bas>             Basisstation     <>     \r\n"
-    "# <Abz>             Abzugsfl\xE4" "che     <>     \r\n"
-    "# <NFl>              neue Fl\xE4" "che     <>     \r\n"
+    "# <Abz>             Abzugsfl\344che     <>     \r\n"
+    "# <NFl>              neue Fl\344che     <>     \r\n"
     "# <Lin>                    Linie     <NLi>     neue Linie\r\n"
     "# <Tra>                 GC Tradi     <Mul>     GC Multi\r\n"
     "# <Unk>               GC Unknown     <Ear>     GC Earth\r\n"
@@ -57,18 +57,18 @@ const std::string kTypeTable =
     "# <Whe>               GC Wherigo     <Tra>     GC Trash\r\n"
     "# <Meg>                  GC Mega     <MyC>     GC My Finds\r\n"
     "# <Own>                   GC Own     <Rot>     Kreis rot\r\n"
-    "# <Gel>               Kreis gelb     <Gru>     Kreis gr\xFC" "n\r\n"
+    "# <Gel>               Kreis gelb     <Gru>     Kreis gr\374n\r\n"
     "# <Bla>               Kreis blau     <Wei>     Kreis leer\r\n"
     "# <TRt>              Dreieck rot     <TGe>     Dreieck gelb\r\n"
-    "# <TGr>             Dreieck gr\xFC" "n     <TBl>     Dreieck blau\r\n"
+    "# <TGr>             Dreieck gr\374n     <TBl>     Dreieck blau\r\n"
     "# <TWe>             Dreieck leer     <Umk>     Umkreis\r\n"
     "# <Txt>                     Text     <QRt>     Quadrat rot\r\n"
-    "# <QGe>             Quadrat gelb     <QGr>     Quadrat gr\xFC" "n\r\n"
+    "# <QGe>             Quadrat gelb     <QGr>     Quadrat gr\374n\r\n"
     "# <QBl>             Quadrat blau     <QWe>     Quadrat leer\r\n"
     "# <Uml>             Umkreis leer\r\n";
 
 const std::string kCannotWrite = "\n\n              Kann Datei nicht schreiben !";
-const std::string kCannotOpen = "\n\n              Kann Datei nicht \xF6" "ffnen !";
+const std::string kCannotOpen = "\n\n              Kann Datei nicht \366ffnen !";
 
 double Jd(int day, int month, int year, int h, int m, int s) { return ToJulian(day, month, year, HoursOf(h, m, s)); }
 
@@ -87,9 +87,7 @@ std::vector<std::string> PointLines(const std::string& list) {
 class CoordinateList : public ::testing::Test {
 protected:
     oAppState app_;
-    void SetUp() override {
-        ReadSettings(app_.settings);
-    }
+    void SetUp() override { ReadSettings(app_.settings); }
 
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
@@ -147,10 +145,46 @@ TEST_F(CoordinateList, StatusFormStartsWithTheTypeTableAndTheProjectData) {
                                  "$UMRING            400.00 m\r\n"
                                  "$TOLERANZ          1.2500     500.0 m\xB2/5.00%  innerhalb Toleranz   \r\n"
                                  // name (the position), X, Y, height, tag, solution 0
-                                 "1       " "   " "  3499950" "   " "  5800000" "  " "  100.000" " " " <NFl> " " M=0\r\n"
-                                 "2       " "   " "  3500050" "   " "  5800000" "  " "  100.000" " " " <Flp> " " M=0\r\n"
-                                 "3       " "   " "  3500050" "   " "  5800100" "  " "  100.000" " " " <Flp> " " M=0\r\n"
-                                 "4       " "   " "  3499950" "   " "  5800100" "  " "  100.000" " " " <Flp> " " M=0\r\n";
+                                 "1       "
+                                 "   "
+                                 "  3499950"
+                                 "   "
+                                 "  5800000"
+                                 "  "
+                                 "  100.000"
+                                 " "
+                                 " <NFl> "
+                                 " M=0\r\n"
+                                 "2       "
+                                 "   "
+                                 "  3500050"
+                                 "   "
+                                 "  5800000"
+                                 "  "
+                                 "  100.000"
+                                 " "
+                                 " <Flp> "
+                                 " M=0\r\n"
+                                 "3       "
+                                 "   "
+                                 "  3500050"
+                                 "   "
+                                 "  5800100"
+                                 "  "
+                                 "  100.000"
+                                 " "
+                                 " <Flp> "
+                                 " M=0\r\n"
+                                 "4       "
+                                 "   "
+                                 "  3499950"
+                                 "   "
+                                 "  5800100"
+                                 "  "
+                                 "  100.000"
+                                 " "
+                                 " <Flp> "
+                                 " M=0\r\n";
     EXPECT_EQ(Export(doc, "status"), expected);
     EXPECT_EQ(Export(doc, ""), expected);  // the GUI's default answer
 }
@@ -176,12 +210,24 @@ TEST_F(CoordinateList, ProjectDataWithoutTargetAreaUsesTheBlankForms) {
                                      "$DATUM         \r\n"
                                      "$BETRIEB       \r\n"
                                      "$FLUR          \r\n" +
-                                     c.rechnerLine +
-                                     "$SOLL" + std::string(23, ' ') + "\r\n"
-                                     "$IST" + std::string(23, ' ') + "\r\n"
-                                     "$UMRING" + std::string(20, ' ') + "\r\n"
-                                     "$TOLERANZ          1.2500       0.0 m/0.00%  " + std::string(18, ' ') + "   \r\n"
-                                     "E       " "    32500000" "   " "  5800000" "  " "  100.000" "  <Ezp>  M=0\r\n";
+                                     c.rechnerLine + "$SOLL" + std::string(23, ' ') +
+                                     "\r\n"
+                                     "$IST" +
+                                     std::string(23, ' ') +
+                                     "\r\n"
+                                     "$UMRING" +
+                                     std::string(20, ' ') +
+                                     "\r\n"
+                                     "$TOLERANZ          1.2500       0.0 m/0.00%  " +
+                                     std::string(18, ' ') +
+                                     "   \r\n"
+                                     "E       "
+                                     "    32500000"
+                                     "   "
+                                     "  5800000"
+                                     "  "
+                                     "  100.000"
+                                     "  <Ezp>  M=0\r\n";
         EXPECT_EQ(Export(doc, "status"), expected) << c.rechner;
     }
 }
@@ -197,7 +243,14 @@ TEST_F(CoordinateList, PointLineOfTheWorkedExample) {
     p.code = "G1";
     p.time = Jd(1, 2, 2024, 12, 30, 0);
     doc.project.AddPoint(p);
-    const std::string start = "P1      " "   " " 32512345.678" "   " "  5800000" "  " "  123.400";
+    const std::string start =
+        "P1      "
+        "   "
+        " 32512345.678"
+        "   "
+        "  5800000"
+        "  "
+        "  123.400";
     EXPECT_EQ(PointLines(Export(doc, "status")),
               std::vector<std::string>{start + " " + " <Flp> " + " S=7 pdop=1.8 M=1 Code=G1 Time=01.02.2024_12:30:00"});
     EXPECT_EQ(Export(doc, "kurz"), start + "\r\n");
@@ -263,7 +316,7 @@ TEST_F(CoordinateList, StatusListRestoresPointsAndProjectData) {
     f.titel = "Feld Nord 2";
     f.datum = "01.02.2024";
     f.betrieb = "Hof Meier 7";
-    f.flur = "Flur 12, Flurst\xFC" "ck 4/2";
+    f.flur = "Flur 12, Flurst\374ck 4/2";
     f.schlag = "3a";
     f.regNr = "DE123";
     f.soll = 12345;
@@ -298,7 +351,7 @@ TEST_F(CoordinateList, StatusListRestoresPointsAndProjectData) {
     EXPECT_EQ(g.titel, "Feld Nord 2");
     EXPECT_EQ(g.datum, "01.02.2024");
     EXPECT_EQ(g.betrieb, "Hof Meier 7");
-    EXPECT_EQ(g.flur, "Flur 12, Flurst\xFC" "ck 4/2");
+    EXPECT_EQ(g.flur, "Flur 12, Flurst\374ck 4/2");
     EXPECT_EQ(g.schlag, "3a");
     EXPECT_EQ(g.regNr, "DE123");
     EXPECT_NEAR(g.soll, 12345, 1e-6);
@@ -333,8 +386,9 @@ TEST_F(CoordinateList, ATypeTagThatEndsTheLineIsRead) {
     Import(doc, bare);
     doc.project.Recompute(2);
     ASSERT_EQ(doc.project.count, f.count);
-    for (int i = 0; i < f.count; ++i) EXPECT_EQ(doc.project.points[static_cast<std::size_t>(i)].type,
-                                                f.points[static_cast<std::size_t>(i)].type) << i;
+    for (int i = 0; i < f.count; ++i)
+        EXPECT_EQ(doc.project.points[static_cast<std::size_t>(i)].type, f.points[static_cast<std::size_t>(i)].type)
+            << i;
     EXPECT_EQ(doc.project.subtractionCount, 1);
     EXPECT_NEAR(doc.project.area, f.area, 1e-6);
     EXPECT_GT(doc.project.area, 22000);
@@ -480,21 +534,21 @@ TEST_F(CoordinateList, HandMadeLinesAreReadAsTheyAreMeant) {
         std::string name;
         double x, y, h;
     } cases[] = {
-        {"P 1,5 2,5", 1, "P", 1.5, 2.5, 0},  // decimal commas
+        {"P 1,5 2,5", 1, "P", 1.5, 2.5, 0},            // decimal commas
         {"P 1,5,7 2,5 3,25", 1, "P", 1.5, 2.5, 3.25},  // only the first comma of a field
-        {"a;b;c", 0, "", 0, 0, 0},  // two semicolons do not separate: a name without coordinates
+        {"a;b;c", 0, "", 0, 0, 0},                     // two semicolons do not separate: a name without coordinates
         {"P;1;2;3", 1, "P", 1, 2, 3},
         {"P 7;1;2;3", 1, "P 7", 1, 2, 3},  // three semicolons win over blanks
         {"P\t1\t2\t3", 1, "P", 1, 2, 3},
         {"P 7\t1\t2\t3", 1, "P 7", 1, 2, 3},  // a tab wins over blanks
-        {"P\t1\t\t3", 0, "", 0, 0, 0},       // taken up to the first empty field: no y
+        {"P\t1\t\t3", 0, "", 0, 0, 0},        // taken up to the first empty field: no y
         {"P     1   2     3", 1, "P", 1, 2, 3},
         {"P 1", 0, "", 0, 0, 0},  // exactly two fields
         {"Alte_Eiche 1 2 3", 1, "Alte Eiche", 1, 2, 3},
-        {"_ 1 2 3", 0, "", 0, 0, 0},  // no name left
-        {" 1 2 3", 0, "", 0, 0, 0},   // a leading blank leaves the name empty
-        {"Solo", 0, "", 0, 0, 0},  // a name alone is no point at 0/0
-        {"P x y z", 0, "", 0, 0, 0},  // text where the numbers belong: no point at 0/0
+        {"_ 1 2 3", 0, "", 0, 0, 0},   // no name left
+        {" 1 2 3", 0, "", 0, 0, 0},    // a leading blank leaves the name empty
+        {"Solo", 0, "", 0, 0, 0},      // a name alone is no point at 0/0
+        {"P x y z", 0, "", 0, 0, 0},   // text where the numbers belong: no point at 0/0
         {"P 1x 2y", 1, "P", 1, 2, 0},  // numbers with something after them
         {"P 1 2 3 4 5 6 7 8 9", 1, "P", 1, 2, 3},
         {"P +9 30 00 -48", 1, "P", 9, 30, 0},  // fewer than six fields: not degrees
@@ -710,7 +764,7 @@ TEST_F(CoordinateList, ExportCommandAsksForTheFormThenTheFile) {
     ui_.answers = {2, 2};  // mit Status, then "Nein" to overwriting
     ui_.files = {path};
     CmdExportCoordinateList(doc);
-    EXPECT_EQ(ui_.questions.back(), "\xDC" "berschreiben der vorhandenen Datei?|Ja|Nein|");
+    EXPECT_EQ(ui_.questions.back(), "\334berschreiben der vorhandenen Datei?|Ja|Nein|");
     EXPECT_EQ(basetest::ReadBytes(path).find('#'), std::string::npos);
 
     ui_.answers = {2, 1};  // mit Status, "Ja"
@@ -727,7 +781,8 @@ TEST_F(CoordinateList, ExportCommandAsksForTheFormThenTheFile) {
 
 TEST_F(CoordinateList, ImportCommandAppendsAndMarksTheImportedPoints) {
     const std::string path = Path("neu.asc");
-    basetest::WriteBytes(path, "A 3500000 5800000 1 <NFl> \r\nB 3500100 5800000 1 <Flp> \r\nC 3500100 5800100 1 <Flp> \r\n");
+    basetest::WriteBytes(path,
+                         "A 3500000 5800000 1 <NFl> \r\nB 3500100 5800000 1 <Flp> \r\nC 3500100 5800100 1 <Flp> \r\n");
     CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGaussKrueger;
     doc.project.AddPoint(Pt(3400000, 5800000, kTypeSingle, "Alt"));
@@ -826,7 +881,7 @@ TEST_F(EditProject, AnEditedListReplacesTheProject) {
     };
     ui_.answers = {1};  // "Übernehmen"
     CmdEditProject(doc);
-    EXPECT_EQ(ui_.questions, std::vector<std::string>{"\nFertig bearbeitet?|\xDC" "bernehmen|Verwerfen|"});
+    EXPECT_EQ(ui_.questions, std::vector<std::string>{"\nFertig bearbeitet?|\334bernehmen|Verwerfen|"});
 
     ASSERT_EQ(ui_.paths.size(), 1u);
     const std::string& path = ui_.paths[0];
@@ -860,22 +915,26 @@ TEST_F(EditProject, AnUntouchedListOrAFailedEditorChangesNothing) {
         std::function<bool(const std::string&)> editor;
     } cases[] = {
         {"closed without changes", [](const std::string&) { return true; }},
-        {"saved the same text", [](const std::string& p) {
+        {"saved the same text",
+         [](const std::string& p) {
              const std::string text = basetest::ReadBytes(p);
              std::filesystem::remove(p);
              basetest::WriteBytes(p, text);
              return true;
          }},
-        {"could not be started", [](const std::string& p) {
+        {"could not be started",
+         [](const std::string& p) {
              Append(p, "Neu 32500050 5800050 1\r\n");  // even a changed file is not read
              return false;
          }},
-        {"edited, then discarded", [](const std::string& p) {
+        {"edited, then discarded",
+         [](const std::string& p) {
              Append(p, "Neu 32500050 5800050 1\r\n");
              return true;
          }},
         {"deleted the list", [](const std::string& p) { return std::filesystem::remove(p); }},
-        {"left a link in its place", [this](const std::string& p) {
+        {"left a link in its place",
+         [this](const std::string& p) {
              const std::string other = dir_ + "/other.asc";
              basetest::WriteBytes(other, "Fremd 1 2 3\r\n");
              std::filesystem::remove(p);

@@ -70,7 +70,7 @@ int ExportCsv(CKuvoDoc& doc, const std::string& path, const ExportOptions& optio
     return WriteExport(doc, WriteCsv, path, options).ok ? 1 : 0;
 }
 
-const std::string kCannotOpen = "\n\n              Kann Datei nicht \xF6" "ffnen !";
+const std::string kCannotOpen = "\n\n              Kann Datei nicht \366ffnen !";
 const std::string kCannotWrite = "\n\n              Kann Datei nicht schreiben !";
 const std::string kNoPoints = "\n\n\nKeine Punkte vorhanden!";
 const std::string kCsvFilter = "CSV-Datei (*.csv)|*.csv|Alle Dateien (*.*)|*.*|";
@@ -151,22 +151,22 @@ TEST_F(CsvImport, WhichSimpleLinesGiveAPoint) {
         float height;
     } cases[] = {
         {"P1;13,5;52,25", true, "P1", 0},
-        {"P1;13.5;52.25;12.5", true, "P1", 12.5f},   // decimal points are read as well
-        {"P1;13,5;90", true, "P1", 0},               // the poles belong to the range
+        {"P1;13.5;52.25;12.5", true, "P1", 12.5f},  // decimal points are read as well
+        {"P1;13,5;90", true, "P1", 0},              // the poles belong to the range
         {"P1;13,5;-90", true, "P1", 0},
-        {"P1;13,5;95", false, "", 0},                // beyond the pole
+        {"P1;13,5;95", false, "", 0},  // beyond the pole
         {"P1;13,5;-90,5", false, "", 0},
-        {"P1;0;52,25", false, "", 0},                // no longitude
-        {"P1;13,5;0", false, "", 0},                 // no latitude
-        {"P1;13,5", false, "", 0},                   // too few parts
+        {"P1;0;52,25", false, "", 0},  // no longitude
+        {"P1;13,5;0", false, "", 0},   // no latitude
+        {"P1;13,5", false, "", 0},     // too few parts
         {"P1;abc;52,25", false, "", 0},
-        {"P1;13,5;52,25;", true, "P1", 0},           // an empty part at the end is skipped
-        {";13,5;52,25;45", true, "", 45},            // a line without label keeps its columns
+        {"P1;13,5;52,25;", true, "P1", 0},  // an empty part at the end is skipped
+        {";13,5;52,25;45", true, "", 45},   // a line without label keeps its columns
         {";13,5", false, "", 0},
-        {"P1;;13,5;52,25", false, "", 0},            // an inner empty field keeps its place
+        {"P1;;13,5;52,25", false, "", 0},  // an inner empty field keeps its place
         {"Grenzstein12;13,5;52,25", true, "Grenzste", 0},
         {"P1;13,5;52,25;hoch", true, "P1", 0},
-        {"P1;13,5;52,25;1e300", true, "P1", 1e9f},   // a height the record cannot hold
+        {"P1;13,5;52,25;1e300", true, "P1", 1e9f},  // a height the record cannot hold
         {"", false, "", 0},
     };
     for (const Case& c : cases) {
@@ -197,7 +197,10 @@ TEST_F(CsvImport, PositionsAreConvertedIntoTheDocumentsSystem) {
     struct Case {
         int kind, meridian, expectedMeridian;
     } cases[] = {
-        {kGaussKrueger, kAutoMeridian, 9}, {kGaussKrueger, 12, 12}, {kUtm, kAutoMeridian, 9}, {kUtm, 15, 15},
+        {kGaussKrueger, kAutoMeridian, 9},
+        {kGaussKrueger, 12, 12},
+        {kUtm, kAutoMeridian, 9},
+        {kUtm, 15, 15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind * 1000 + c.meridian);
@@ -210,12 +213,14 @@ TEST_F(CsvImport, PositionsAreConvertedIntoTheDocumentsSystem) {
         for (int i = 0; i < 2; ++i) {
             CTrans t;
             double x, y, h;
-            ASSERT_TRUE(t.FromWgs84(static_cast<KoordSystem>(c.kind), c.expectedMeridian, lats[i], lons[i], heights[i], x, y, h));
+            ASSERT_TRUE(t.FromWgs84(static_cast<KoordSystem>(c.kind), c.expectedMeridian, lats[i], lons[i], heights[i],
+                                    x, y, h));
             EXPECT_NEAR(f.points[i].x, x, 1e-6) << i;
             EXPECT_NEAR(f.points[i].y, y, 1e-6) << i;
             // Back to the position read, to the centimetre even outside the zone.
             double lat, lon;
-            t.ToWgs84(static_cast<KoordSystem>(c.kind), c.expectedMeridian, f.points[i].x, f.points[i].y, heights[i], lat, lon, h);
+            t.ToWgs84(static_cast<KoordSystem>(c.kind), c.expectedMeridian, f.points[i].x, f.points[i].y, heights[i],
+                      lat, lon, h);
             EXPECT_NEAR(lat, lats[i], 1e-6) << i;
             EXPECT_NEAR(lon, lons[i], 1e-6) << i;
         }
@@ -451,7 +456,7 @@ TEST_F(CsvImport, ImportCommandAsksForTheKindAndKeepsAnUndoCopy) {
     ui_.files = {path};
     CmdImportCsv(*doc);
     ASSERT_EQ(ui_.questions.size(), 1u);
-    EXPECT_EQ(ui_.questions[0], " Import als|Punkte|Fl\xE4" "che|Linie|");
+    EXPECT_EQ(ui_.questions[0], " Import als|Punkte|Fl\344che|Linie|");
     EXPECT_EQ(ui_.filters, std::vector<std::string>{kCsvFilter});
     EXPECT_EQ(ui_.defaultNames, std::vector<std::string>{"*.csv"});
     ASSERT_EQ(doc->project.count, 4);
@@ -490,7 +495,7 @@ TEST_F(CsvImport, CheckInitLinesBecomeGaussKruegerAreaPoints) {
     t.Wgs84ToGk(52.1, 9.6, 120.0, x, y, hB, latB, lonB);
     EXPECT_NEAR(p.x, x, 0.001);
     EXPECT_NEAR(p.y, y, 0.001);
-    EXPECT_NEAR(p.height, hB, 0.001);  // Bessel ellipsoidal height
+    EXPECT_NEAR(p.height, hB, 0.001);     // Bessel ellipsoidal height
     EXPECT_GT(std::fabs(hB - 120.0), 1);  // which is not the WGS84 one
     EXPECT_EQ(f.meridian, 9);
     EXPECT_EQ(p.code.str(), "P17-Prue");
@@ -508,9 +513,9 @@ TEST_F(CsvImport, CheckInitLinesBecomeGaussKruegerAreaPoints) {
 TEST_F(CsvImport, CheckInitFilterTakesStatusCodesUpToItsLimit) {
     double X, Y, Z;
     Xyz(52.1, 9.6, 120.0, X, Y, Z);
-    const std::string path = Write("check.csv", Check("S0", "0", X, Y, Z) + Check("S2", "2", X, Y, Z) +
-                                                    Check("S3", "3", X, Y, Z) + Check("S4", "4", X, Y, Z) +
-                                                    Check("S5", "5", X, Y, Z) + Check("Sohne", "", X, Y, Z));
+    const std::string path =
+        Write("check.csv", Check("S0", "0", X, Y, Z) + Check("S2", "2", X, Y, Z) + Check("S3", "3", X, Y, Z) +
+                               Check("S4", "4", X, Y, Z) + Check("S5", "5", X, Y, Z) + Check("Sohne", "", X, Y, Z));
     struct Case {
         int answer;
         std::vector<std::string> codes;
@@ -535,11 +540,11 @@ TEST_F(CsvImport, CheckInitFilterTakesStatusCodesUpToItsLimit) {
 TEST_F(CsvImport, CheckInitSkipsLinesWithoutUsableCoordinates) {
     double X, Y, Z;
     Xyz(52.1, 9.6, 120.0, X, Y, Z);
-    const std::string path = Write(
-        "check.csv", Check("Null", "0", 0, Y, Z) + Check("Fern", "0", 1e12, 3e11, 5e11) +
-                         Check("Unendl", "0", 1e308, 1e308, 1e308) +
-                         "Kurz;01.02.2024;10:00:00;FIX;12;1,3;a;b;c;d;e;3800000;600000\r\n" +  // no Z
-                         "Kopfzeile;ohne;Zahlen\r\n\r\n" + Check("Gut", "0", X, Y, Z, "x", "y"));
+    const std::string path =
+        Write("check.csv", Check("Null", "0", 0, Y, Z) + Check("Fern", "0", 1e12, 3e11, 5e11) +
+                               Check("Unendl", "0", 1e308, 1e308, 1e308) +
+                               "Kurz;01.02.2024;10:00:00;FIX;12;1,3;a;b;c;d;e;3800000;600000\r\n" +  // no Z
+                               "Kopfzeile;ohne;Zahlen\r\n\r\n" + Check("Gut", "0", X, Y, Z, "x", "y"));
     auto doc = Doc(kGaussKrueger);
     ASSERT_EQ(ReadCheckInit(*doc, path, 4), 1);
     ASSERT_EQ(doc->project.count, 1);
@@ -616,8 +621,9 @@ TEST_F(CsvImport, SampleFilesInOurLayoutGiveGpsbabelsPoints) {
         std::filesystem::remove(out);
         // gpsbabel refuses some samples (bad dates, spurious commas); those
         // give nothing to compare.
-        if (std::system(("gpsbabel -i unicsv -f '" + path + "' -o xcsv,style='" + style + "' -F '" + out +
-                         "' >/dev/null 2>&1").c_str()) != 0)
+        if (std::system(
+                ("gpsbabel -i unicsv -f '" + path + "' -o xcsv,style='" + style + "' -F '" + out + "' >/dev/null 2>&1")
+                    .c_str()) != 0)
             continue;
         std::istringstream lines(basetest::ReadBytes(out));
         std::vector<std::pair<double, double>> expected;  // lon, lat
@@ -681,8 +687,8 @@ TEST_F(CsvExport, ListHasDecimalCommasAndThePointKindsOnly) {
     for (const oPunkt& p : doc->project.points) leftOut += p.type > kTypeSubtraction;
     ASSERT_GT(leftOut, 0);
     EXPECT_EQ(ui_.statuses.back(), StrF("%d von %d Punkten nicht geschrieben (es nimmt ", leftOut, doc->project.count) +
-                                       "Fl\xE4" "chen-, Einzel-, Basis- und Abzugspunkte, keine Linien, Symbole und "
-                                       "Fl\xE4" "chenanf\xE4nge auf)");
+                                       "Fl\344chen-, Einzel-, Basis- und Abzugspunkte, keine Linien, Symbole und "
+                                       "Fl\344chenanf\xE4nge auf)");
     // The project is written, not changed.
     EXPECT_EQ(doc->project.points[1].x, 4512345.678);
     EXPECT_EQ(doc->project.points[1].name.str(), "P.1");
@@ -774,7 +780,7 @@ TEST_F(CsvExport, CommandsOfferTheTitleAndAskBeforeOverwriting) {
         c.command(*doc);
         EXPECT_EQ(ui_.defaultNames, std::vector<std::string>{c.name});
         EXPECT_EQ(ui_.filters, std::vector<std::string>{c.filter});
-        EXPECT_EQ(ui_.questions, std::vector<std::string>{"\xDC" "berschreiben der vorhandenen Datei?|Ja|Nein|"});
+        EXPECT_EQ(ui_.questions, std::vector<std::string>{"\334berschreiben der vorhandenen Datei?|Ja|Nein|"});
         EXPECT_EQ(basetest::ReadBytes(path), "alt");
         ui_.files = {path};
         ui_.answers = {1};
@@ -843,8 +849,10 @@ TEST_F(CsvExport, OgrinfoReadsEveryLineOfBothLists) {
               std::string::npos)
         << l;
 
-    const std::string e = Shell("ogrinfo -al -oo HEADERS=NO -oo X_POSSIBLE_NAMES=field_3 "
-                                     "-oo Y_POSSIBLE_NAMES=field_2 '" + expert + "' 2>&1");
+    const std::string e = Shell(
+        "ogrinfo -al -oo HEADERS=NO -oo X_POSSIBLE_NAMES=field_3 "
+        "-oo Y_POSSIBLE_NAMES=field_2 '" +
+        expert + "' 2>&1");
     EXPECT_NE(e.find("Geometry: Point\nFeature Count: 4\n"), std::string::npos) << e;
     // The numbers of the left-out text and line points are missing.
     std::vector<std::string> numbers;

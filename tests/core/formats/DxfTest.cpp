@@ -581,16 +581,16 @@ const char* const kTablesAndBlocks =
     "  0\nLTYPE\n  2\nCONTINUOUS\n 70\n0\n  3\nSolid line\n 72\n65\n 73\n0\n 40\n0.0\n"
     "  0\nENDTAB\n"
     "  0\nTABLE\n  2\nLAYER\n 70\n4\n"
-    "  0\nLAYER\n  2\nFl\xE4" "che\n 70\n0\n 62\n7\n  6\nCONTINUOUS\n"
+    "  0\nLAYER\n  2\nFl\344che\n 70\n0\n 62\n7\n  6\nCONTINUOUS\n"
     "  0\nLAYER\n  2\nProjektname\n 70\n0\n 62\n5\n  6\nCONTINUOUS\n"
     "  0\nLAYER\n  2\nSonderpunkte\n 70\n0\n 62\n1\n  6\nCONTINUOUS\n"
-    "  0\nLAYER\n  2\nFl\xE4" "cheninfos\n 70\n0\n 62\n5\n  6\nCONTINUOUS\n"
+    "  0\nLAYER\n  2\nFl\344cheninfos\n 70\n0\n 62\n5\n  6\nCONTINUOUS\n"
     "  0\nENDTAB\n"
     "  0\nENDSEC\n"
     "  0\nSECTION\n  2\nBLOCKS\n"
-    "  0\nBLOCK\n  8\nFl\xE4" "che\n  2\n$MODEL_SPACE\n 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
-    "  3\n$MODEL_SPACE\n  1\n\n  0\nENDBLK\n  8\nFl\xE4" "che\n"
-    "  0\nBLOCK\n 67\n1\n  8\nFl\xE4" "che\n  2\n$PAPER_SPACE\n 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+    "  0\nBLOCK\n  8\nFl\344che\n  2\n$MODEL_SPACE\n 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+    "  3\n$MODEL_SPACE\n  1\n\n  0\nENDBLK\n  8\nFl\344che\n"
+    "  0\nBLOCK\n 67\n1\n  8\nFl\344che\n  2\n$PAPER_SPACE\n 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
     "  3\n$PAPER_SPACE\n  1\n\n  0\nENDBLK\n"
     "  0\nENDSEC\n";
 
@@ -669,14 +669,14 @@ std::vector<std::vector<std::string>> PolylinesOf(const std::vector<Entity>& ent
     for (const Entity& e : entities) {
         if (e.kind == "POLYLINE") {
             EXPECT_FALSE(open);
-            EXPECT_EQ(e.Value(8), "Fl\xE4" "che");
+            EXPECT_EQ(e.Value(8), "Fl\344che");
             EXPECT_EQ(e.Value(66), "1");
             EXPECT_EQ(e.Value(70), "1");
             out.emplace_back();
             open = true;
         } else if (e.kind == "VERTEX") {
             EXPECT_TRUE(open);
-            EXPECT_EQ(e.Value(8), "Fl\xE4" "che");
+            EXPECT_EQ(e.Value(8), "Fl\344che");
             if (open) out.back().push_back(e.Value(10) + " " + e.Value(20) + " " + e.Value(30));
         } else if (e.kind == "SEQEND") {
             EXPECT_TRUE(open);
@@ -752,34 +752,33 @@ TEST_F(DxfExport, OneAreaAndOneSinglePointGiveTheWholeFileByteForByte) {
     CFlaeche f = test::Project(kGaussKrueger);
     f.version = 4.2f;
     AddSquare(f, 1000, 2000, 100);
-    f.AddPoint(Single(1050, 2150, "Br\xFC" "cke", 105.25f));
-    const std::string expected = CrLf(std::string(
-        "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n"
-        "999\nKuvo\n999\nVersion 4.20\n"
-        "  9\n$INSBASE\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
-        "  9\n$EXTMIN\n 10\n998.000\n 20\n1998.000\n 30\n100.000\n"
-        "  9\n$EXTMAX\n 10\n1105.000\n 20\n2155.000\n 30\n105.250\n"
-        "  9\n$LIMMIN\n 10\n998.000\n 20\n1998.000\n"
-        "  9\n$LIMMAX\n 10\n1105.000\n 20\n2155.000\n") +
-        kHeaderVariables + "  0\nENDSEC\n" + kTablesAndBlocks +
-        "  0\nSECTION\n  2\nENTITIES\n"
-        "  0\nPOLYLINE\n  8\nFl\xE4" "che\n 66\n1\n 70\n1\n"
-        "  0\nVERTEX\n  8\nFl\xE4" "che\n 10\n1000.000\n 20\n2000.000\n 30\n100.000\n"
-        "  0\nVERTEX\n  8\nFl\xE4" "che\n 10\n1100.000\n 20\n2000.000\n 30\n100.000\n"
-        "  0\nVERTEX\n  8\nFl\xE4" "che\n 10\n1100.000\n 20\n2100.000\n 30\n100.000\n"
-        "  0\nVERTEX\n  8\nFl\xE4" "che\n 10\n1000.000\n 20\n2100.000\n 30\n100.000\n"
-        "  0\nSEQEND\n"
-        "  0\nCIRCLE\n  8\nSonderpunkte\n 10\n1050.000\n 20\n2150.000\n 30\n105.250\n 40\n0.500\n"
-        "  0\nTEXT\n  1\nBr\xFC" "cke\n  8\nSonderpunkte\n 10\n1052.000\n 20\n2152.000\n 30\n105.250\n 40\n3.000\n"
-        "  0\nENDSEC\n  0\nEOF\n\n");
+    f.AddPoint(Single(1050, 2150, "Br\374cke", 105.25f));
+    const std::string expected =
+        CrLf(std::string("  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n"
+                         "999\nKuvo\n999\nVersion 4.20\n"
+                         "  9\n$INSBASE\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+                         "  9\n$EXTMIN\n 10\n998.000\n 20\n1998.000\n 30\n100.000\n"
+                         "  9\n$EXTMAX\n 10\n1105.000\n 20\n2155.000\n 30\n105.250\n"
+                         "  9\n$LIMMIN\n 10\n998.000\n 20\n1998.000\n"
+                         "  9\n$LIMMAX\n 10\n1105.000\n 20\n2155.000\n") +
+             kHeaderVariables + "  0\nENDSEC\n" + kTablesAndBlocks +
+             "  0\nSECTION\n  2\nENTITIES\n"
+             "  0\nPOLYLINE\n  8\nFl\344che\n 66\n1\n 70\n1\n"
+             "  0\nVERTEX\n  8\nFl\344che\n 10\n1000.000\n 20\n2000.000\n 30\n100.000\n"
+             "  0\nVERTEX\n  8\nFl\344che\n 10\n1100.000\n 20\n2000.000\n 30\n100.000\n"
+             "  0\nVERTEX\n  8\nFl\344che\n 10\n1100.000\n 20\n2100.000\n 30\n100.000\n"
+             "  0\nVERTEX\n  8\nFl\344che\n 10\n1000.000\n 20\n2100.000\n 30\n100.000\n"
+             "  0\nSEQEND\n"
+             "  0\nCIRCLE\n  8\nSonderpunkte\n 10\n1050.000\n 20\n2150.000\n 30\n105.250\n 40\n0.500\n"
+             "  0\nTEXT\n  1\nBr\374cke\n  8\nSonderpunkte\n 10\n1052.000\n 20\n2152.000\n 30\n105.250\n 40\n3.000\n"
+             "  0\nENDSEC\n  0\nEOF\n\n");
     const std::string written = Export(Computed(f));
     EXPECT_EQ(written, expected);
     // On a mismatch, say where it starts.
     const auto diff = std::mismatch(written.begin(), written.end(), expected.begin(), expected.end());
     if (diff.first != written.end() || diff.second != expected.end()) {
         const std::size_t at = static_cast<std::size_t>(diff.first - written.begin());
-        ADD_FAILURE() << "first difference at byte " << at << ": '"
-                      << written.substr(at > 40 ? at - 40 : 0, 80) << "'";
+        ADD_FAILURE() << "first difference at byte " << at << ": '" << written.substr(at > 40 ? at - 40 : 0, 80) << "'";
     }
 }
 
@@ -833,8 +832,7 @@ TEST_F(DxfExport, AreasAndSinglePointsBecomePolylinesAndCirclesWithTexts) {
              f.AddPoint(Pt(2, 2, kTypeAreaPoint));
              AddSquare(f, 100, 100, 1);
          },
-         {{"100.000 100.000 100.000", "101.000 100.000 100.000", "101.000 101.000 100.000",
-           "100.000 101.000 100.000"}},
+         {{"100.000 100.000 100.000", "101.000 100.000 100.000", "101.000 101.000 100.000", "100.000 101.000 100.000"}},
          {}},
     };
     for (const Case& c : cases) {
@@ -860,7 +858,8 @@ TEST_F(DxfExport, AProjectWithoutAreasAndSinglePointsHasAnEmptyEntitiesSection) 
     f.AddPoint(Pt(0, 0, kTypeNewLine));
     f.AddPoint(Pt(5, 5, kTypeLine));
     const std::string written = Export(Computed(f));
-    const std::string tail = "  0\r\nENDSEC\r\n  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n\r\n";
+    const std::string tail =
+        "  0\r\nENDSEC\r\n  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n\r\n";
     ASSERT_GE(written.size(), tail.size());
     EXPECT_EQ(written.substr(written.size() - tail.size()), tail);
 }
@@ -877,7 +876,7 @@ TEST_F(DxfExport, SubtractionAreasFollowTheAreas) {
     EXPECT_EQ(polylines[0].size(), 5u);
     EXPECT_EQ(polylines[0][4], polylines[0][3]);
     EXPECT_EQ(polylines[1], (std::vector<std::string>{"10.000 10.000 100.000", "20.000 10.000 100.000",
-                                                     "20.000 20.000 100.000", "10.000 10.000 100.000"}));
+                                                      "20.000 20.000 100.000", "10.000 10.000 100.000"}));
 }
 
 TEST_F(DxfExport, EverySubtractionAreaIsWrittenWhileOneAreaIsSelected) {
@@ -927,10 +926,10 @@ TEST_F(DxfExport, NumbersAreWrittenAsStored) {
         {"unknown height", [](CFlaeche& f) { f.AddPoint(Single(1, 2, "X", kNoHeight)); }, "", 30, "-9999.000"},
         {"no known height leaves the empty lowest height",
          [](CFlaeche& f) { f.AddPoint(Single(1, 2, "X", kNoHeight)); }, "$EXTMIN", 30, "9000000000000000.000"},
-        {"highest height of unknown heights", [](CFlaeche& f) { f.AddPoint(Single(1, 2, "X", kNoHeight)); },
-         "$EXTMAX", 30, "-9999.000"},
-        {"rounded to millimetres", [](CFlaeche& f) { f.AddPoint(Single(3500123.45678, 5800000.0004, "X")); }, "",
-         10, "3500123.457"},
+        {"highest height of unknown heights", [](CFlaeche& f) { f.AddPoint(Single(1, 2, "X", kNoHeight)); }, "$EXTMAX",
+         30, "-9999.000"},
+        {"rounded to millimetres", [](CFlaeche& f) { f.AddPoint(Single(3500123.45678, 5800000.0004, "X")); }, "", 10,
+         "3500123.457"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -951,8 +950,7 @@ TEST_F(DxfExport, GeographicProjectsAreWrittenInDegrees) {
     CFlaeche f = test::Project(kGeographic);
     f.AddPoint(Single(9.1234567, 52.5, "G"));
     const std::vector<Group> groups = Groups(Export(Computed(f)));
-    EXPECT_EQ(SinglePointsOf(EntitiesOf(groups)),
-              (std::vector<std::string>{"G 9.123 52.500 100.000 / 11.123 54.500"}));
+    EXPECT_EQ(SinglePointsOf(EntitiesOf(groups)), (std::vector<std::string>{"G 9.123 52.500 100.000 / 11.123 54.500"}));
     EXPECT_EQ(ValueAfter(groups, "$EXTMAX", 10), StrF("%.3lf", doc_.project.maxX + 5));
     ASSERT_GT(groups.size(), 5u);
     EXPECT_EQ(groups[5].value, "Version 3.00");  // the version of a new project
@@ -961,11 +959,11 @@ TEST_F(DxfExport, GeographicProjectsAreWrittenInDegrees) {
 TEST_F(DxfExport, SinglePointTextsKeepTheirCodeAsItIs) {
     CFlaeche f = test::Project(kGaussKrueger);
     f.AddPoint(Single(1, 2, ""));
-    f.AddPoint(Single(3, 4, "\xC4" "cker 5"));
+    f.AddPoint(Single(3, 4, "\304cker 5"));
     const auto singles = SinglePointsOf(EntitiesOf(Groups(Export(Computed(f)))));
     ASSERT_EQ(singles.size(), 2u);
     EXPECT_EQ(singles[0].substr(0, 7), " 1.000 ");      // empty group 1
-    EXPECT_EQ(singles[1].substr(0, 8), "\xC4" "cker 5 ");  // code page 1252
+    EXPECT_EQ(singles[1].substr(0, 8), "\304cker 5 ");  // code page 1252
 }
 
 TEST_F(DxfExport, AProjectWithoutPointsWritesNoFile) {
@@ -1051,7 +1049,7 @@ TEST_F(DxfCommand, AnExistingFileIsReplacedOnlyAfterYes) {
     CmdExportDxf(doc_);
     EXPECT_EQ(basetest::ReadBytes(path), "alt");
     ASSERT_EQ(ui_.questions.size(), 1u);
-    EXPECT_EQ(ui_.questions[0], "\xDC" "berschreiben der vorhandenen Datei?|Ja|Nein|");
+    EXPECT_EQ(ui_.questions[0], "\334berschreiben der vorhandenen Datei?|Ja|Nein|");
 
     ui_.files = {path};
     ui_.answers = {1};  // "Ja"
@@ -1140,7 +1138,7 @@ TEST_F(DxfExport, EzdxfReadsTheDrawingAndItsAuditFindsNoError) {
     AddSquare(f, 3500500, 5800000, 50);
     f.AddPoint(Pt(3500000, 5800500, kTypeNewLine));
     f.AddPoint(Pt(3500100, 5800500, kTypeLine));
-    f.AddPoint(Single(3500050, 5800050, "Br\xFC" "cke"));
+    f.AddPoint(Single(3500050, 5800050, "Br\374cke"));
     f.AddPoint(Single(3500060, 5800060, ""));
     f.AddPoint(Single(3500070, 5800070, "P1", kNoHeight));
     f.titel = "Feld";
@@ -1159,10 +1157,10 @@ TEST_F(DxfExport, EzdxfReadsTheDrawingAndItsAuditFindsNoError) {
                                         "3500010.000 5800010.000 100.000"}));
     EXPECT_EQ(r.values["circles"], (std::vector<std::string>{"3"}));
     EXPECT_EQ(r.values["texts"], (std::vector<std::string>{"3"}));
-    EXPECT_EQ(r.values["text"], (std::vector<std::string>{Hex("Br\xC3\xBC" "cke"), "", Hex("P1")}));
+    EXPECT_EQ(r.values["text"], (std::vector<std::string>{Hex("Br\xC3\274cke"), "", Hex("P1")}));
     const std::vector<std::string>& layers = r.values["layer"];
-    for (const std::string& layer : {Hex("Fl\xC3\xA4" "che") + ":7", Hex("Projektname") + ":5",
-                                     Hex("Sonderpunkte") + ":1", Hex("Fl\xC3\xA4" "cheninfos") + ":5"})
+    for (const std::string& layer : {Hex("Fl\xC3\244che") + ":7", Hex("Projektname") + ":5", Hex("Sonderpunkte") + ":1",
+                                     Hex("Fl\xC3\244cheninfos") + ":5"})
         EXPECT_NE(std::find(layers.begin(), layers.end(), layer), layers.end()) << layer;
 }
 
@@ -1192,7 +1190,8 @@ TEST_F(DxfExport, TheDrawingIsOfTheGenerationOfRealRelease12Files) {
     // Polylines as POLYLINE with following vertices, VERTEX and SEQEND in both.
     for (const auto* groups : {&ourGroups, &realGroups}) {
         const std::vector<Entity> entities = EntitiesOf(*groups);
-        const auto poly = std::find_if(entities.begin(), entities.end(), [](const Entity& e) { return e.kind == "POLYLINE"; });
+        const auto poly =
+            std::find_if(entities.begin(), entities.end(), [](const Entity& e) { return e.kind == "POLYLINE"; });
         ASSERT_NE(poly, entities.end());
         EXPECT_EQ(LeadingInt(poly->Value(66)), 1);
         EXPECT_EQ((poly + 1)->kind, "VERTEX");

@@ -70,8 +70,12 @@ TEST(GpxConversion, ParallelChunksGiveTheBitsOfOneThread) {
         back.TransformAll(target.system, serialMeridian, kGeographic, 0, 1);
         backParallel.TransformAll(target.system, serialMeridian, kGeographic, 0, 2);
         for (std::size_t i = 0; i < back.points.size(); ++i) {
-            ASSERT_EQ(std::bit_cast<std::uint64_t>(back.points[i].x), std::bit_cast<std::uint64_t>(backParallel.points[i].x)) << i;
-            ASSERT_EQ(std::bit_cast<std::uint64_t>(back.points[i].y), std::bit_cast<std::uint64_t>(backParallel.points[i].y)) << i;
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(back.points[i].x),
+                      std::bit_cast<std::uint64_t>(backParallel.points[i].x))
+                << i;
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(back.points[i].y),
+                      std::bit_cast<std::uint64_t>(backParallel.points[i].y))
+                << i;
         }
     }
 }

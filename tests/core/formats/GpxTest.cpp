@@ -61,7 +61,7 @@ int ExportGpxFile(CKuvoDoc& doc, const std::string& path, const ExportOptions& o
     return WriteExport(doc, WriteGpx, path, options).ok ? 1 : 0;
 }
 
-const std::string kCannotOpen = "\n\n              Kann Datei nicht \xF6" "ffnen !";
+const std::string kCannotOpen = "\n\n              Kann Datei nicht \366ffnen !";
 const std::string kNoGpx = "\n\n              Keine GPX Datei !";
 const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"Test\">\n";
 
@@ -103,7 +103,6 @@ std::vector<LatLon> GpsbabelPositions(const std::string& path, const char* kind)
 
 class GpxFile : public test::DocumentTest {
 protected:
-
     // A fresh geographic document: positions arrive unchanged.
     std::unique_ptr<CKuvoDoc> Doc(int koorType = kGeographic, int meridian = kAutoMeridian) {
         auto doc = std::make_unique<CKuvoDoc>(app_, ui_);
@@ -123,8 +122,9 @@ protected:
 // --- reading -------------------------------------------------------------------
 
 TEST_F(GpxFile, GeocacheGetsItsCodeTitleAndCacheKind) {
-    const auto doc = Read(Gpx(Wpt("<name>GC1A2B3</name>\n<desc>Alte M\xC3\xBChle by Finder, Traditional Cache (1/2)</desc>\n"
-                                  "<type>Geocache|Traditional Cache</type>\n")));
+    const auto doc =
+        Read(Gpx(Wpt("<name>GC1A2B3</name>\n<desc>Alte M\xC3\xBChle by Finder, Traditional Cache (1/2)</desc>\n"
+                     "<type>Geocache|Traditional Cache</type>\n")));
     ASSERT_EQ(doc->project.count, 1);
     const oPunkt& p = doc->project.points[0];
     EXPECT_EQ(p.code, "GC1A2B3");
@@ -185,12 +185,12 @@ TEST_F(GpxFile, NamesKeepEveryLetterOfTheCodePage) {
     const struct {
         std::string inFile, expected;
     } cases[] = {
-        {"\xC3\x84rger \xC3\x96l \xC3\x9C" "ber Stra\xC3\x9F" "e", "\xC4rger \xD6l \xDC" "ber Stra\xDF" "e"},
+        {"\xC3\x84rger \xC3\x96l \xC3\234ber Stra\xC3\237e", "\xC4rger \xD6l \334ber Stra\337e"},
         {"Fisch &amp; Chips &lt;neu&gt;", "Fisch & Chips <neu>"},
         {"\xE2\x80\x9EZitat\xE2\x80\x9C \xE2\x82\xAC 5", "\x84Zitat\x93 \x80 5"},
         {"Caf&#233; &#x263A; \xE6\x97\xA5 Ende", "Caf\xE9 ? ? Ende"},  // beyond the code page: '?'
         // Files of older versions hold code page 1252 despite their declaration.
-        {"Gr\xF6\xDF" "e M\xFChle", "Gr\xF6\xDF" "e M\xFChle"},
+        {"Gr\xF6\337e M\xFChle", "Gr\xF6\337e M\xFChle"},
     };
     for (const auto& c : cases) {
         const auto doc = Read(Gpx(Wpt("<name>" + c.inFile + "</name>\n")));
@@ -200,11 +200,11 @@ TEST_F(GpxFile, NamesKeepEveryLetterOfTheCodePage) {
 }
 
 TEST_F(GpxFile, DescriptionNamesAPointWithoutNameOrGivesItsTime) {
-    auto doc = Read(Gpx(Wpt("<desc>Waldrand am s\xC3\xBC" "dlichen Hang by Someone</desc>\n") +
+    auto doc = Read(Gpx(Wpt("<desc>Waldrand am s\xC3\274dlichen Hang by Someone</desc>\n") +
                         Wpt("<name>Grenzstein 12</name>\n<desc>15-MAI-24 12:34:56</desc>\n") +
                         Wpt("<desc>" + std::string(100, 'd') + "</desc>\n")));
     ASSERT_EQ(doc->project.count, 3);
-    EXPECT_EQ(doc->project.points[0].name, "Waldrand am s\xFC" "dlichen Hang");
+    EXPECT_EQ(doc->project.points[0].name, "Waldrand am s\374dlichen Hang");
     EXPECT_EQ(doc->project.points[1].name, "Grenzstein 12");
     EXPECT_EQ(FormatDateTime(doc->project.points[1].time), "15.05.2024_12:34:56");
     EXPECT_EQ(doc->project.points[2].name, std::string(79, 'd'));
@@ -215,7 +215,7 @@ TEST_F(GpxFile, CdataSectionNamesThePointUpToItsEnd) {
         std::string element, name;
     } cases[] = {
         {"<name><![CDATA[LOOKOUT]]></name>\n<desc><![CDATA[Lookout Rock]]></desc>", "LOOKOUT"},
-        {"<name><![CDATA[Blue Hills \xC3\x9C" "bersicht & mehr]]></name>", "Blue Hills \xDC" "bersicht & mehr"},
+        {"<name><![CDATA[Blue Hills \xC3\234bersicht & mehr]]></name>", "Blue Hills \334bersicht & mehr"},
         {"<name><![CDATA[" + std::string(100, 'c') + "]]></name>", std::string(80, 'c')},
         {"<name><![CDATA[offen", "offen"},  // no "]]": to the end of the element
     };
@@ -227,11 +227,11 @@ TEST_F(GpxFile, CdataSectionNamesThePointUpToItsEnd) {
 }
 
 TEST_F(GpxFile, EventNameStartsWithItsDate) {
-    const auto doc = Read(Gpx(
-        Wpt("<time>2024-06-01T18:00:00Z</time>\n<name>GC9EV01</name>\n<desc>Sommerfest by Team</desc>\n"
-            "<type>Geocache|Event Cache</type>\n") +
-        Wpt("<time>2024-06-01T18:00:00Z</time>\n<name>GC9EV02</name>\n<desc>" + std::string(90, 'e') +
-            " by Team</desc>\n<type>Geocache|Event Cache</type>\n")));
+    const auto doc =
+        Read(Gpx(Wpt("<time>2024-06-01T18:00:00Z</time>\n<name>GC9EV01</name>\n<desc>Sommerfest by Team</desc>\n"
+                     "<type>Geocache|Event Cache</type>\n") +
+                 Wpt("<time>2024-06-01T18:00:00Z</time>\n<name>GC9EV02</name>\n<desc>" + std::string(90, 'e') +
+                     " by Team</desc>\n<type>Geocache|Event Cache</type>\n")));
     ASSERT_EQ(doc->project.count, 2);
     EXPECT_EQ(doc->project.points[0].type, 24);
     EXPECT_EQ(doc->project.points[0].name, "2024-06-01, Sommerfest");
@@ -251,11 +251,11 @@ TEST_F(GpxFile, ParkingWaypointsAreLeftOutUnlessSymbolsOrCaches) {
 }
 
 TEST_F(GpxFile, TracksBecomeLinesAndSegmentsDoNotBreakThem) {
-    const auto doc = Read(Gpx("<trk>\n<trkseg>\n" + Trkpt(50.0, 9.0) + Trkpt(50.1, 9.1) + "</trkseg>\n<trkseg>\n" +
-                              Trkpt(50.2, 9.2) + "</trkseg>\n</trk>\n<trk><name>B</name><trkseg>\n" +
-                              Trkpt(51.0, 10.0) + Trkpt(51.1, 10.1) + "</trkseg></trk>\n" +
-                              Wpt("<name>Zwischenpunkt</name>\n") + "<trk><trkseg>" + Trkpt(52.0, 11.0) +
-                              "</trkseg></trk>\n"));
+    const auto doc =
+        Read(Gpx("<trk>\n<trkseg>\n" + Trkpt(50.0, 9.0) + Trkpt(50.1, 9.1) + "</trkseg>\n<trkseg>\n" +
+                 Trkpt(50.2, 9.2) + "</trkseg>\n</trk>\n<trk><name>B</name><trkseg>\n" + Trkpt(51.0, 10.0) +
+                 Trkpt(51.1, 10.1) + "</trkseg></trk>\n" + Wpt("<name>Zwischenpunkt</name>\n") + "<trk><trkseg>" +
+                 Trkpt(52.0, 11.0) + "</trkseg></trk>\n"));
     const std::vector<int> types = {19, 18, 18, 19, 18, 1, 19};
     ASSERT_EQ(doc->project.count, static_cast<int>(types.size()));
     for (std::size_t i = 0; i < types.size(); ++i) {
@@ -274,7 +274,9 @@ TEST_F(GpxFile, TracksBecomeLinesAndSegmentsDoNotBreakThem) {
     auto more = Doc();
     more->project.AddPoint(Pt(8, 49, kTypeNewLine));
     more->project.AddPoint(Pt(8, 49.1, kTypeLine));
-    ASSERT_EQ(ReadGpxFile(*more, Write("seg.gpx", Gpx("<trkseg>" + Trkpt(50, 9) + Trkpt(50.1, 9) + "</trkseg>\n")), kAutoMeridian), 1);
+    ASSERT_EQ(ReadGpxFile(*more, Write("seg.gpx", Gpx("<trkseg>" + Trkpt(50, 9) + Trkpt(50.1, 9) + "</trkseg>\n")),
+                          kAutoMeridian),
+              1);
     ASSERT_EQ(more->project.count, 4);
     EXPECT_EQ(more->project.points[2].type, kTypeNewLine);
     EXPECT_EQ(more->project.points[3].type, kTypeLine);
@@ -282,9 +284,10 @@ TEST_F(GpxFile, TracksBecomeLinesAndSegmentsDoNotBreakThem) {
 
 TEST_F(GpxFile, OneLineFilesAndSelfClosingWaypointsAreRead) {
     // Markup without line breaks, as some programs write it.
-    const auto doc = Read(kHead + "<wpt lat=\"3\" lon=\"4\"/><wpt lat=\"5\" lon=\"6\"><name>Zweiter Punkt</name></wpt>"
-                                  "<trk><trkseg><trkpt lat=\"7\" lon=\"8\"/><trkpt lat=\"9\" lon=\"10\"></trkpt>"
-                                  "</trkseg></trk><trk><trkseg><trkpt lat=\"11\" lon=\"12\"></trkpt></trkseg></trk></gpx>");
+    const auto doc = Read(kHead +
+                          "<wpt lat=\"3\" lon=\"4\"/><wpt lat=\"5\" lon=\"6\"><name>Zweiter Punkt</name></wpt>"
+                          "<trk><trkseg><trkpt lat=\"7\" lon=\"8\"/><trkpt lat=\"9\" lon=\"10\"></trkpt>"
+                          "</trkseg></trk><trk><trkseg><trkpt lat=\"11\" lon=\"12\"></trkpt></trkseg></trk></gpx>");
     ASSERT_EQ(doc->project.count, 5);
     const double expected[][3] = {{4, 3, 1}, {6, 5, 1}, {8, 7, 19}, {10, 9, 18}, {12, 11, 19}};
     for (int i = 0; i < 5; ++i) {
@@ -296,12 +299,12 @@ TEST_F(GpxFile, OneLineFilesAndSelfClosingWaypointsAreRead) {
 }
 
 TEST_F(GpxFile, ElementsWithoutAPositionAreLeftOut) {
-    const auto doc = Read(Gpx(Wpt("<name>ohne Breite</name>\n", "lon=\"9.5\"") +
-                              Wpt("<name>kaputte Zahl</name>\n", "lat=\"abc\" lon=\"9.5\"") +
-                              Wpt("<name>zu weit</name>\n", "lat=\"95\" lon=\"9.5\"") + Wpt("<name>ohne alles</name>\n", "") +
-                              Wpt("<name>Breite am Ende</name>\n", "lon=\"9.5\" lat=") +
-                              "<trk><trkseg>\n<trkpt lat=\"50.3\"></trkpt>\n" + Trkpt(50.4, 9.4) +
-                              "<trkpt lon=\"9.6\"></trkpt>\n" + Trkpt(50.5, 9.5) + "</trkseg></trk>\n"));
+    const auto doc = Read(
+        Gpx(Wpt("<name>ohne Breite</name>\n", "lon=\"9.5\"") +
+            Wpt("<name>kaputte Zahl</name>\n", "lat=\"abc\" lon=\"9.5\"") +
+            Wpt("<name>zu weit</name>\n", "lat=\"95\" lon=\"9.5\"") + Wpt("<name>ohne alles</name>\n", "") +
+            Wpt("<name>Breite am Ende</name>\n", "lon=\"9.5\" lat=") + "<trk><trkseg>\n<trkpt lat=\"50.3\"></trkpt>\n" +
+            Trkpt(50.4, 9.4) + "<trkpt lon=\"9.6\"></trkpt>\n" + Trkpt(50.5, 9.5) + "</trkseg></trk>\n"));
     ASSERT_EQ(doc->project.count, 2);
     // The track starts at its first point that has a position.
     EXPECT_EQ(doc->project.points[0].type, kTypeNewLine);
@@ -311,13 +314,12 @@ TEST_F(GpxFile, ElementsWithoutAPositionAreLeftOut) {
 }
 
 TEST_F(GpxFile, TimesAreReadInBothFormsAndNeverTakenFromAnotherPoint) {
-    const auto doc = Read(Gpx("<trk><trkseg>\n" + Trkpt(50, 9, "<time>2024-05-01T12:34:56.5Z</time>") +
-                              Trkpt(50, 9) +  // no time of its own
-                              Trkpt(50, 9, "<time>2024-05-01T 12:34:56Z</time>") +
-                              Trkpt(50, 9, "<time>2024-05-01T12:34:56+02:00</time>") +
-                              Trkpt(50, 9, "<time>2024</time>") + Trkpt(50, 9, "<time>") + "</trkseg></trk>\n" +
-                              Wpt("<time>2002-08-15T07:08:09.75-07:00</time>\n<name>Zeitpunkt</name>\n") +
-                              Wpt("<time>2002-08-15T 07:08:09Z</time>\n<name>Zeitpunkt</name>\n")));
+    const auto doc = Read(Gpx(
+        "<trk><trkseg>\n" + Trkpt(50, 9, "<time>2024-05-01T12:34:56.5Z</time>") + Trkpt(50, 9) +  // no time of its own
+        Trkpt(50, 9, "<time>2024-05-01T 12:34:56Z</time>") + Trkpt(50, 9, "<time>2024-05-01T12:34:56+02:00</time>") +
+        Trkpt(50, 9, "<time>2024</time>") + Trkpt(50, 9, "<time>") + "</trkseg></trk>\n" +
+        Wpt("<time>2002-08-15T07:08:09.75-07:00</time>\n<name>Zeitpunkt</name>\n") +
+        Wpt("<time>2002-08-15T 07:08:09Z</time>\n<name>Zeitpunkt</name>\n")));
     ASSERT_EQ(doc->project.count, 8);
     const auto& pts = doc->project.points;
     EXPECT_NEAR(pts[0].time, ToJulian(1, 5, 2024, HoursOf(12, 34, 56.5)), 1e-8);
@@ -337,7 +339,8 @@ TEST_F(GpxFile, HeaderFormsThatAreAcceptedOrRefused) {
         std::string head;
         int result;
     } cases[] = {
-        {"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<gpx version=\"1.1\">\r\n", 1},  // own export
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<gpx version=\"1.1\">\r\n",
+         1},  // own export
         {"<?xml version=\"1.0\"?>\n<gpx>\n", 1},
         {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><gpx creator=\"x\" version=\"1.1\">", 1},
         {"<?xml version='1.0' encoding='UTF-8'?>\n<gpx version='1.1'>\n", 1},
@@ -364,7 +367,8 @@ TEST_F(GpxFile, HeaderFormsThatAreAcceptedOrRefused) {
 }
 
 TEST_F(GpxFile, AFileEndingInsideAnElementKeepsThePointsBefore) {
-    for (const std::string cut : {"<wpt lat=\"52\" lon=\"10\">\n<name>unvollst", "<trkpt lat=\"52\" lon=\"10\"", "<wpt lat"}) {
+    for (const std::string cut :
+         {"<wpt lat=\"52\" lon=\"10\">\n<name>unvollst", "<trkpt lat=\"52\" lon=\"10\"", "<wpt lat"}) {
         const auto doc = Read(kHead + Wpt("<name>vollst\xC3\xA4ndig</name>\n") + cut);
         ASSERT_EQ(doc->project.count, 1) << cut;
         EXPECT_EQ(doc->project.points[0].name, "vollst\xE4ndig");
@@ -386,8 +390,8 @@ TEST_F(GpxFile, ACutFileKeepsItsPointsAndSaysWhereItEnds) {
         {"root end tag on a line of its own without a line end", kHead + waypoint + "</gpx>", 1, false},
         {"empty root in one tag", "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"x\"/>\n", 0, false},
         {"inside a waypoint's name", kHead + waypoint + "<wpt lat=\"52\" lon=\"10\">\n<name>unvollst", 1, true},
-        {"inside a track point's start tag",
-         kHead + "<trk><trkseg>\n" + Trkpt(50, 9) + "<trkpt lat=\"52\" lon=\"10\"", 1, true},
+        {"inside a track point's start tag", kHead + "<trk><trkseg>\n" + Trkpt(50, 9) + "<trkpt lat=\"52\" lon=\"10\"",
+         1, true},
         {"inside a waypoint's start tag", kHead + waypoint + "<wpt lat", 1, true},
         {"before the root end tag", kHead + waypoint + waypoint, 2, true},
         {"after the track's end", kHead + "<trk><trkseg>\n" + Trkpt(50, 9) + "</trkseg></trk>\n", 1, true},
@@ -490,12 +494,13 @@ TEST_F(GpxFile, OpeningOrImportingACutFileShowsTheNoteLikeACutProjectFile) {
 }
 
 TEST_F(GpxFile, PositionsAreConvertedIntoTheProjectsSystem) {
-    const std::string file = Write("p.gpx", Gpx(Wpt("<ele>123.5</ele>\n<name>Kirchturm</name>\n",
-                                                    "lat=\"50.000000\" lon=\"9.700000\"")));
+    const std::string file =
+        Write("p.gpx", Gpx(Wpt("<ele>123.5</ele>\n<name>Kirchturm</name>\n", "lat=\"50.000000\" lon=\"9.700000\"")));
     struct Case {
         int koorType;
         int meridian;
-    } cases[] = {{kGaussKrueger, kAutoMeridian}, {kGaussKrueger, 12}, {kUtm, kAutoMeridian}, {kGeographic, kAutoMeridian}};
+    } cases[] = {
+        {kGaussKrueger, kAutoMeridian}, {kGaussKrueger, 12}, {kUtm, kAutoMeridian}, {kGeographic, kAutoMeridian}};
     for (const Case& c : cases) {
         auto doc = Doc(c.koorType, kAutoMeridian);
         ASSERT_EQ(ReadGpxFile(*doc, file, c.meridian), 1);
@@ -552,8 +557,9 @@ TEST_F(GpxFile, SampleFilesOfOtherProgramsOpenWithGpsbabelsPointCount) {
         if (entry.path().extension() != ".gpx") continue;
         ++files;
         const std::string name = entry.path().filename().string();
-        const int expected = static_cast<int>(GpsbabelPositions(path, "-w").size() + GpsbabelPositions(path, "-t").size()) -
-                             (leftOut.count(name) ? leftOut.at(name) : 0);
+        const int expected =
+            static_cast<int>(GpsbabelPositions(path, "-w").size() + GpsbabelPositions(path, "-t").size()) -
+            (leftOut.count(name) ? leftOut.at(name) : 0);
         ScriptedUi ui;
         CKuvoDoc doc(app_, ui);
         doc.project.koorType = kGeographic;
@@ -576,7 +582,7 @@ protected:
     std::unique_ptr<CKuvoDoc> Field() {
         auto doc = Doc(kGeographic);
         CFlaeche& f = doc->project;
-        f.AddPoint(Pt(9.10, 50.10, kTypeSingle, "Gr\xF6\xDF" "e & <Ecke>"));
+        f.AddPoint(Pt(9.10, 50.10, kTypeSingle, "Gr\xF6\337e & <Ecke>"));
         f.AddPoint(Pt(9.11, 50.11, kTypeBase, "Basis"));
         test::AddArea(f, {{9.0, 50.0}, {9.001, 50.0}, {9.001, 50.001}, {9.0, 50.001}});
         f.AddPoint(Pt(9.2, 50.2, kTypeNewLine, "Weg"));
@@ -627,7 +633,7 @@ TEST_F(GpxExport, WritesWaypointsAndEveryAreaAndLineAsATrack) {
         names.push_back(w.child_value("name"));
         eles.push_back(w.child("ele") ? w.child_value("ele") : "-");
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"Gr\xC3\xB6\xC3\x9F" "e & <Ecke>", "GC12345", "Hinweis"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Gr\xC3\xB6\xC3\237e & <Ecke>", "GC12345", "Hinweis"}));
     EXPECT_EQ(eles, (std::vector<std::string>{"100.000000", "-", "-"}));  // 0 and unknown heights: no ele
     EXPECT_STREQ(gpx.child("wpt").attribute("lat").value(), "50.100000");
     EXPECT_STREQ(gpx.child("wpt").attribute("lon").value(), "9.100000");
@@ -640,7 +646,8 @@ TEST_F(GpxExport, WritesWaypointsAndEveryAreaAndLineAsATrack) {
             std::string part = n.name();
             if (part == "number" || part == "name") part += "=" + std::string(n.child_value());
             if (part == "trkseg")
-                part += "(" + std::to_string(std::distance(n.children("trkpt").begin(), n.children("trkpt").end())) + ")";
+                part +=
+                    "(" + std::to_string(std::distance(n.children("trkpt").begin(), n.children("trkpt").end())) + ")";
             item += part + " ";
         }
         layout.push_back(item);
@@ -692,14 +699,15 @@ TEST_F(GpxExport, AnAreaALineOrNothingWrittenWithoutSinglePoints) {
     bases->project.AddPoint(Pt(9, 50, kTypeBase, "Basis"));
     EXPECT_EQ(ExportGpxFile(*bases, tmp_.File("basis.gpx"), {}), 0);
     ASSERT_EQ(ui_.messages.size(), 1u);
-    EXPECT_EQ(ui_.messages[0].rfind("\n\n     Keine Punkte f\xFCr GPX: es nimmt Einzelpunkte", 0), 0u) << ui_.messages[0];
+    EXPECT_EQ(ui_.messages[0].rfind("\n\n     Keine Punkte f\xFCr GPX: es nimmt Einzelpunkte", 0), 0u)
+        << ui_.messages[0];
     EXPECT_FALSE(std::filesystem::exists(tmp_.File("basis.gpx")));
     // What is left out is said too.
     ui_.statuses.clear();
     Export(*Field(), "mit-basis.gpx");
     EXPECT_NE(std::find(ui_.statuses.begin(), ui_.statuses.end(),
                         "1 von 13 Punkten nicht geschrieben (es nimmt Einzelpunkte und Symbole als Wegpunkte, "
-                        "Fl\xE4" "chen und Linien als Tracks auf)"),
+                        "Fl\344chen und Linien als Tracks auf)"),
               ui_.statuses.end());
 }
 
@@ -709,10 +717,8 @@ TEST_F(GpxExport, ConvertsFromTheProjectsOwnSystem) {
         int koorType, meridian;
         double x, y;
     } cases[] = {
-        {kUtm, 9, 32550166.7, 5538865.5},
-        {kUtm, kAutoMeridian, 32550166.7, 5538865.5},
-        {kGaussKrueger, 9, 3550166.7, 5540865.5},
-        {kGaussKrueger, kAutoMeridian, 3550166.7, 5540865.5},
+        {kUtm, 9, 32550166.7, 5538865.5},         {kUtm, kAutoMeridian, 32550166.7, 5538865.5},
+        {kGaussKrueger, 9, 3550166.7, 5540865.5}, {kGaussKrueger, kAutoMeridian, 3550166.7, 5540865.5},
         {kGeographic, kAutoMeridian, 9.7, 50.0},
     };
     for (const auto& c : cases) {
@@ -738,7 +744,7 @@ TEST_F(GpxExport, BoundsHoldEveryWrittenPointOfAWideProject) {
     auto doc = Doc(kGaussKrueger, 9);
     CFlaeche& f = doc->project;
     // About 3.5 degrees of longitude on either side of the meridian, from 47 to 55 degrees north.
-    f.AddPoint(Pt(3250000, 5210000, kTypeSingle, "S\xFC" "dwest"));
+    f.AddPoint(Pt(3250000, 5210000, kTypeSingle, "S\374dwest"));
     f.AddPoint(Pt(3750000, 6090000, kTypeSingle, "Nordost"));
     f.AddPoint(Pt(3500000, 5650000, 20, "Mitte"));
     test::AddArea(f, {{3250000, 6090000}, {3260000, 6090000}, {3750000, 5210000}, {3740000, 5210000}});
@@ -785,7 +791,7 @@ TEST_F(GpxExport, OwnFileReadsBackWithNamesTimesAndPositions) {
     // Waypoints come back with the default type; each track as a line: the
     // two areas' closed rings and the line.
     ASSERT_EQ(f.count, 3 + 5 + 4 + 2);
-    EXPECT_EQ(f.points[0].name, "Gr\xF6\xDF" "e & <Ecke>");
+    EXPECT_EQ(f.points[0].name, "Gr\xF6\337e & <Ecke>");
     EXPECT_EQ(f.points[0].type, 1);
     EXPECT_FLOAT_EQ(f.points[0].height, 100);
     EXPECT_EQ(f.points[1].code, "GC12345");
@@ -853,9 +859,12 @@ TEST_F(GpxExport, IndependentReadersSeeOurPointsWhereWePutThem) {
     }
     if (Installed("ogrinfo")) {
         const std::string summary = Shell("ogrinfo -al -so '" + path + "' 2>&1");
-        EXPECT_NE(summary.find("Layer name: waypoints\nGeometry: Point\nFeature Count: 3\n"), std::string::npos) << summary;
-        EXPECT_NE(summary.find("Layer name: track_points\nGeometry: Point\nFeature Count: 10\n"), std::string::npos) << summary;
-        for (const auto& [layer, want] : {std::pair{"waypoints", &waypoints}, std::pair{"track_points", &trackpoints}}) {
+        EXPECT_NE(summary.find("Layer name: waypoints\nGeometry: Point\nFeature Count: 3\n"), std::string::npos)
+            << summary;
+        EXPECT_NE(summary.find("Layer name: track_points\nGeometry: Point\nFeature Count: 10\n"), std::string::npos)
+            << summary;
+        for (const auto& [layer, want] :
+             {std::pair{"waypoints", &waypoints}, std::pair{"track_points", &trackpoints}}) {
             std::istringstream in(Shell("ogrinfo -q '" + path + "' " + layer + " 2>&1"));
             std::vector<LatLon> got;
             for (std::string line; std::getline(in, line);) {
@@ -878,7 +887,8 @@ TEST(GpxTime, WrittenAsIso8601AndReadBack) {
 // --- the menu commands -------------------------------------------------------
 
 TEST_F(GpxFile, ImportCommandAsksForTheMeridianAndKeepsAnUndoCopy) {
-    const std::string path = Write("track.gpx", Gpx("<trk><trkseg>" + Trkpt(50.0, 9.7) + Trkpt(50.1, 9.8) + "</trkseg></trk>\n"));
+    const std::string path =
+        Write("track.gpx", Gpx("<trk><trkseg>" + Trkpt(50.0, 9.7) + Trkpt(50.1, 9.8) + "</trkseg></trk>\n"));
     const struct {
         int answer;
         int meridian;  // of the project afterwards; 0: the command ended

@@ -64,15 +64,15 @@ const char* const kNoKml = "\n\n              Keine KML Datei !";
 // A KML document named "Test" around the given placemarks.
 std::string Kml(const std::string& body) {
     return std::string(kDeclaration) +
-           "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n<Document>\n<name>Test</name>\n" +
-           body + "</Document>\n</kml>\n";
+           "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n<Document>\n<name>Test</name>\n" + body +
+           "</Document>\n</kml>\n";
 }
 
 std::string PointPlacemark(const std::string& name, const std::string& coordinates,
                            const std::string& description = "") {
     return "<Placemark>\n<name>" + name + "</name>\n" +
-           (description.empty() ? "" : "<description>" + description + "</description>\n") +
-           "<Point>\n<coordinates>" + coordinates + "</coordinates>\n</Point>\n</Placemark>\n";
+           (description.empty() ? "" : "<description>" + description + "</description>\n") + "<Point>\n<coordinates>" +
+           coordinates + "</coordinates>\n</Point>\n</Placemark>\n";
 }
 
 std::size_t Count(const std::string& text, const std::string& what) {
@@ -167,8 +167,8 @@ TEST_F(KmlFormat, ReadsFilesWhoseKmlElementFollowsWithinTheFirstLines) {
 TEST_F(KmlFormat, RefusedFileGivesTheMessageAndTheLineOfTheSearchsEnd) {
     CFlaeche f;
     f.koorType = kGeographic;
-    const std::string text = "<?xml version=\"1.0\"?>\n" + std::string(60, '\n') + "<kml>\n" +
-                             PointPlacemark("P", "9,50") + "</kml>\n";
+    const std::string text =
+        "<?xml version=\"1.0\"?>\n" + std::string(60, '\n') + "<kml>\n" + PointPlacemark("P", "9,50") + "</kml>\n";
     const oReadResult r = ReadKml(text, oReadOptions{}, f);
     EXPECT_EQ(r.status, kReadWrongKind);
     EXPECT_EQ(r.message, kNoKml);
@@ -198,10 +198,14 @@ TEST_F(KmlFormat, ReadsPointLineAndPolygonPlacemarksWithTheirTypes) {
         double x, y, height;
     } want[] = {
         {20, "Brunnen", 9.5, 50.25, 123.5},  // the default point type
-        {kTypeNewLine, "Weg", 9.1, 50.1, 10}, {kTypeLine, "Weg", 9.2, 50.2, 0}, {kTypeLine, "Weg", 9.3, 50.3, 30},
+        {kTypeNewLine, "Weg", 9.1, 50.1, 10},
+        {kTypeLine, "Weg", 9.2, 50.2, 0},
+        {kTypeLine, "Weg", 9.3, 50.3, 30},
         // A ring closed by its first vertex holds it once.
-        {kTypeNewArea, "Acker", 9, 50, 1}, {kTypeAreaPoint, "Acker", 9.01, 50, 2},
-        {kTypeAreaPoint, "Acker", 9.01, 50.01, 3}, {kTypeAreaPoint, "Acker", 9, 50.01, 4},
+        {kTypeNewArea, "Acker", 9, 50, 1},
+        {kTypeAreaPoint, "Acker", 9.01, 50, 2},
+        {kTypeAreaPoint, "Acker", 9.01, 50.01, 3},
+        {kTypeAreaPoint, "Acker", 9, 50.01, 4},
     };
     ASSERT_EQ(f.count, static_cast<int>(std::size(want)));
     for (int i = 0; i < f.count; ++i) {
@@ -291,12 +295,12 @@ TEST_F(KmlFormat, NamesComeIntoTheCodePageWithoutLosingLettersAndAreCutTo80) {
     struct Case {
         std::string written, read;
     } cases[] = {
-        {"Gr\xC3\xB6\xC3\x9F" "e", "Gr\xF6\xDF" "e"},
-        {"\xC3\x84rger \xC3\x96l \xC3\x9C" "ber", "\xC4rger \xD6l \xDC" "ber"},
+        {"Gr\xC3\xB6\xC3\237e", "Gr\xF6\337e"},
+        {"\xC3\x84rger \xC3\x96l \xC3\234ber", "\xC4rger \xD6l \334ber"},
         {"\xE2\x80\x9EZitat\xE2\x80\x9C \xE2\x82\xAC", "\x84Zitat\x93 \x80"},
         {"Feld &amp; Wiese &lt;1&gt; &#246;&#x00FC;", "Feld & Wiese <1> \xF6\xFC"},
-        {"\xE6\x97\xA5\xE6\x9C\xAC", "??"},      // no such letters in the code page
-        {"M\xFChle", "M\xFChle"},                // older files wrote code page bytes
+        {"\xE6\x97\xA5\xE6\x9C\xAC", "??"},  // no such letters in the code page
+        {"M\xFChle", "M\xFChle"},            // older files wrote code page bytes
         {std::string(100, 'x'), std::string(80, 'x')},
         {std::string(79, 'x') + "\xC3\xA4\xC3\xB6", std::string(79, 'x') + "\xE4"},
     };
@@ -494,8 +498,9 @@ TEST_F(KmlFormat, GeocacheIconsTypeThePoint) {
         EXPECT_EQ(doc->project.points[0].type, c.type) << c.address;
     }
     // Lines take no symbol from their description and are added whatever their name.
-    auto doc = Read(Kml("<Placemark>\n<name>ZS_ADV Linie</name>\n<description>GeoppRefStyle</description>\n"
-                        "<LineString><coordinates>1,2 3,4 </coordinates></LineString>\n</Placemark>\n"));
+    auto doc =
+        Read(Kml("<Placemark>\n<name>ZS_ADV Linie</name>\n<description>GeoppRefStyle</description>\n"
+                 "<LineString><coordinates>1,2 3,4 </coordinates></LineString>\n</Placemark>\n"));
     ASSERT_EQ(doc->project.count, 2);
     EXPECT_EQ(doc->project.points[0].type, kTypeNewLine);
 }
@@ -565,8 +570,8 @@ TEST_F(KmlFormat, ACutFileKeepsItsPointsAndSaysWhereItEnds) {
         {"root end tag with a namespace prefix",
          std::string(kDeclaration) + "<kml:kml xmlns:kml=\"http://www.opengis.net/kml/2.2\">\n</kml:kml>\n", 0, false},
         {"inside a placemark's name", head + "<Placemark>\n<name>B", 1, true},
-        {"inside a line's coordinates",
-         head + "<Placemark>\n<name>C</name>\n<LineString>\n<coordinates>\n1,2\n3,4\n", 1, true},
+        {"inside a line's coordinates", head + "<Placemark>\n<name>C</name>\n<LineString>\n<coordinates>\n1,2\n3,4\n",
+         1, true},
         {"before a placemark's end tag",
          head + "<Placemark>\n<name>B</name>\n<Point>\n<coordinates>9.1,50.1</coordinates>\n", 2, true},
         {"before the document's end", head, 1, true},
@@ -713,11 +718,11 @@ TEST_F(KmlFormat, ExportWritesUtf8StylesPointsAreasAndLinesInOrder) {
         if (std::string(c.name()) == "Placemark") id = c.child_value("name");
         children.push_back(std::string(c.name()) + (id.empty() ? "" : " " + id));
     }
-    EXPECT_EQ(children, (std::vector<std::string>{
-                            "name", "Style waypoint_blue", "Style waypoint_red", "Style waypoint_green",
-                            "Style waypoint_yellow", "Style transPoly1", "Style transPoly2", "Style lineStyle",
-                            "Placemark M\xC3\xBChle", "Placemark GC12345", "Placemark Acker", "Placemark Wiese",
-                            "Placemark Weg"}));
+    EXPECT_EQ(children,
+              (std::vector<std::string>{"name", "Style waypoint_blue", "Style waypoint_red", "Style waypoint_green",
+                                        "Style waypoint_yellow", "Style transPoly1", "Style transPoly2",
+                                        "Style lineStyle", "Placemark M\xC3\xBChle", "Placemark GC12345",
+                                        "Placemark Acker", "Placemark Wiese", "Placemark Weg"}));
     EXPECT_STREQ(document.child_value("name"), "Schlag M\xC3\xBChlenweg");
 
     const pugi::xml_node blue = document.find_child_by_attribute("Style", "id", "waypoint_blue");
@@ -858,8 +863,12 @@ TEST_F(KmlFormat, UnknownHeightsAreWrittenAsZero) {
     const pugi::xml_node document = xml.child("kml").child("Document");
     const std::string point = document.child("Placemark").child("Point").child_value("coordinates");
     EXPECT_EQ(point.substr(point.rfind(',')), ",0.000000");
-    const std::string ring = document.child("Placemark").next_sibling().child("Polygon").child("outerBoundaryIs")
-                                 .child("LinearRing").child_value("coordinates");
+    const std::string ring = document.child("Placemark")
+                                 .next_sibling()
+                                 .child("Polygon")
+                                 .child("outerBoundaryIs")
+                                 .child("LinearRing")
+                                 .child_value("coordinates");
     EXPECT_EQ(Count(ring, ",0\n"), 3u) << ring;  // closed by the first again
 }
 
@@ -872,8 +881,9 @@ TEST_F(KmlFormat, HeightsOnlyWhenAskedFor) {
     int placemarks = 0;
     for (const pugi::xml_node pm : document.children("Placemark")) {
         ++placemarks;
-        const pugi::xml_node geometry = pm.child("Point") ? pm.child("Point")
-                                        : pm.child("Polygon") ? pm.child("Polygon") : pm.child("LineString");
+        const pugi::xml_node geometry = pm.child("Point")     ? pm.child("Point")
+                                        : pm.child("Polygon") ? pm.child("Polygon")
+                                                              : pm.child("LineString");
         EXPECT_STREQ(geometry.child_value("altitudeMode"), "absolute") << pm.child_value("name");
         EXPECT_FALSE(geometry.child("tessellate"));
     }
@@ -940,7 +950,7 @@ TEST_F(KmlFormat, ExportReadsBackWithTheKeptPointsAndNames) {
     auto doc = NewDoc(kGaussKrueger, 9);
     CFlaeche& f = doc->project;
     test::AddSquare(f, 3500000 - 50, 5800000, 100);
-    f.points[0].name = "Gro\xDF" "e \xC4" "cker";
+    f.points[0].name = "Gro\337e \304cker";
     test::AddHole(f, {{3499960, 5800010}, {3499980, 5800010}, {3499980, 5800030}});
     f.AddPoint(Pt(3499000, 5800000, kTypeNewLine, "Weg"));
     f.AddPoint(Pt(3499000, 5800500, kTypeLine, "Weg"));
@@ -1066,8 +1076,8 @@ TEST_F(KmlFormat, AStrictReaderSeesTheHoleAndMeasuresTheSameArea) {
     if (!Installed("ogrinfo")) GTEST_SKIP() << "ogrinfo is not installed";
     auto doc = NewDoc(kGaussKrueger, 9);
     CFlaeche& f = doc->project;
-    test::AddArea(f, {{3512000, 5800000}, {3512060, 5799997}, {3512150, 5800002}, {3512149, 5800141},
-                      {3512002, 5800138}});
+    test::AddArea(f,
+                  {{3512000, 5800000}, {3512060, 5799997}, {3512150, 5800002}, {3512149, 5800141}, {3512002, 5800138}});
     f.titel = "Feld";
     test::AddHole(f, {{3512040, 5800040}, {3512060, 5800040}, {3512060, 5800060}, {3512040, 5800060}});
     f.Recompute(2);
@@ -1077,7 +1087,8 @@ TEST_F(KmlFormat, AStrictReaderSeesTheHoleAndMeasuresTheSameArea) {
     // GDAL's planar area in UTM zone 32 against the program's, read from the
     // same file into a UTM project of that zone (whose areas are divided by
     // the square of the scale 0.9996).
-    const std::string out = Shell("ogrinfo '" + path + "' -dialect SQLite -sql \"SELECT ST_NumInteriorRing(geometry) "
+    const std::string out = Shell("ogrinfo '" + path +
+                                  "' -dialect SQLite -sql \"SELECT ST_NumInteriorRing(geometry) "
                                   "AS holes, ST_Area(ST_Transform(SetSRID(geometry, 4326), 32632)) AS planar FROM "
                                   "Feld WHERE ST_GeometryType(geometry) LIKE 'POLYGON%'\" 2>&1");
     const std::size_t holes = out.find("holes (Integer) = "), planar = out.find("planar (Real) = ");
@@ -1102,11 +1113,9 @@ TEST_F(KmlFormat, ExportCommandAsksForFileOverwriteAndDescriptions) {
         std::deque<int> answers;
         bool written, sapos, heights;
     } cases[] = {
-        {false, {2, 1}, true, true, false},
-        {false, {1, 2}, true, false, true},
+        {false, {2, 1}, true, true, false},   {false, {1, 2}, true, false, true},
         {false, {0, 0}, true, false, false},  // cancelling the questions: normal mode on the ground
-        {true, {1, 2, 1}, true, true, false},
-        {true, {2}, false, false, false},  // no overwrite
+        {true, {1, 2, 1}, true, true, false}, {true, {2}, false, false, false},  // no overwrite
     };
     for (const Case& c : cases) {
         std::filesystem::remove(path);
@@ -1202,8 +1211,8 @@ TEST_F(KmlFormat, OpensAsADocumentAndReloadsWhatWasAdded) {
     EXPECT_EQ(doc.project.points[1].name, "B");
 
     // Without a document name the file name becomes the title.
-    const std::string nameless = Write("ohne-name.kml", std::string(kDeclaration) + "<kml>\n" +
-                                                           PointPlacemark("A", "9,50") + "</kml>\n");
+    const std::string nameless =
+        Write("ohne-name.kml", std::string(kDeclaration) + "<kml>\n" + PointPlacemark("A", "9,50") + "</kml>\n");
     CKuvoDoc second(app_, ui_);
     ASSERT_TRUE(second.OnOpenDocument(nameless));
     EXPECT_EQ(second.project.titel, "ohne-name");

@@ -26,7 +26,7 @@ using test::AddArea;
 using test::Pt;
 
 const std::string kCannotWrite = "\n\n              Kann Datei nicht schreiben !";
-const std::string kOverwrite = "\xDC" "berschreiben der vorhandenen Datei?|Ja|Nein|";
+const std::string kOverwrite = "\334berschreiben der vorhandenen Datei?|Ja|Nein|";
 
 // The writers as "Speichern unter" runs them after its dialog: asking
 // before an existing file is replaced. 1 when written.
@@ -90,19 +90,22 @@ TEST_F(LayerFiles, EachRunOfAPointTypeStartsWithASeparator) {
         std::vector<int> types;
         std::string bytes;
     } cases[] = {
-        {"a line", {19, 18, 18},
-         "900 0\n52.0000000 13.0000000\n52.0010000 13.0000000\n52.0020000 13.0000000\n"},
-        {"an area", {16, 0, 0, 0},
+        {"a line", {19, 18, 18}, "900 0\n52.0000000 13.0000000\n52.0010000 13.0000000\n52.0020000 13.0000000\n"},
+        {"an area",
+         {16, 0, 0, 0},
          "900 0\n52.0000000 13.0000000\n"
          "900 0\n52.0010000 13.0000000\n52.0020000 13.0000000\n52.0030000 13.0000000\n"},
-        {"single points between areas", {16, 0, 1, 1, 16, 0},
+        {"single points between areas",
+         {16, 0, 1, 1, 16, 0},
          "900 0\n52.0000000 13.0000000\n900 0\n52.0010000 13.0000000\n"
          "900 1\n52.0020000 13.0000000\n52.0030000 13.0000000\n"
          "900 0\n52.0040000 13.0000000\n900 0\n52.0050000 13.0000000\n"},
-        {"texts and geocaches", {44, 20, 20, 8},
+        {"texts and geocaches",
+         {44, 20, 20, 8},
          "900 44\n52.0000000 13.0000000\n900 20\n52.0010000 13.0000000\n52.0020000 13.0000000\n"
          "900 8\n52.0030000 13.0000000\n"},
-        {"a line after an area", {16, 0, 19, 18},
+        {"a line after an area",
+         {16, 0, 19, 18},
          "900 0\n52.0000000 13.0000000\n900 0\n52.0010000 13.0000000\n"
          "900 0\n52.0020000 13.0000000\n52.0030000 13.0000000\n"},
         {"nothing", {}, ""},
@@ -160,7 +163,7 @@ TEST_F(LayerFiles, SavingAsLayerKeepsTheUndoStep) {
     test::AddSquare(doc.project, 3500000, 5800000, 100);
     test::AddSquare(doc.project, 3500200, 5800000, 100);
     doc.project.Recompute(2);
-    doc.TakeUndoSnapshot("Fl\xE4" "che l\xF6schen");
+    doc.TakeUndoSnapshot("Fl\344che l\xF6schen");
     for (int i = 0; i < 4; ++i) doc.project.RemovePoint(4);  // delete the second area
     doc.project.Recompute(2);
 
@@ -249,7 +252,7 @@ TEST_F(LayerFiles, GnsmartFilesHoldAreasAndLinesOnly) {
     AddArea(doc.project, {{9.0, 50.0}, {9.1, 50.0}, {9.1, 50.1}});
     doc.project.AddPoint(Pt(9.05, 50.05, kTypeSubtraction));
     doc.project.AddPoint(Pt(9.06, 50.05, kTypeAreaPoint));  // loose: no start point before it
-    doc.project.AddPoint(Pt(-70.25, -33.5, kTypeNewLine));    // a line of one point
+    doc.project.AddPoint(Pt(-70.25, -33.5, kTypeNewLine));  // a line of one point
     EXPECT_EQ(Written(SaveGnsmartFile, doc),
               "5 1 0x258025\r\n"
               "52.123456 13.000000\r\n52.123457 13.000100\r\n52.123458 13.000200\r\n"
@@ -335,7 +338,7 @@ TEST_F(LayerFiles, ImportKindsOfTheLayerCommand) {
         std::vector<int> expected = {kTypeSingle};
         expected.insert(expected.end(), c.types.begin(), c.types.end());
         EXPECT_EQ(Types(doc.project), expected) << c.file;
-        EXPECT_EQ(ui_.questions, std::vector<std::string>{" Import als|Fl\xE4" "che|Linie|"});
+        EXPECT_EQ(ui_.questions, std::vector<std::string>{" Import als|Fl\344che|Linie|"});
         EXPECT_EQ(doc.settings.Area, c.answer == 1);
         EXPECT_EQ(doc.settings.Linie, c.answer == 2);
         EXPECT_TRUE(doc.settings.LayerShown);

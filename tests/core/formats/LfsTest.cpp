@@ -49,9 +49,7 @@ protected:
         doc_->project.Reset();
         doc_->project.koorType = kGaussKrueger;
     }
-    void TearDown() override {
-        doc_.reset();
-    }
+    void TearDown() override { doc_.reset(); }
 
     std::string Export() {
         const std::string path = tmp_.File("punkte.lfs");
@@ -72,19 +70,19 @@ TEST_F(LfsExport, PointGivesReducedCoordinatesAndItsCodeInFixedColumns) {
 
 TEST_F(LfsExport, LinesOfEveryKindOfPoint) {
     CFlaeche& f = doc_->project;
-    f.AddPoint(Coded(4512300, 5812300, kTypeNewArea, "Start"));     // type 16: left out
+    f.AddPoint(Coded(4512300, 5812300, kTypeNewArea, "Start"));  // type 16: left out
     f.AddPoint(Coded(4512345.678, 5812345.1, kTypeAreaPoint, "Grenzstein"));
     f.AddPoint(Coded(4000000.5, 5000000.25, kTypeSubtraction, ""));
-    f.AddPoint(Coded(4512500, 5812500, kTypeText, "Txt"));          // left out
-    f.AddPoint(Coded(4512600, 5812600, kTypeNewLine, "Weg"));       // left out
+    f.AddPoint(Coded(4512500, 5812500, kTypeText, "Txt"));     // left out
+    f.AddPoint(Coded(4512600, 5812600, kTypeNewLine, "Weg"));  // left out
     f.AddPoint(Coded(4512345.5, 5812345.5, kTypeBase, "B1"));
     f.AddPoint(Coded(-4512345.678, 345.5, kTypeSingle, "neg"));
     EXPECT_EQ(Export(),
               "512345.678 812345.100" + kGap + "Grenzs" + kTail +  // the code's first six characters
-              "     0.500      0.250" + kGap + "      " + kTail +
-              "512345.500 812345.500" + kGap + "    B1" + kTail +
-              // Truncation toward zero: the sign stays, only the whole millions go.
-              "-512345.678    345.500" + kGap + "   neg" + kTail);
+                  "     0.500      0.250" + kGap + "      " + kTail + "512345.500 812345.500" + kGap + "    B1" +
+                  kTail +
+                  // Truncation toward zero: the sign stays, only the whole millions go.
+                  "-512345.678    345.500" + kGap + "   neg" + kTail);
 }
 
 TEST_F(LfsExport, GeographicProjectsKeepTheirDegreesAndHugeValuesStayDefined) {

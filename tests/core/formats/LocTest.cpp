@@ -63,9 +63,7 @@ std::string Loc(const std::string& caches) {
 class LocFormat : public ::testing::Test {
 protected:
     oAppState app_;
-    void SetUp() override {
-        ReadSettings(app_.settings);
-    }
+    void SetUp() override { ReadSettings(app_.settings); }
 
     std::string Write(const std::string& name, const std::string& content) {
         const std::string path = dir_ + "/" + name;
@@ -137,9 +135,7 @@ TEST_F(LocFormat, DescriptionIsTheCdataTextMadeSafeForTheCommaFields) {
     auto doc = NewDoc();
     const std::string path =
         Write("d.loc", Loc(Cache("GC1", "50", "9", "New Park, New Cache") +
-                           Cache("GC2", "50", "9",
-                                 "R\xC3\xB6merstra\xC3\x9F"
-                                 "e\tNord") +
+                           Cache("GC2", "50", "9", "R\xC3\xB6merstra\xC3\237e\tNord") +
                            "<waypoint><name id=\"GC3\"><![CDATA[ohne Ende\r\n<coord lat=\"50\" lon=\"9\"/>\r\n"));
     ASSERT_EQ(ImportLoc(*doc, path), 1);
     const auto field = [&](const std::string& id) {
@@ -149,9 +145,7 @@ TEST_F(LocFormat, DescriptionIsTheCdataTextMadeSafeForTheCommaFields) {
         return GetField(line, ',', 10);
     };
     EXPECT_EQ(field("GC1"), "New Park\xD1 New Cache");
-    EXPECT_EQ(field("GC2"),
-              "R\xF6merstra\xDF"
-              "e Nord");
+    EXPECT_EQ(field("GC2"), "R\xF6merstra\337e Nord");
     EXPECT_EQ(field("GC3"), "ohne Ende");
 }
 
@@ -186,8 +180,8 @@ TEST_F(LocFormat, AnIdThatCouldLeaveTheFolderGetsItsPointButNoFile) {
 // Every cache's file, also one whose id cannot name a file, goes to the
 // caller, who may stop the reading with the caches so far kept.
 TEST_F(LocFormat, ReaderHandsEachCachesFileToTheCallerWhoMayStop) {
-    const std::string text = Loc(Cache("GC1", "50", "9", "eins") + Cache("../x", "51", "9", "zwei") +
-                                 Cache("GC3", "52", "9", "drei"));
+    const std::string text =
+        Loc(Cache("GC1", "50", "9", "eins") + Cache("../x", "51", "9", "zwei") + Cache("GC3", "52", "9", "drei"));
     CFlaeche f;
     f.koorType = kGeographic;
     std::vector<std::string> ids;
@@ -269,9 +263,7 @@ TEST_F(LocFormat, ExistingWaypointFileIsReplacedOnlyAfterJa) {
     ASSERT_EQ(ImportLoc(*doc, path), 1);
     EXPECT_EQ(doc->project.count, 3);  // the cache answered "Nein" is still a point
     ASSERT_EQ(ui_.questions.size(), 2u);
-    EXPECT_EQ(ui_.questions[0],
-              "\xDC"
-              "berschreiben der vorhandenen\nDatei 'GC1.wpt'?|Ja|Nein|");
+    EXPECT_EQ(ui_.questions[0], "\334berschreiben der vorhandenen\nDatei 'GC1.wpt'?|Ja|Nein|");
     EXPECT_EQ(basetest::ReadBytes(dir_ + "/GC1.wpt"), "alt 1");
     EXPECT_NE(basetest::ReadBytes(dir_ + "/GC2.wpt").find(",GC2,"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir_ + "/GC3.wpt"));

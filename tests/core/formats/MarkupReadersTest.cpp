@@ -35,7 +35,8 @@ std::string Placemark(const std::string& name, const std::string& prefix = "") {
 }
 
 std::string Cache(const std::string& id) {
-    return "<waypoint>\n<name id=\"" + id + "\"><![CDATA[Cache " + id + "]]></name>\n<coord lat=\"50.5\" lon=\"9.5\"/>\n"
+    return "<waypoint>\n<name id=\"" + id + "\"><![CDATA[Cache " + id +
+           "]]></name>\n<coord lat=\"50.5\" lon=\"9.5\"/>\n"
            "</waypoint>\n";
 }
 
@@ -54,45 +55,63 @@ std::vector<std::string> Read(const oDocumentCase& c) {
 
 TEST(MarkupReaders, CommentsCdataAndInstructionsHoldNoElementsPrefixesBoundToTheFormatDo) {
     const std::vector<oDocumentCase> cases = {
-        {"GPX: a waypoint commented out", ReadGpx,
+        {"GPX: a waypoint commented out",
+         ReadGpx,
          "<gpx>\n<!-- <wpt lat=\"1\" lon=\"1\"><name>alt</name></wpt> -->\n"
          "<wpt lat=\"50\" lon=\"9\"><name>neu</name></wpt>\n</gpx>\n",
          {"neu"}},
-        {"GPX: a comment over several lines", ReadGpx,
+        {"GPX: a comment over several lines",
+         ReadGpx,
          "<?xml version=\"1.0\"?>\n<gpx>\n<!--\n<trk><trkseg>\n<trkpt lat=\"1\" lon=\"1\"/>\n</trkseg></trk>\n-->\n"
          "<wpt lat=\"50\" lon=\"9\"><name>neu</name></wpt>\n</gpx>\n",
          {"neu"}},
-        {"GPX: markup inside a CDATA section", ReadGpx,
-         "<gpx>\n<wpt lat=\"50\" lon=\"9\"><name>A</name><desc><![CDATA[<wpt lat=\"1\" lon=\"1\"/> & </wpt>]]></desc></wpt>\n"
+        {"GPX: markup inside a CDATA section",
+         ReadGpx,
+         "<gpx>\n<wpt lat=\"50\" lon=\"9\"><name>A</name><desc><![CDATA[<wpt lat=\"1\" lon=\"1\"/> & "
+         "</wpt>]]></desc></wpt>\n"
          "</gpx>\n",
          {"<wpt lat=\"1\" lon=\"1\"/> & </wpt>"}},  // the section names the point, as written
-        {"GPX: a processing instruction", ReadGpx,
+        {"GPX: a processing instruction",
+         ReadGpx,
          "<gpx>\n<?editor <wpt lat=\"1\" lon=\"1\"/> ?>\n<wpt lat=\"50\" lon=\"9\"><name>neu</name></wpt>\n</gpx>\n",
          {"neu"}},
-        {"GPX: every element with the prefix of its namespace", ReadGpx,
-         "<?xml version=\"1.0\"?>\n<gpx:gpx xmlns:gpx=\"" + kGpx11 + "\" version=\"1.1\">\n"
-         "<gpx:wpt lat=\"50\" lon=\"9\"><gpx:name>P1</gpx:name></gpx:wpt>\n"
-         "<gpx:trk><gpx:trkseg><gpx:trkpt lat=\"50.1\" lon=\"9\"/><gpx:trkpt lat=\"50.2\" lon=\"9\"/></gpx:trkseg></gpx:trk>\n"
-         "</gpx:gpx>\n",
+        {"GPX: every element with the prefix of its namespace",
+         ReadGpx,
+         "<?xml version=\"1.0\"?>\n<gpx:gpx xmlns:gpx=\"" + kGpx11 +
+             "\" version=\"1.1\">\n"
+             "<gpx:wpt lat=\"50\" lon=\"9\"><gpx:name>P1</gpx:name></gpx:wpt>\n"
+             "<gpx:trk><gpx:trkseg><gpx:trkpt lat=\"50.1\" lon=\"9\"/><gpx:trkpt lat=\"50.2\" "
+             "lon=\"9\"/></gpx:trkseg></gpx:trk>\n"
+             "</gpx:gpx>\n",
          {"P1", "2", "3"}},
-        {"GPX: a prefix of another namespace is another element", ReadGpx,
-         "<gpx xmlns=\"" + kGpx11 + "\" xmlns:x=\"http://example.com/x\">\n<x:wpt lat=\"1\" lon=\"1\"/>\n"
-         "<wpt lat=\"50\" lon=\"9\"><name>neu</name></wpt>\n</gpx>\n",
+        {"GPX: a prefix of another namespace is another element",
+         ReadGpx,
+         "<gpx xmlns=\"" + kGpx11 +
+             "\" xmlns:x=\"http://example.com/x\">\n<x:wpt lat=\"1\" lon=\"1\"/>\n"
+             "<wpt lat=\"50\" lon=\"9\"><name>neu</name></wpt>\n</gpx>\n",
          {"neu"}},
-        {"KML: a placemark commented out", ReadKml,
+        {"KML: a placemark commented out",
+         ReadKml,
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"" + kKml22 + "\">\n<Document>\n<!--\n" +
              Placemark("alt") + "-->\n" + Placemark("neu") + "</Document>\n</kml>\n",
          {"neu"}},
-        {"KML: a placemark inside a description's CDATA", ReadKml,
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"" + kKml22 + "\">\n<Document>\n"
-         "<Placemark><name>neu</name><description><![CDATA[" + Placemark("alt") + "]]></description>"
-         "<Point><coordinates>9.5,50.5</coordinates></Point></Placemark>\n</Document>\n</kml>\n",
+        {"KML: a placemark inside a description's CDATA",
+         ReadKml,
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"" + kKml22 +
+             "\">\n<Document>\n"
+             "<Placemark><name>neu</name><description><![CDATA[" +
+             Placemark("alt") +
+             "]]></description>"
+             "<Point><coordinates>9.5,50.5</coordinates></Point></Placemark>\n</Document>\n</kml>\n",
          {"neu"}},
-        {"KML: every element with the prefix of its namespace", ReadKml,
+        {"KML: every element with the prefix of its namespace",
+         ReadKml,
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml:kml xmlns:kml=\"" + kKml22 + "\">\n<kml:Document>\n" +
              Placemark("P1", "kml") + "</kml:Document>\n</kml:kml>\n",
          {"P1"}},
-        {"LOC: a cache commented out", ReadLoc, kLocHead + "<!--\n" + Cache("GC0001") + "-->\n" + Cache("GC0002") + "</loc>\n",
+        {"LOC: a cache commented out",
+         ReadLoc,
+         kLocHead + "<!--\n" + Cache("GC0001") + "-->\n" + Cache("GC0002") + "</loc>\n",
          {"GC0002"}},
     };
     for (const oDocumentCase& c : cases) {

@@ -47,8 +47,8 @@ int ImportNmeaLog(CKuvoDoc& doc, const std::string& path) { return ImportFile(do
 // with its checksum.
 std::string Gga(const std::string& time, const std::string& lat = "4807.038", const std::string& ns = "N",
                 const std::string& lon = "01131.000", const std::string& ew = "E", const std::string& quality = "1") {
-    const std::string body = "$GPGGA," + time + "," + lat + "," + ns + "," + lon + "," + ew + "," + quality +
-                             ",08,0.9,545.4,M,46.9,M,,";
+    const std::string body =
+        "$GPGGA," + time + "," + lat + "," + ns + "," + lon + "," + ew + "," + quality + ",08,0.9,545.4,M,46.9,M,,";
     return body + StrF("*%02X", NmeaChecksum(body));
 }
 
@@ -79,7 +79,9 @@ protected:
         const struct timespec times[2] = {{t, 0}, {t, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     }
-    static double FileDay(int hour, int minute, int second) { return ToJulian(15, 3, 2024, HoursOf(hour, minute, second)); }
+    static double FileDay(int hour, int minute, int second) {
+        return ToJulian(15, 3, 2024, HoursOf(hour, minute, second));
+    }
 
     // A fresh document in geographic coordinates: x = longitude, y = latitude.
     std::unique_ptr<CKuvoDoc> NewDoc(int koorType = kGeographic) {
@@ -174,11 +176,9 @@ TEST_F(NmeaLog, GllIsReadOnlyWithExactlySevenFields) {
         const char* line;
         bool read;
     } cases[] = {
-        {"$GPGLL,4916.45,N,12311.12,W,225444,A", true},
-        {"$GPGLL,4916.45,N,12311.12,W,225444,A*1D", true},
+        {"$GPGLL,4916.45,N,12311.12,W,225444,A", true},       {"$GPGLL,4916.45,N,12311.12,W,225444,A*1D", true},
         {"$GPGLL,4916.45,N,12311.12,W,225444,A,*1D", false},  // NMEA 2.3 mode field: eight fields
-        {"$GPGLL,4916.45,N,12311.12,W,225444,A,A*5C", false},
-        {"$GPGLL,4916.45,N,12311.12,W,225444", false},
+        {"$GPGLL,4916.45,N,12311.12,W,225444,A,A*5C", false}, {"$GPGLL,4916.45,N,12311.12,W,225444", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -201,9 +201,9 @@ TEST_F(NmeaLog, GllIsReadOnlyWithExactlySevenFields) {
 TEST_F(NmeaLog, APauseOfMoreThanAMinuteStartsANewLine) {
     auto doc = NewDoc();
     ImportNmeaLog(*doc, WriteLog("gap.nme", {Gga("120000"), Gga("120001"), Gga("120101"),  // 60 s: same line
-                                               Gga("120202"),                              // 61 s: new line
-                                               Gga("120203"), Gga("120403"),               // 2 minutes
-                                               Gga("120404")}));
+                                             Gga("120202"),                                // 61 s: new line
+                                             Gga("120203"), Gga("120403"),                 // 2 minutes
+                                             Gga("120404")}));
     EXPECT_EQ(Types(doc->project), (std::vector<int>{kTypeNewLine, kTypeLine, kTypeLine, kTypeNewLine, kTypeLine,
                                                      kTypeNewLine, kTypeLine, kTypeRedCircle}));
 }
@@ -219,25 +219,23 @@ TEST_F(NmeaLog, MidnightStartsANewLineAndEveryPointKeepsTheFileDate) {
 
 TEST_F(NmeaLog, GgaAndGllOfTheSameEpochStayOnOneLine) {
     auto doc = NewDoc();
-    ImportNmeaLog(*doc, WriteLog("pair.nme", {Gga("120000"), "$GPGLL,4807.038,N,01131.000,E,120000,A",
-                                                Gga("120001"), "$GPGLL,4807.038,N,01131.000,E,120001,A"}));
-    EXPECT_EQ(Types(doc->project),
-              (std::vector<int>{kTypeNewLine, kTypeLine, kTypeLine, kTypeLine, kTypeRedCircle}));
+    ImportNmeaLog(*doc, WriteLog("pair.nme", {Gga("120000"), "$GPGLL,4807.038,N,01131.000,E,120000,A", Gga("120001"),
+                                              "$GPGLL,4807.038,N,01131.000,E,120001,A"}));
+    EXPECT_EQ(Types(doc->project), (std::vector<int>{kTypeNewLine, kTypeLine, kTypeLine, kTypeLine, kTypeRedCircle}));
 }
 
 TEST_F(NmeaLog, EveryTalkerIsReadAndOtherSentencesAndTextAreSkipped) {
     auto doc = NewDoc();
-    ImportNmeaLog(*doc, WriteLog("mixed.log",
-                                 {"Log started", "", "   ",
-                                  "$GNGGA,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*59",
-                                  "$GLGGA,120001,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*5B",
-                                  "$GNGLL,4807.038,N,01131.000,E,120002,A",
-                                  "$GPRMC,120000,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A",
-                                  "$GPGSV,3,1,12,06,08,270,,16,01,090,,02,16,270,$GPGGA,000410.00",
-                                  "gpgga,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,",
-                                  "$1PGGA,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,",
-                                  " $GPGGA,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47",
-                                  Gga("120005")}));
+    ImportNmeaLog(
+        *doc, WriteLog("mixed.log",
+                       {"Log started", "", "   ", "$GNGGA,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*59",
+                        "$GLGGA,120001,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*5B",
+                        "$GNGLL,4807.038,N,01131.000,E,120002,A",
+                        "$GPRMC,120000,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A",
+                        "$GPGSV,3,1,12,06,08,270,,16,01,090,,02,16,270,$GPGGA,000410.00",
+                        "gpgga,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,",
+                        "$1PGGA,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,",
+                        " $GPGGA,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47", Gga("120005")}));
     ASSERT_EQ(doc->project.count, 5);  // four line points and the "Last" marker
     EXPECT_EQ(doc->project.points[0].code, "120000");
     EXPECT_EQ(doc->project.points[2].code, "120002");
@@ -251,7 +249,7 @@ TEST_F(NmeaLog, ALogWithoutPositionsAddsNothing) {
     EXPECT_EQ(ImportNmeaLog(*doc, WriteLog("nofix.nme", {"$GPRMC,120000,V,,,,,,,230394,,*00", ""})), kReadWrongKind);
     EXPECT_TRUE(doc->lastRead.noPoints);
     EXPECT_EQ(doc->lastRead.message,
-              "\n\n     Keine Punkte in der Datei: erwartet werden NMEA-S\xE4" "tze GGA oder GLL mit einer Position !");
+              "\n\n     Keine Punkte in der Datei: erwartet werden NMEA-S\344tze GGA oder GLL mit einer Position !");
     EXPECT_EQ(doc->project.count, 0);
     doc = NewDoc();
     EXPECT_EQ(ImportNmeaLog(*doc, WriteLog("empty.nme", {})), kReadWrongKind);
@@ -260,14 +258,14 @@ TEST_F(NmeaLog, ALogWithoutPositionsAddsNothing) {
 
 TEST_F(NmeaLog, SentencesWithoutAUsablePositionAreSkippedNotPlacedAtZero) {
     const char* bad[] = {
-        "$GPGGA,081420.000,,,,,1,0,,,M,,M,,*47",                           // no position but a quality
-        "$GPGGA,081420.000,4807.038,N,,E,1,08,0.9,545.4,M,46.9,M,,*47",    // no longitude
-        "$GPGGA,081420.000,,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47",   // no latitude
+        "$GPGGA,081420.000,,,,,1,0,,,M,,M,,*47",                                 // no position but a quality
+        "$GPGGA,081420.000,4807.038,N,,E,1,08,0.9,545.4,M,46.9,M,,*47",          // no longitude
+        "$GPGGA,081420.000,,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47",         // no latitude
         "$GPGGA,081420.000,4807.038,,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47",  // no hemisphere
         "$GPGGA,081420.000,4807.038,N,01131.000,,1,08,0.9,545.4,M,46.9,M,,*47",
         "$GPGGA,000428.00,00,3,1,12,23,86,270,,13,70,270,40,24,59,270,,04,41,270,40*79",  // two spliced sentences
-        "$GPGGA,081420.000,9130.000,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47",  // 91.5 degrees
-        "$GPGGA,081420.000,4807.038,N,18031.000,E,1,08,0.9,545.4,M,46.9,M,,*47",  // 180.5 degrees
+        "$GPGGA,081420.000,9130.000,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47",          // 91.5 degrees
+        "$GPGGA,081420.000,4807.038,N,18031.000,E,1,08,0.9,545.4,M,46.9,M,,*47",          // 180.5 degrees
         "$GPGGA,081420.000,1e400,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47",
         "$GPGGA,081420.000,4807.0x8,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47",
         "$GPGGA,081420.000,-4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47",
@@ -414,7 +412,7 @@ TEST_F(NmeaLog, EndlessLinesAndFieldsFinish) {
         std::ofstream out(path, std::ios::binary);
         out << Gga("120000") << "\n";
         out << "$GPGGA," << std::string(300000, ',') << "\n";  // one line of commas
-        out << std::string(1 << 20, 'x');                          // no line end at all
+        out << std::string(1 << 20, 'x');                      // no line end at all
         out << "\n$GPGLL" << std::string(200000, '7') << "\n";
         out << Gga("120001") << "\n";
     }
@@ -447,8 +445,9 @@ TEST_F(NmeaLog, CommandAppendsTheLogAndMakesItTheReloadSource) {
     ui_.files.push_back(path);
     CmdImportNmeaLog(*doc);
 
-    EXPECT_EQ(ui_.filters,
-              (std::vector<std::string>{"NMEA Daten (*.nme*)|*.nme*|LOG-Dateien (*.log)|*.log|Alle Dateien (*.*)|*.*|"}));
+    EXPECT_EQ(
+        ui_.filters,
+        (std::vector<std::string>{"NMEA Daten (*.nme*)|*.nme*|LOG-Dateien (*.log)|*.log|Alle Dateien (*.*)|*.*|"}));
     EXPECT_EQ(ui_.defaultNames, (std::vector<std::string>{"*.nme*"}));
     ASSERT_EQ(doc->project.count, 4);
     EXPECT_EQ(doc->project.points[0].name, "alt");
@@ -471,8 +470,8 @@ TEST_F(NmeaLog, CommandAppendsTheLogAndMakesItTheReloadSource) {
     struct timespec later[2] = {{std::time(nullptr) + 5, 0}, {std::time(nullptr) + 5, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
     ASSERT_TRUE(doc->ReloadDocument());
-    EXPECT_EQ(Types(doc->project), (std::vector<int>{kTypeSingle, kTypeNewLine, kTypeLine, kTypeLine, kTypeNewLine,
-                                                     kTypeRedCircle}));
+    EXPECT_EQ(Types(doc->project),
+              (std::vector<int>{kTypeSingle, kTypeNewLine, kTypeLine, kTypeLine, kTypeNewLine, kTypeRedCircle}));
     EXPECT_EQ(doc->project.points[5].code, "123800");
 }
 
@@ -502,11 +501,12 @@ TEST_F(NmeaLog, CommandEndsWhenTheDialogIsCancelled) {
 // gpsbabel reading the same sentences: GGA and GLL only (RMC switched off)
 // with a date preset, as a GGA carries none. Returns -1 when gpsbabel is
 // missing, else the number of track points and their positions.
-int GpsbabelPositions(const std::string& path, const std::string& scratch, std::vector<std::pair<double, double>>& pos) {
+int GpsbabelPositions(const std::string& path, const std::string& scratch,
+                      std::vector<std::pair<double, double>>& pos) {
     if (std::system("gpsbabel -V >/dev/null 2>&1") != 0) return -1;
     const std::string out = scratch + "/gpsbabel.csv";
-    const std::string cmd = "gpsbabel -t -i nmea,date=20200101,gprmc=0 -f '" + path + "' -o unicsv -F '" + out +
-                            "' >/dev/null 2>&1";
+    const std::string cmd =
+        "gpsbabel -t -i nmea,date=20200101,gprmc=0 -f '" + path + "' -o unicsv -F '" + out + "' >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0) return -1;
     std::ifstream in(out);
     std::string line;
@@ -524,24 +524,24 @@ TEST_F(NmeaLog, LogsOfRealReceiversOpenAndAgreeWithGpsbabel) {
     struct Case {
         const char* file;
         int linePoints;
-        int lines;       // type-19 points
-        int gpsbabel;    // its track points from the same GGA/GLL sentences
-        const char* why; // when the numbers differ
+        int lines;        // type-19 points
+        int gpsbabel;     // its track points from the same GGA/GLL sentences
+        const char* why;  // when the numbers differ
     } cases[] = {
         {"adddate.nmea", 500, 2, 500, ""},  // crosses midnight: a second line
-        {"amod-nmea", 3, 1, 3, ""},          // its GLL carry a mode field (8 fields): skipped, GGA of the same epoch read
-        {"bu353-glonass.log", 8, 1, 8, ""},  // fix lost: 10 GGA with quality 0 skipped
-        {"firefly-II.log", 0, 0, 0, ""},     // every GGA has an empty fix quality
-        {"garmin-geko201.log", 18, 1, 18, ""},  // simulator fix quality 8
+        {"amod-nmea", 3, 1, 3, ""},  // its GLL carry a mode field (8 fields): skipped, GGA of the same epoch read
+        {"bu353-glonass.log", 8, 1, 8, ""},                 // fix lost: 10 GGA with quality 0 skipped
+        {"firefly-II.log", 0, 0, 0, ""},                    // every GGA has an empty fix quality
+        {"garmin-geko201.log", 18, 1, 18, ""},              // simulator fix quality 8
         {"gp-320fw-2019-04-07-coldboot.log", 2, 1, 2, ""},  // void fixes, a GGA spliced with a GSV
         {"gpsdf.log", 51, 1, 51, ""},
         {"hemi.log", 21, 1, 21, ""},
         {"mtk_locus.nmea", 2, 1, 2, ""},
         {"nmea", 154, 1, 154, ""},
-        {"nmea+ms.txt", 30, 3, 30, ""},  // the time goes back twice (sentences out of order): new lines
+        {"nmea+ms.txt", 30, 3, 30, ""},           // the time goes back twice (sentences out of order): new lines
         {"nmea-fuzzy-cases.log", 14, 2, 14, ""},  // $GPGGA and $GNGGA
-        {"nmea-rtk.log", 122, 2, 122, ""},       // $GPGGA and $GNGGA
-        {"ublox-8.log", 72, 1, 72, ""},          // $GNGGA/$GNGLL of a multi-constellation receiver
+        {"nmea-rtk.log", 122, 2, 122, ""},        // $GPGGA and $GNGGA
+        {"ublox-8.log", 72, 1, 72, ""},           // $GNGGA/$GNGLL of a multi-constellation receiver
         {"ublox-f9p-hpnmea.log", 9, 1, 9, ""},
         {"waypoints.nmea", 0, 0, 0, ""},  // $GPWPL only
     };
@@ -581,8 +581,10 @@ TEST_F(NmeaLog, LogsOfRealReceiversOpenAndAgreeWithGpsbabel) {
         EXPECT_EQ(n, c.gpsbabel) << c.why;
         if (c.gpsbabel != c.linePoints) continue;
         for (int i = 0; i < n; ++i) {
-            EXPECT_NEAR(doc.project.points[static_cast<std::size_t>(i)].y, theirs[static_cast<std::size_t>(i)].first, 1e-6);
-            EXPECT_NEAR(doc.project.points[static_cast<std::size_t>(i)].x, theirs[static_cast<std::size_t>(i)].second, 1e-6);
+            EXPECT_NEAR(doc.project.points[static_cast<std::size_t>(i)].y, theirs[static_cast<std::size_t>(i)].first,
+                        1e-6);
+            EXPECT_NEAR(doc.project.points[static_cast<std::size_t>(i)].x, theirs[static_cast<std::size_t>(i)].second,
+                        1e-6);
         }
     }
     if (!haveGpsbabel) GTEST_SKIP() << "gpsbabel is not installed: counts checked, no comparison";

@@ -356,10 +356,10 @@ TEST_F(OverlayFormat, HostileCountsAndKeysReadWithoutHarm) {
     }
     const std::string huge(200000, 'K');
     auto doc = NewDoc();
-    ASSERT_EQ(ReadOverlayFile(*doc,
-                              Write("k.ovl", "[Symbol 1]\r\nTyp=4\r\nPunkte=1\r\nXKoord" + huge + "=9\r\nY=50\r\n"),
-                              kAutoMeridian, true),
-              kReadWrongKind);
+    ASSERT_EQ(
+        ReadOverlayFile(*doc, Write("k.ovl", "[Symbol 1]\r\nTyp=4\r\nPunkte=1\r\nXKoord" + huge + "=9\r\nY=50\r\n"),
+                        kAutoMeridian, true),
+        kReadWrongKind);
     for (const oPunkt& p : doc->project.points) EXPECT_LE(p.code.size(), 9u);
 }
 
@@ -419,9 +419,7 @@ TEST_F(OverlayFormat, ImportCommandAsksZoneFileAndKind) {
         CmdImportOverlay(*doc);
         ASSERT_EQ(ui_.questions.size(), 2u);
         EXPECT_EQ(ui_.questions[0], "Kennziffer der Koordinaten ?|Auto|2|3|4|");
-        EXPECT_EQ(ui_.questions[1],
-                  " Import als|Fl\xE4"
-                  "che|Linie|");
+        EXPECT_EQ(ui_.questions[1], " Import als|Fl\344che|Linie|");
         EXPECT_EQ(ui_.filters.back(), "Overlay (*.ovl)|*.ovl|Alle Dateien (*.*)|*.*|");
         ASSERT_EQ(doc->project.count, 2);
         EXPECT_EQ(doc->project.points[0].type, c.first);

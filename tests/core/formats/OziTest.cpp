@@ -442,9 +442,7 @@ TEST_F(OziFormat, ImportCommandAsksKindAndZoneThenReadsIntoTheDocument) {
     ui_.files = {path};
     CmdImportOzi(*doc);
     ASSERT_EQ(ui_.questions.size(), 2u);
-    EXPECT_EQ(ui_.questions[0],
-              " Import als|Fl\xE4"
-              "che|Linie|");
+    EXPECT_EQ(ui_.questions[0], " Import als|Fl\344che|Linie|");
     EXPECT_EQ(ui_.questions[1], "Kennziffer der GK-Koordinaten ?|Auto|2|3|4|");
     EXPECT_EQ(ui_.filters[0],
               "OziExplorer Wegpunkte (*.wpt)|*.wpt|OziExplorer Track (*.plt)|*.plt|Alle Dateien (*.*)|*.*|");

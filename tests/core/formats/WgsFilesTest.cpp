@@ -28,13 +28,13 @@ namespace {
 
 using test::Pt;
 
-const std::string kCannotOpen = "\n\n              Kann Datei nicht \xF6" "ffnen !";
+const std::string kCannotOpen = "\n\n              Kann Datei nicht \366ffnen !";
 const std::string kCannotWrite = "\n\n              Kann Datei nicht schreiben !";
 const std::string kNoPoints = "\n\n\nKeine Punkte vorhanden!";
 const std::string kWgsFilter =
     "Koordinatendatei (*.llh;*.l84;*.ref)|*.llh;*.l84;*.ref|ASCII Liste (*.txt)|*.txt|Layer (*.lay)|*.lay|"
     "GNSMART (*.dat)|*.dat|Alle Dateien (*.*)|*.*|";
-const std::string kImportAs = " Import als|Punkte|Fl\xE4" "che|Linie|";
+const std::string kImportAs = " Import als|Punkte|Fl\344che|Linie|";
 
 // Opening and reloading: a row's reader through the document layer. The WGS
 // row's reader takes any extension (a layer file, say).
@@ -159,7 +159,7 @@ TEST_F(WgsFiles, SinglePointLinesInTheThreeNotations) {
 
 TEST_F(WgsFiles, LinesOfNoNotationAreSkipped) {
     const std::vector<oPunkt> points = Read("rest.llh",
-                                            "# 52 30.5 13 20.25 45.0\r\n"        // comment of six fields
+                                            "# 52 30.5 13 20.25 45.0\r\n"       // comment of six fields
                                             "P1 52 30.5 13 20.25\r\n"           // five fields
                                             "P1 52 30.5 13 20.25 45 1 2 3\r\n"  // nine fields
                                             "P1 52 30.5 13 20.25 hoch\r\n"      // six, not all numbers
@@ -191,8 +191,8 @@ TEST_F(WgsFiles, PointsCarryTheFileDateAndTheImportDefaults) {
 
 TEST_F(WgsFiles, OverlongLabelsAreCutNotOverflowing) {
     const std::string label(300, 'L');
-    for (const std::string& line : {label + " 52 30.5 13 20.25 45.0", label + " 52 30 0.0 13 20 15.0 40.0",
-                                    label + " 52.5 13.25 40"}) {
+    for (const std::string& line :
+         {label + " 52 30.5 13 20.25 45.0", label + " 52 30 0.0 13 20 15.0 40.0", label + " 52.5 13.25 40"}) {
         const std::vector<oPunkt> points = Read("lang.llh", line + "\n");
         ASSERT_EQ(points.size(), 1u);
         EXPECT_EQ(points[0].name.str(), std::string(kNameLength, 'L'));
@@ -533,9 +533,13 @@ TEST_F(WgsFiles, CartesianPointsBecomeWgsPositions) {
     doc.settings.Punkte = false;
     ASSERT_EQ(ImportCartesianFile(doc, Write("p.xyz",
                                              "# Name X Y Z\n"
-                                             "P1 " + xyz + "\n"
-                                             "Station12 " + xyz + " 0.01 0.01\n"
-                                             "P3 1 2\n")),
+                                             "P1 " +
+                                                 xyz +
+                                                 "\n"
+                                                 "Station12 " +
+                                                 xyz +
+                                                 " 0.01 0.01\n"
+                                                 "P3 1 2\n")),
               1);
     ASSERT_EQ(doc.project.count, 2);
     const oPunkt& p = doc.project.points[0];
@@ -581,14 +585,25 @@ TEST_F(WgsFiles, SolutionFilesAreReadUpToTheFirstSixFieldLine) {
     doc.project.koorType = kGeographic;
     ASSERT_EQ(ImportCartesianFile(doc, Write("netz.sol",
                                              "GNNET solution\n"
-                                             "STA1 " + xyz + "\n"
-                                             "STA2 " + xyz + " 0.002\n"
-                                             "# " + xyz + "\n"
-                                             "STA3 " + xyz + " 1 2 3 4 5 6\n"
-                                             "STA4 " + xyz + " 1 2 3 4\n"  // 8 fields: skipped
-                                             "# 1 2 3 4 5\n"               // six fields, but a comment
-                                             "A B C D E F\n"
-                                             "STA5 " + xyz + "\n")),
+                                             "STA1 " +
+                                                 xyz +
+                                                 "\n"
+                                                 "STA2 " +
+                                                 xyz +
+                                                 " 0.002\n"
+                                                 "# " +
+                                                 xyz +
+                                                 "\n"
+                                                 "STA3 " +
+                                                 xyz +
+                                                 " 1 2 3 4 5 6\n"
+                                                 "STA4 " +
+                                                 xyz +
+                                                 " 1 2 3 4\n"     // 8 fields: skipped
+                                                 "# 1 2 3 4 5\n"  // six fields, but a comment
+                                                 "A B C D E F\n"
+                                                 "STA5 " +
+                                                 xyz + "\n")),
               1);
     std::vector<std::string> names;
     for (const oPunkt& p : doc.project.points) names.push_back(p.name.str());
@@ -623,16 +638,61 @@ TEST_F(WgsExport, TheFourLineFormats) {
         std::string bytes;
     } cases[] = {
         {"1",
-         "P1      " "  " " 52 30 00.00000" "  " " 13 20 15.00000" "  " "   40.000\r\n"
-         "Turm_Ost" "  " "-33 30 00.00000" "  " "-70 15 00.00000" "  " "   -2.500\r\n"},
-        {"", "P1      " "  " " 52 30 00.00000" "  " " 13 20 15.00000" "  " "   40.000\r\n"
-             "Turm_Ost" "  " "-33 30 00.00000" "  " "-70 15 00.00000" "  " "   -2.500\r\n"},
+         "P1      "
+         "  "
+         " 52 30 00.00000"
+         "  "
+         " 13 20 15.00000"
+         "  "
+         "   40.000\r\n"
+         "Turm_Ost"
+         "  "
+         "-33 30 00.00000"
+         "  "
+         "-70 15 00.00000"
+         "  "
+         "   -2.500\r\n"},
+        {"",
+         "P1      "
+         "  "
+         " 52 30 00.00000"
+         "  "
+         " 13 20 15.00000"
+         "  "
+         "   40.000\r\n"
+         "Turm_Ost"
+         "  "
+         "-33 30 00.00000"
+         "  "
+         "-70 15 00.00000"
+         "  "
+         "   -2.500\r\n"},
         {"2",
-         " 52 30 00.00000" "  " " 13 20 15.00000" "  " "   40.000\r\n"
-         "-33 30 00.00000" "  " "-70 15 00.00000" "  " "   -2.500\r\n"},
+         " 52 30 00.00000"
+         "  "
+         " 13 20 15.00000"
+         "  "
+         "   40.000\r\n"
+         "-33 30 00.00000"
+         "  "
+         "-70 15 00.00000"
+         "  "
+         "   -2.500\r\n"},
         {"3",
-         "P1      " "  " " 52 30.000" "  " " 13 20.250" "  " "   40.000\r\n"
-         "Turm_Ost" "  " "-33 30.000" "  " "-70 15.000" "  " "   -2.500\r\n"},
+         "P1      "
+         "  "
+         " 52 30.000"
+         "  "
+         " 13 20.250"
+         "  "
+         "   40.000\r\n"
+         "Turm_Ost"
+         "  "
+         "-33 30.000"
+         "  "
+         "-70 15.000"
+         "  "
+         "   -2.500\r\n"},
         {"4",
          "P1       XKOORD=52.5000000 YKOORD=13.3375000\r\n"
          "Turm_Ost XKOORD=-33.5000000 YKOORD=-70.2500000\r\n"},
@@ -645,11 +705,8 @@ TEST_F(WgsExport, SecondsThatWouldReadSixtyCarryIntoTheMinutes) {
         double lat;
         const char* text;
     } cases[] = {
-        {52.9999999, " 52 59 59.99964"},
-        {52.9999999999, " 53 00 00.00000"},
-        {52.4999999999, " 52 30 00.00000"},
-        {52.99999999, " 52 59 59.99996"},
-        {-0.5, "-00 30 00.00000"},
+        {52.9999999, " 52 59 59.99964"},  {52.9999999999, " 53 00 00.00000"}, {52.4999999999, " 52 30 00.00000"},
+        {52.99999999, " 52 59 59.99996"}, {-0.5, "-00 30 00.00000"},
     };
     for (const Case& c : cases) {
         CKuvoDoc doc(app_, ui_);
@@ -816,7 +873,14 @@ TEST_F(WgsExport, ExportCommandAsksForTheFormatThenTheFile) {
               "3 - Format: Name Breite L\xE4nge H\xF6he (DD MM.mmm)\n4 - Format: Name XKOORD=.. YKOORD=..|1|2|3|4|");
     EXPECT_EQ(ui_.defaultNames, std::vector<std::string>{"Feld nord.llh"});
     EXPECT_EQ(ui_.filters, std::vector<std::string>{"Korrdinatenliste (*.llh)|*.llh|Alle Dateien (*.*)|*.*|"});
-    EXPECT_EQ(basetest::ReadBytes(path), "P1      " "  " " 52 30.000" "  " " 13 20.250" "  " "  100.000\r\n");
+    EXPECT_EQ(basetest::ReadBytes(path),
+              "P1      "
+              "  "
+              " 52 30.000"
+              "  "
+              " 13 20.250"
+              "  "
+              "  100.000\r\n");
 
     // Cancelled question, refused overwrite: the file stays.
     ui_.answers = {0};
@@ -824,8 +888,15 @@ TEST_F(WgsExport, ExportCommandAsksForTheFormatThenTheFile) {
     CmdExportWgsFile(doc);
     ui_.answers = {1, 2};  // format 1, then "Nein"
     CmdExportWgsFile(doc);
-    EXPECT_EQ(basetest::ReadBytes(path), "P1      " "  " " 52 30.000" "  " " 13 20.250" "  " "  100.000\r\n");
-    EXPECT_EQ(ui_.questions.back(), "\xDC" "berschreiben der vorhandenen Datei?|Ja|Nein|");
+    EXPECT_EQ(basetest::ReadBytes(path),
+              "P1      "
+              "  "
+              " 52 30.000"
+              "  "
+              " 13 20.250"
+              "  "
+              "  100.000\r\n");
+    EXPECT_EQ(ui_.questions.back(), "\334berschreiben der vorhandenen Datei?|Ja|Nein|");
 }
 
 // --- opening as a document -------------------------------------------------------
@@ -837,10 +908,8 @@ TEST_F(WgsFiles, OpeningTheFilesAsDocuments) {
         const char* name;
         std::string bytes;
     } cases[] = {
-        {"a.llh", "P1 52 30.5 13 20.25 45.0\n"},
-        {"a.ref", "P1 52.5 13.25 45.0\n"},
-        {"a.utm", "P1 32500000 5800000 50\n"},
-        {"a.xyz", StrF("P1 %.3f %.3f %.3f\n", X, Y, Z)},
+        {"a.llh", "P1 52 30.5 13 20.25 45.0\n"},         {"a.ref", "P1 52.5 13.25 45.0\n"},
+        {"a.utm", "P1 32500000 5800000 50\n"},           {"a.xyz", StrF("P1 %.3f %.3f %.3f\n", X, Y, Z)},
         {"a.sol", StrF("P1 %.3f %.3f %.3f\n", X, Y, Z)},
     };
     for (const Case& c : cases) {

@@ -31,12 +31,12 @@ TEST(XmlWriter, EscapesTextsAndAttributeValuesAndDropsForbiddenControlBytes) {
     } cases[] = {
         {"a & b", "a &amp; b", "a &amp; b"},
         {"<Ecke>", "&lt;Ecke>", "&lt;Ecke&gt;"},
-        {"\"Nord\" 'S\xFC" "d'", "&quot;Nord&quot; 'S\xC3\xBC" "d'", "\"Nord\" 'S\xC3\xBC" "d'"},
+        {"\"Nord\" 'S\374d'", "&quot;Nord&quot; 'S\xC3\274d'", "\"Nord\" 'S\xC3\274d'"},
         {"\xC4\xD6\xDC\xE4\xF6\xFC\xDF", "\xC3\x84\xC3\x96\xC3\x9C\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F",
          "\xC3\x84\xC3\x96\xC3\x9C\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F"},
         {"\x80 \x81 \x9F \xA0 \xFF", "\xE2\x82\xAC \xC2\x81 \xC5\xB8 \xC2\xA0 \xC3\xBF",
          "\xE2\x82\xAC \xC2\x81 \xC5\xB8 \xC2\xA0 \xC3\xBF"},
-        {"a\x01" "b\x08" "c\x0B" "d\x0C" "e\x1B" "f\x1F" "g", "abcdefg", "abcdefg"},
+        {"a\001b\010c\013d\014e\033f\037g", "abcdefg", "abcdefg"},
         {"\x7F", "\x7F", "\x7F"},
         // Tab, line feed and carriage return are allowed: kept in texts (a
         // line feed as the document's line end), as references in values.
@@ -46,8 +46,7 @@ TEST(XmlWriter, EscapesTextsAndAttributeValuesAndDropsForbiddenControlBytes) {
         {"ab\0cd"s, "ab", "ab"},
         {"", "", ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Written(c.in), "<e a=\"" + c.attribute + "\">" + c.text + "</e>\r\n") << c.in;
+    for (const auto& c : cases) EXPECT_EQ(Written(c.in), "<e a=\"" + c.attribute + "\">" + c.text + "</e>\r\n") << c.in;
 }
 
 // Each element on its own line, indented by its depth; text keeps the end
@@ -94,10 +93,11 @@ TEST(XmlWriter, NumbersAreWrittenAsPrintfWritesThem) {
         double value;
         int precision;
     } cases[] = {
-        {0.5, 0},         {1.5, 0},           {2.5, 0},          {-0.5, 0},        {99.5, 0},
-        {0.0000005, 6},   {-0.0000001, 6},    {-0.0, 6},         {1.005, 2},       {2.675, 2},
-        {52.1234565, 6},  {13.4000005, 6},    {-9999.0, 6},      {1e300, 6},       {-1e-300, 2},
-        {123456789.987654321, 6},             {4.35, 1},         {0.125, 2},       {1e15 + 0.3, 0},
+        {0.5, 0},     {1.5, 0},       {2.5, 0},        {-0.5, 0},
+        {99.5, 0},    {0.0000005, 6}, {-0.0000001, 6}, {-0.0, 6},
+        {1.005, 2},   {2.675, 2},     {52.1234565, 6}, {13.4000005, 6},
+        {-9999.0, 6}, {1e300, 6},     {-1e-300, 2},    {123456789.987654321, 6},
+        {4.35, 1},    {0.125, 2},     {1e15 + 0.3, 0},
     };
     for (const auto& c : cases) {
         char expected[512];

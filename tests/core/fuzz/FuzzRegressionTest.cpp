@@ -26,8 +26,8 @@ class FuzzRegression : public ::testing::TestWithParam<std::string> {};
 TEST_P(FuzzRegression, EveryRecordedInputRunsThrough) {
     const std::string& target = GetParam();
     // The smallest inputs first: no file, a lone byte, a lone line end.
-    for (const std::string_view bytes : {std::string_view(), std::string_view("\0", 1), std::string_view("\n"),
-                                         std::string_view("\xFF\xFE")})
+    for (const std::string_view bytes :
+         {std::string_view(), std::string_view("\0", 1), std::string_view("\n"), std::string_view("\xFF\xFE")})
         fuzz::RunOne(target, bytes);
     const fs::path folder = fs::path(KUVO_FUZZ_REGRESSIONS) / target;
     if (!fs::is_directory(folder)) return;

@@ -33,9 +33,7 @@ TEST(SplitDegrees, SplitsWithoutRounding) {
         int sign, degrees, minutes;
         double seconds;
     } cases[] = {
-        {-7.5, -1, 7, 30, 0.0},
-        {0.0, 1, 0, 0, 0.0},
-        {Dms(50, 30, 45), 1, 50, 30, 45.0},
+        {-7.5, -1, 7, 30, 0.0},        {0.0, 1, 0, 0, 0.0}, {Dms(50, 30, 45), 1, 50, 30, 45.0},
         {9.999999, 1, 9, 59, 59.9964},  // not rounded up to 10°
         {-0.25, -1, 0, 15, 0.0},
     };
@@ -149,8 +147,8 @@ TEST(FormatCoordinate, AutomaticPrecisionFollowsTheScale) {
         double scale;
         const char* text;
     } geographic[] = {
-        {2000000, "+50 30"},      {1000001, "+50 30"},          {1000000, "+50 30.7"}, {500000, "+50 30.7"},
-        {50000, "+50 30 42"},     {5000, "+50 30 42.250"},      {1, "+50 30 42.250"},
+        {2000000, "+50 30"},  {1000001, "+50 30"},     {1000000, "+50 30.7"}, {500000, "+50 30.7"},
+        {50000, "+50 30 42"}, {5000, "+50 30 42.250"}, {1, "+50 30 42.250"},
     };
     for (const auto& c : geographic) {
         SCOPED_TRACE(c.scale);
@@ -160,8 +158,8 @@ TEST(FormatCoordinate, AutomaticPrecisionFollowsTheScale) {
         double scale;
         const char* text;
     } projected[] = {
-        {5000, "      5538865"},   {1000, "    5538865.4"}, {101, "    5538865.4"},
-        {100, "   5538865.40"},    {10, "  5538865.400"},
+        {5000, "      5538865"}, {1000, "    5538865.4"}, {101, "    5538865.4"},
+        {100, "   5538865.40"},  {10, "  5538865.400"},
     };
     for (const auto& c : projected) {
         SCOPED_TRACE(c.scale);
@@ -176,8 +174,12 @@ TEST(FormatCoordinate, ProjectedDropsOnlyAnAllZeroFraction) {
         const char* text;
     } cases[] = {
         // The width of 13 holds before the fraction goes.
-        {5538865.0, 4, " 5538865"},  {5538865.0005, 4, " 5538865.0005"}, {5538865.05, 4, " 5538865.0500"},
-        {5538865.0, 3, "  5538865"}, {0.0004, 3, "        0"},           {12.0, 2, "        12.00"},
+        {5538865.0, 4, " 5538865"},
+        {5538865.0005, 4, " 5538865.0005"},
+        {5538865.05, 4, " 5538865.0500"},
+        {5538865.0, 3, "  5538865"},
+        {0.0004, 3, "        0"},
+        {12.0, 2, "        12.00"},
         {-12.5, 1, "        -12.5"},
         // Never requested, but must not cut ".000" out of the middle of a fraction.
         {5538865.00012, 5, "5538865.00012"},

@@ -100,8 +100,8 @@ struct Maxima {
 };
 
 void Report(const char* what, const std::string& key, const Maxima& m) {
-    std::cout << "[ PROJ     ] " << what << ": largest difference forward " << m.forward * 1000
-              << " mm, inverse " << m.inverse * 1000 << " mm" << std::endl;
+    std::cout << "[ PROJ     ] " << what << ": largest difference forward " << m.forward * 1000 << " mm, inverse "
+              << m.inverse * 1000 << " mm" << std::endl;
     testing::Test::RecordProperty(key + "_forward_mm", std::to_string(m.forward * 1000));
     testing::Test::RecordProperty(key + "_inverse_mm", std::to_string(m.inverse * 1000));
 }

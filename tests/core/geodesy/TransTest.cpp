@@ -24,9 +24,8 @@ TEST(TransEllipsoid, TableHoldsTheStoredValues) {
         double a, rf;
     };
     const Row expected[] = {
-        {"Bessel", 6377397.155, 299.152815}, {"Krassowski", 6378245.0, 298.3},
-        {"WGS84", 6378137.0, 298.257223563}, {"Hayford", 6378388.0, 297.0},
-        {"Clarke1866", 6378206.0, 294.98},
+        {"Bessel", 6377397.155, 299.152815}, {"Krassowski", 6378245.0, 298.3},  {"WGS84", 6378137.0, 298.257223563},
+        {"Hayford", 6378388.0, 297.0},       {"Clarke1866", 6378206.0, 294.98},
     };
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(expected[i].name);
@@ -41,8 +40,8 @@ TEST(TransEllipsoid, ConstructionCodeSelectsRow) {
     const struct {
         int code;
         const char* name;
-    } cases[] = {{0, "Bessel"}, {1, "Krassowski"}, {2, "WGS84"}, {3, "WGS84"},
-                 {4, "Clarke1866"}, {-1, "WGS84"}, {99, "WGS84"}};
+    } cases[] = {{0, "Bessel"},     {1, "Krassowski"}, {2, "WGS84"}, {3, "WGS84"},
+                 {4, "Clarke1866"}, {-1, "WGS84"},     {99, "WGS84"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const CTrans t(c.code);
@@ -198,8 +197,8 @@ TEST(TransUtm, AutomaticMeridianFollowsSixDegreeZones) {
     const struct {
         double lon;
         int meridian, zone;
-    } cases[] = {{9.5, 9, 32},   {5.99, 3, 31}, {6.0, 9, 32},    {12.0, 15, 33},
-                 {0.0, 3, 31},   {-0.5, -3, 30}, {-7.0, -9, 29}, {16.4, 15, 33}};
+    } cases[] = {{9.5, 9, 32}, {5.99, 3, 31},  {6.0, 9, 32},   {12.0, 15, 33},
+                 {0.0, 3, 31}, {-0.5, -3, 30}, {-7.0, -9, 29}, {16.4, 15, 33}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lon);
         CTrans t(2);
@@ -281,11 +280,8 @@ TEST(TransCartesian, KnownPositionsOnTheEllipsoid) {
     const struct {
         double lat, lon, h, X, Y, Z;
     } cases[] = {
-        {0, 0, 0, 6378137.0, 0, 0},
-        {0, 90, 100, 0, 6378237.0, 0},
-        {90, 0, 0, 0, 0, 6356752.3142},
-        {-90, 0, 10, 0, 0, -6356762.3142},
-        {0, 180, 0, -6378137.0, 0, 0},
+        {0, 0, 0, 6378137.0, 0, 0},        {0, 90, 100, 0, 6378237.0, 0}, {90, 0, 0, 0, 0, 6356752.3142},
+        {-90, 0, 10, 0, 0, -6356762.3142}, {0, 180, 0, -6378137.0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lat << " " << c.lon << " " << c.h);
@@ -346,9 +342,7 @@ TEST(TransCartesian, FarPointEndsWithFiniteResult) {
 TEST(TransCartesian, NonFiniteInputGivesNaN) {
     const CTrans t(2);
     const double inf = std::numeric_limits<double>::infinity();
-    const struct {
-        double X, Y, Z;
-    } cases[] = {{kNaN, 0, 0}, {4e6, kNaN, 4e6}, {4e6, 1e6, kNaN}, {inf, 0, 0}};
+    const struct { double X, Y, Z; } cases[] = {{kNaN, 0, 0}, {4e6, kNaN, 4e6}, {4e6, 1e6, kNaN}, {inf, 0, 0}};
     for (const auto& c : cases) {
         double lat = 0, lon = 0, h = 0;
         t.XyzToGeo(c.X, c.Y, c.Z, lat, lon, h);
@@ -476,8 +470,10 @@ TEST(TransSystem, RoundTripPerSystemAndMeridian) {
         int storedMeridian;  // after FromWgs84
         double millions;     // zone or Kennziffer expected in x
     } cases[] = {
-        {kUtm, kAutoMeridian, 9, 32}, {kUtm, 15, 15, 33},
-        {kGaussKrueger, kAutoMeridian, 9, 3}, {kGaussKrueger, 12, 12, 4},
+        {kUtm, kAutoMeridian, 9, 32},
+        {kUtm, 15, 15, 33},
+        {kGaussKrueger, kAutoMeridian, 9, 3},
+        {kGaussKrueger, 12, 12, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.system << " " << c.meridian);
@@ -526,7 +522,7 @@ TEST(TransDistance, DistanceAndAzimuthFromFiftyNineEast) {
         {49.0, 9.0, 111219.409, kPi},
         {50.0, 10.0, 71695.220, 1.5641112587},
         {50.0, 8.0, 71695.220, -1.5641112587},  // due west: just above -pi/2
-        {50.0, 9.0, 0.0, 0.0},              // same point: no 0/0
+        {50.0, 9.0, 0.0, 0.0},                  // same point: no 0/0
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lat2 << " " << c.lon2);

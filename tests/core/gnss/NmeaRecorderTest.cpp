@@ -40,8 +40,7 @@ TEST(NmeaLineBuffer, ASentenceCutAnywhereIsJoined) {
     ASSERT_EQ(whole.size(), 3u);
     EXPECT_EQ(whole[0], kGga123519);
     EXPECT_EQ(whole[1], kGll225444);
-    for (std::size_t i = 0; i <= stream.size(); ++i)
-        EXPECT_EQ(Sentences(stream, {i}), whole) << "cut at " << i;
+    for (std::size_t i = 0; i <= stream.size(); ++i) EXPECT_EQ(Sentences(stream, {i}), whole) << "cut at " << i;
     for (std::size_t i = 0; i + 7 <= stream.size(); i += 3)
         EXPECT_EQ(Sentences(stream, {i, i + 1, i + 7}), whole) << "cuts at " << i;
 }
@@ -51,12 +50,12 @@ TEST(NmeaLineBuffer, LinesAreCleanedToTheirSentence) {
         const char* stream;
         std::vector<std::string> sentences;
     } cases[] = {
-        {"$GPGLL,1*00\n$GPGLL,2*00\r", {"$GPGLL,1*00", "$GPGLL,2*00"}},     // LF or CR alone
-        {"\r\n\r\n$GPGLL,1*00\r\n", {"$GPGLL,1*00"}},                     // empty lines
-        {"\xB5\x62\x01$garbage$GPGLL,1*00\r\n", {"$GPGLL,1*00"}},         // binary noise in front
-        {"$GPGLL,1*00.0000,N,*51\r\n", {"$GPGLL,1*00"}},                  // two sentences run together
-        {"no sentence here\r\n$GPGLL,1\r\n", {"$GPGLL,1"}},               // no "$"; no checksum
-        {"$GPGLL,1*0", {}},                                               // no line end yet
+        {"$GPGLL,1*00\n$GPGLL,2*00\r", {"$GPGLL,1*00", "$GPGLL,2*00"}},  // LF or CR alone
+        {"\r\n\r\n$GPGLL,1*00\r\n", {"$GPGLL,1*00"}},                    // empty lines
+        {"\xB5\x62\x01$garbage$GPGLL,1*00\r\n", {"$GPGLL,1*00"}},        // binary noise in front
+        {"$GPGLL,1*00.0000,N,*51\r\n", {"$GPGLL,1*00"}},                 // two sentences run together
+        {"no sentence here\r\n$GPGLL,1\r\n", {"$GPGLL,1"}},              // no "$"; no checksum
+        {"$GPGLL,1*0", {}},                                              // no line end yet
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stream);
@@ -73,7 +72,8 @@ TEST(NmeaLineBuffer, GarbageWithoutLineEndsIsDroppedAndMemoryStaysBounded) {
         ASSERT_LE(buffer.Pending(), CNmeaLineBuffer::kMaxLine);
     }
     // The end of the overlong line is dropped with it; the next line counts.
-    buffer.Feed("$GPGLL,tail*00\r\n" + std::string(kGll225444) + "\r\n", [&](std::string_view s) { out.emplace_back(s); });
+    buffer.Feed("$GPGLL,tail*00\r\n" + std::string(kGll225444) + "\r\n",
+                [&](std::string_view s) { out.emplace_back(s); });
     EXPECT_EQ(out, std::vector<std::string>{kGll225444});
 }
 
@@ -120,8 +120,14 @@ TEST(NmeaSentences, PositionRecordsHoldWhatTheSentenceSays) {
     } cases[] = {
         {kGga123519, {"123519", 48.1173, 11.516666667, 592.3, 8, 0.9f, 0}},
         {kGll225444, {"225444", 49.274166667, -123.185333333, 0, 0, 0, 1}},
-        {Gga({.time = "235959.95", .lat = -33.5, .lon = -70.25, .quality = 4, .sats = "12", .hdop = "0.6",
-              .altitude = 500, .geoid = 30}),
+        {Gga({.time = "235959.95",
+              .lat = -33.5,
+              .lon = -70.25,
+              .quality = 4,
+              .sats = "12",
+              .hdop = "0.6",
+              .altitude = 500,
+              .geoid = 30}),
          {"235959", -33.5, -70.25, 530, 12, 0.6f, 2}},
         {Gga({.quality = 5}), {"120000", 52.5, 13.4, 85, 8, 0.9f, 1}},
         {Gga({.quality = 2}), {"120000", 52.5, 13.4, 85, 8, 0.9f, 0}},
@@ -179,7 +185,8 @@ TEST(QualityGate, PassesOrSaysWhy) {
         {Gga({.sats = "05"}), {.minSats = 6}, "5 Satelliten < 6"},
         {Gga({.sats = "06"}), {.minSats = 6}, ""},
         {Gga({.sats = ""}), {.minSats = 6}, "ohne Satellitenzahl"},
-        {Gga({.quality = 4, .sats = "05", .hdop = "3.0"}), {.minSolution = kSolutionFix, .maxHdop = 2, .minSats = 6},
+        {Gga({.quality = 4, .sats = "05", .hdop = "3.0"}),
+         {.minSolution = kSolutionFix, .maxHdop = 2, .minSats = 6},
          "HDOP 3.0 > 2.0"},
         // A receiver without a fix pads its sentence with zeros: no point at 0°/0°.
         {"$GPGGA,000430.00,0000.0000,N,00000.0000,E,0,00,0.0,,M,,M,,*5A", all, "kein Fix"},
@@ -223,7 +230,8 @@ TEST(NmeaRecorder, RatesRecordTheFirstPositionThenEveryNth) {
         int rate;
         std::vector<int> recorded;
     } cases[] = {
-        {0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31}},
+        {0, {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+             16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31}},
         {5, {0, 5, 10, 15, 20, 25, 30}},
         {10, {0, 10, 20, 30}},
         {30, {0, 30}},
@@ -237,7 +245,8 @@ TEST(NmeaRecorder, RatesRecordTheFirstPositionThenEveryNth) {
             const oRecorderStep s = t.Tick(Epoch(i));
             if (s.action == oRecorderStep::kRecord) {
                 recorded.push_back(i);
-                EXPECT_EQ(t.rec.Log().substr(0, t.rec.Log().find("\r\n")), Epoch(i).substr(0, Epoch(i).size() - 2) + " *");
+                EXPECT_EQ(t.rec.Log().substr(0, t.rec.Log().find("\r\n")),
+                          Epoch(i).substr(0, Epoch(i).size() - 2) + " *");
             } else {
                 EXPECT_EQ(s.action, oRecorderStep::kShown);
                 EXPECT_EQ(t.rec.Log().substr(0, Epoch(i).size()), Epoch(i));  // logged without the mark
@@ -408,12 +417,12 @@ TEST(NmeaRecorder, SaysWhatArrivesWhenNoPositionWithAFixDoes) {
         std::string perSecond;
         std::string text;  // after "Seit 6 s "
     } cases[] = {
-        {"", "keine Daten vom Empf\xE4nger - Port und Kabel pr\xFC" "fen"},
-        {garbage, "nur unlesbare Daten (72 Bytes, kein NMEA-Satz) - Baudrate pr\xFC" "fen"},
+        {"", "keine Daten vom Empf\xE4nger - Port und Kabel pr\374fen"},
+        {garbage, "nur unlesbare Daten (72 Bytes, kein NMEA-Satz) - Baudrate pr\374fen"},
         {"$GPGGA,120000.00,5230.0000,N,01324.0000,E,1,08,0.9,50.0,M,40.0,M,,*00\r\n",
-         "nur NMEA-S\xE4tze mit falscher Pr\xFC" "fsumme - Baudrate und Verbindung pr\xFC" "fen"},
+         "nur NMEA-S\xE4tze mit falscher Pr\374fsumme - Baudrate und Verbindung pr\374fen"},
         {WithChecksum("GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00") + "\r\n",
-         "keine GGA- oder GLL-S\xE4tze - Ausgabe des Empf\xE4ngers pr\xFC" "fen"},
+         "keine GGA- oder GLL-S\xE4tze - Ausgabe des Empf\xE4ngers pr\374fen"},
         {WithChecksum("GPGGA,120000.00,,,,,0,00,99.99,,,,,,") + "\r\n", "nur Positionen ohne Fix - Empfang abwarten"},
         {Gga({.quality = 0}) + "\r\n", "nur Positionen ohne Fix - Empfang abwarten"},
     };
@@ -448,9 +457,9 @@ TEST(NmeaRecorder, AveragingTakesPositionsFromTheLineAndTheRhythmWaits) {
     // The countdown stood at 1 of 5: three more positions are shown first.
     std::vector<oRecorderStep::Action> after;
     for (int i = 12; i < 17; ++i) after.push_back(t.Tick(Epoch(i)).action);
-    EXPECT_EQ(after, (std::vector<oRecorderStep::Action>{oRecorderStep::kShown, oRecorderStep::kShown,
-                                                         oRecorderStep::kShown, oRecorderStep::kRecord,
-                                                         oRecorderStep::kShown}));
+    EXPECT_EQ(after,
+              (std::vector<oRecorderStep::Action>{oRecorderStep::kShown, oRecorderStep::kShown, oRecorderStep::kShown,
+                                                  oRecorderStep::kRecord, oRecorderStep::kShown}));
 }
 
 // --- averaging ----------------------------------------------------------------
@@ -464,8 +473,8 @@ TEST(PositionAverage, MeanAndDeviationInMetres) {
     double e0 = 0, n0 = 0, h0 = 0;
     utm.FromWgs84(kUtm, kAutoMeridian, 48.1173, 11.5167, 560.0, e0, n0, h0);
     const int zone = utm.meridian;
-    const double offsets[][3] = {{0.012, -0.004, 0.03}, {-0.008, 0.010, -0.02}, {0.003, 0.001, 0.05},
-                                 {-0.015, -0.007, 0.00}, {0.020, 0.013, -0.04}, {0.001, -0.009, 0.01}};
+    const double offsets[][3] = {{0.012, -0.004, 0.03},  {-0.008, 0.010, -0.02}, {0.003, 0.001, 0.05},
+                                 {-0.015, -0.007, 0.00}, {0.020, 0.013, -0.04},  {0.001, -0.009, 0.01}};
     CPositionAverage avg;
     avg.Reset(6);
     double se = 0, sn = 0, sh = 0;

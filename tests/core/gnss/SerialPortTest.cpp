@@ -166,7 +166,7 @@ TEST(SerialPortList, ListsTheSerialDevicesInTheirOrderWithTheirState) {
     link(ttyS0, "ttyS0");
     link(stable, "serial/by-id/usb-u-blox_AG_GNSS_receiver-if00");
     fs::create_symlink("/nonexistent/ttyUSB1", dev.File("ttyUSB1"));  // unplugged
-    basetest::WriteBytes(dev.File("ttyUSB3"), "");                   // not a device
+    basetest::WriteBytes(dev.File("ttyUSB3"), "");                    // not a device
     link(usb0, "ttyUSBx");                                            // not a port name
     link(usb0, "tty0");
     CPty typed;
@@ -234,20 +234,17 @@ TEST(SerialPortList, LabelsAndTheStoredChoice) {
         EXPECT_EQ(settings.COMBaud, s.baud);
     }
 
-    const std::vector<oSerialPortEntry> entries = {
-        {"/dev/ttyS0", "/dev/ttyS0", false}, {"/dev/ttyS2", "/dev/ttyS2", false}, {"/dev/ttyUSB0", "(x)/dev/ttyUSB0", true}};
+    const std::vector<oSerialPortEntry> entries = {{"/dev/ttyS0", "/dev/ttyS0", false},
+                                                   {"/dev/ttyS2", "/dev/ttyS2", false},
+                                                   {"/dev/ttyUSB0", "(x)/dev/ttyUSB0", true}};
     struct Prefer {
         const char* device;
         int comPort;
         std::vector<oSerialPortEntry> entries;
         int index;
     } prefers[] = {
-        {"/dev/ttyUSB0", -1, entries, 2},
-        {"", 3, entries, 1},  // an old file's COM3
-        {"/dev/ttyACM9", 3, entries, -1},
-        {"", -1, entries, -1},
-        {"", -1, {entries[1]}, 0},
-        {"", -1, {}, -1},
+        {"/dev/ttyUSB0", -1, entries, 2}, {"", 3, entries, 1},  // an old file's COM3
+        {"/dev/ttyACM9", 3, entries, -1}, {"", -1, entries, -1}, {"", -1, {entries[1]}, 0}, {"", -1, {}, -1},
     };
     for (const Prefer& p : prefers) {
         SCOPED_TRACE(std::string(p.device) + " " + std::to_string(p.comPort));

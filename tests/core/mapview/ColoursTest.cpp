@@ -29,9 +29,8 @@ TEST(ColourTables, RampBGoesFromRedOverWhiteToBlue) {
         int index;
         std::uint32_t colour;
     } cases[] = {
-        {0, Rgb(255, 1, 1)},     {1, Rgb(255, 8, 8)},     {2, Rgb(255, 14, 14)},
-        {39, Rgb(255, 250, 250)}, {40, kWhite},            {41, Rgb(250, 250, 255)},
-        {78, Rgb(14, 14, 255)},   {79, Rgb(8, 8, 255)},
+        {0, Rgb(255, 1, 1)}, {1, Rgb(255, 8, 8)},      {2, Rgb(255, 14, 14)},  {39, Rgb(255, 250, 250)},
+        {40, kWhite},        {41, Rgb(250, 250, 255)}, {78, Rgb(14, 14, 255)}, {79, Rgb(8, 8, 255)},
     };
     for (const Case& c : cases) EXPECT_EQ(ColourTableB(c.index), c.colour) << c.index;
 }
@@ -96,8 +95,8 @@ TEST(PointColours, HypsometricTintsByHeightLimits) {
     struct Case {
         float height;
         int entry;
-    } cases[] = {{-9000, 0}, {-8000, 1}, {-100, 20}, {-0.5f, 25}, {0, 26}, {1.9f, 26},
-                 {600, 45},  {4499, 62}, {4500, 63}, {4700, 63}, {9000, 63}};
+    } cases[] = {{-9000, 0}, {-8000, 1}, {-100, 20}, {-0.5f, 25}, {0, 26},   {1.9f, 26},
+                 {600, 45},  {4499, 62}, {4500, 63}, {4700, 63},  {9000, 63}};
     for (const Case& c : cases) EXPECT_EQ(HypsoColour(c.height), HeightTable(c.entry).colour) << c.height;
     EXPECT_EQ(HypsoColour(kNaNf), HeightTable(63).colour);
 }
@@ -107,9 +106,9 @@ TEST(Legend, ExplainsTheFirstActiveCodingInMenuOrder) {
         int viewCode;
         LegendCoding coding;
     } cases[] = {
-        {0x00, LegendCoding::None},     {0x10, LegendCoding::None},     {0x30, LegendCoding::None},
-        {0x09, LegendCoding::Fix},      {0x03, LegendCoding::Pdop},     {0x01, LegendCoding::Sats},
-        {0x84, LegendCoding::RelHeight}, {0x40, LegendCoding::Map},     {0x90, LegendCoding::AbsDiff},
+        {0x00, LegendCoding::None},      {0x10, LegendCoding::None}, {0x30, LegendCoding::None},
+        {0x09, LegendCoding::Fix},       {0x03, LegendCoding::Pdop}, {0x01, LegendCoding::Sats},
+        {0x84, LegendCoding::RelHeight}, {0x40, LegendCoding::Map},  {0x90, LegendCoding::AbsDiff},
     };
     for (const Case& c : cases) EXPECT_EQ(LegendCodingOf(c.viewCode), c.coding) << std::hex << c.viewCode;
 }

@@ -30,8 +30,8 @@ CViewTransform ViewAt(int koorType, double x, double y, int masstab, bool printi
 TEST(GridSteps, RoundStepsForAWindowSide) {
     struct Case {
         double side, step;
-    } cases[] = {{1234, 500}, {900, 100}, {1000, 250}, {3000, 500}, {3001, 1000},
-                 {0.5, 0.1},  {0.25, 0.05}, {0, 0},     {-5, 0},      {kNaN, 0}};
+    } cases[] = {{1234, 500}, {900, 100},   {1000, 250}, {3000, 500}, {3001, 1000},
+                 {0.5, 0.1},  {0.25, 0.05}, {0, 0},      {-5, 0},     {kNaN, 0}};
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(GridStep(c.side), c.step) << c.side;
 }
 
@@ -47,8 +47,8 @@ TEST(GridSteps, ProjectedGridUsesTheFinerStepOnBothAxes) {
 TEST(GridSteps, SmallGeographicStepsSnapToWholeArcSeconds) {
     struct Case {
         double seconds, snapped;
-    } cases[] = {{14.4, 20}, {40, 60}, {7, 10}, {3, 5}, {1.5, 2}, {0.7, 1},
-                 {0.3, 0.5}, {0.15, 0.2}, {0.05, 0.05}, {60, 60}};
+    } cases[] = {{14.4, 20}, {40, 60},   {7, 10},     {3, 5},       {1.5, 2},
+                 {0.7, 1},   {0.3, 0.5}, {0.15, 0.2}, {0.05, 0.05}, {60, 60}};
     for (const Case& c : cases) EXPECT_NEAR(SnapToArcSeconds(c.seconds / 3600) * 3600, c.snapped, 1e-9) << c.seconds;
     EXPECT_DOUBLE_EQ(SnapToArcSeconds(0.02), 0.02);  // above a minute
 }
@@ -117,7 +117,7 @@ TEST(ScaleBar, ShownUnlessTheLegendTakesItsPlaceOnScreen) {
         int viewCode;
         bool legend, barOnScreen;
     } cases[] = {
-        {true, 0x01, true, false}, {true, 0x80, true, false}, {true, 0x10, false, true},
+        {true, 0x01, true, false}, {true, 0x80, true, false},  {true, 0x10, false, true},
         {true, 0x00, false, true}, {false, 0x04, false, true},
     };
     for (const Case& c : cases) {
@@ -168,10 +168,10 @@ TEST(ScaleBar, TextsByLengthAndDifferenceMagnification) {
         double diffFaktor;
         const char* text;
     } cases[] = {
-        {0.5, 0, 1000, "0.50 m"},          {12.5, 0, 1000, "12.5 m"},
-        {250, 0, 1000, "250 m"},           {1999, 0, 1000, "1999 m"},
-        {5000, 0, 1000, "5 km"},           {250, 0x10, 1000, "250 m / 250 mm"},
-        {5, 0x20, 500, "5.0 m / 10 mm"},   {250, 0x10, 0, "250 m / 250000 mm"},  // no factor: unmagnified
+        {0.5, 0, 1000, "0.50 m"},        {12.5, 0, 1000, "12.5 m"},
+        {250, 0, 1000, "250 m"},         {1999, 0, 1000, "1999 m"},
+        {5000, 0, 1000, "5 km"},         {250, 0x10, 1000, "250 m / 250 mm"},
+        {5, 0x20, 500, "5.0 m / 10 mm"}, {250, 0x10, 0, "250 m / 250000 mm"},  // no factor: unmagnified
         {250, 0x80, 1000, "250 m"},
     };
     for (const Case& c : cases) EXPECT_EQ(ScaleBarText(c.metres, c.viewCode, c.diffFaktor), c.text) << c.metres;
@@ -181,8 +181,11 @@ TEST(FooterTexts, ScaleWithThousandsDotsAndTitleWithPointCount) {
     struct Case {
         double n;
         const char* text;
-    } cases[] = {{999, "1 : 999"},       {1000, "1 : 1.000"},      {25000, "1 : 25.000"},
-                 {2500000, "1 : 2.500.000"}, {3699.6, "1 : 3.700"}};
+    } cases[] = {{999, "1 : 999"},
+                 {1000, "1 : 1.000"},
+                 {25000, "1 : 25.000"},
+                 {2500000, "1 : 2.500.000"},
+                 {3699.6, "1 : 3.700"}};
     for (const Case& c : cases) EXPECT_EQ(ScaleText(c.n), c.text) << c.n;
     ScaleText(std::numeric_limits<double>::infinity());  // no out-of-range insert
 

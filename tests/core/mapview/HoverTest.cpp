@@ -46,7 +46,7 @@ TEST(Hover, TheFirstShownPointWithinFourPixelsIsHit) {
         const char* what;
         int dx, dy;
         bool punkte, linie;
-        int at;        // 0: near A, 2: near the line start
+        int at;  // 0: near A, 2: near the line start
         int expected;
     } cases[] = {
         {"two points 2 px apart: the first in order", 0, 0, true, true, 0, 0},
@@ -74,8 +74,9 @@ TEST(Hover, TheTooltipNamesThePointAndMeasuresToThePointBefore) {
     b.name = "Brunnen_Nord";
     b.time = ToJulian(15, 5, 2024, HoursOf(10, 31, 5));
     const std::string tipA = PointTooltipText(h.f, 0, -1, h.st, h.tf);
-    EXPECT_EQ(tipA, "A|GP1|Re=  3500000m|Ho=  5800000m|H\xF6he:  100.000 m|SV: 9, DOP: 1.2|L\xF6sung: fix"
-                    "|Zeit: 14.05.2024, 09:30:00")
+    EXPECT_EQ(tipA,
+              "A|GP1|Re=  3500000m|Ho=  5800000m|H\xF6he:  100.000 m|SV: 9, DOP: 1.2|L\xF6sung: fix"
+              "|Zeit: 14.05.2024, 09:30:00")
         << tipA;
     // B, then back to A: 0.5 m to the east, a day and an hour and five seconds later.
     const std::string tipB = PointTooltipText(h.f, 1, 0, h.st, h.tf);
@@ -107,7 +108,8 @@ TEST(Hover, TheIndexAgreesWithTheWalkOverTheProject) {
     CHoverIndex index;
     index.Build(h.f);
     for (int px = 0; px < 800; px += 3)
-        for (int py = 0; py < 600; py += 3) ASSERT_EQ(index.HitTest(h.f, h.tf, h.st, px, py), HitTest(h.f, h.tf, h.st, px, py)) << px << "," << py;
+        for (int py = 0; py < 600; py += 3)
+            ASSERT_EQ(index.HitTest(h.f, h.tf, h.st, px, py), HitTest(h.f, h.tf, h.st, px, py)) << px << "," << py;
 }
 
 }  // namespace

@@ -95,10 +95,10 @@ TEST_F(PointEditor, TheTypeListOffersTheTypesOfThePointsKind) {
         std::vector<std::string> present, absent;
         const char* selected;  // nullptr: nothing selected
     } cases[] = {
-        {kTypeSingle, {"Einzelpunkt", "GC Tradi", "Text", "Umkreis leer"}, {"Linie", "Fl\xE4" "chenpunkt"}, "Einzelpunkt"},
+        {kTypeSingle, {"Einzelpunkt", "GC Tradi", "Text", "Umkreis leer"}, {"Linie", "Fl\344chenpunkt"}, "Einzelpunkt"},
         {kTypeText, {"Einzelpunkt", "Text"}, {"neue Linie"}, "Text"},
         {kTypeLine, {"Linie", "neue Linie"}, {"Einzelpunkt", "Text"}, "Linie"},
-        {kTypeSubtraction, {"Fl\xE4" "chenpunkt", "Abzugsfl\xE4" "che", "neue Fl\xE4" "che"}, {"Linie"}, "Abzugsfl\xE4" "che"},
+        {kTypeSubtraction, {"Fl\344chenpunkt", "Abzugsfl\344che", "neue Fl\344che"}, {"Linie"}, "Abzugsfl\344che"},
         // A type from a damaged file: single points to choose from, none chosen.
         {200, {"Einzelpunkt"}, {"Linie", ""}, nullptr},
     };
@@ -107,8 +107,10 @@ TEST_F(PointEditor, TheTypeListOffersTheTypesOfThePointsKind) {
         Add("A", c.type);
         const oPointFields f = CPointEditor(doc_, 1).Shown();
         const std::vector<std::string> names = TypeNames(f);
-        for (const std::string& n : c.present) EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << c.type << n;
-        for (const std::string& n : c.absent) EXPECT_EQ(std::find(names.begin(), names.end(), n), names.end()) << c.type << n;
+        for (const std::string& n : c.present)
+            EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << c.type << n;
+        for (const std::string& n : c.absent)
+            EXPECT_EQ(std::find(names.begin(), names.end(), n), names.end()) << c.type << n;
         if (c.selected) {
             ASSERT_GE(f.typeEntry, 0) << c.type;
             EXPECT_EQ(f.types[static_cast<std::size_t>(f.typeEntry)].name, c.selected);
@@ -154,10 +156,8 @@ TEST_F(PointEditor, UntouchedFieldsLeaveThePointExactlyAsItWas) {
         int form;
         double x, y;
     } cases[] = {
-        {kGaussKrueger, 0, 3512345.678912, 5801234.567891},
-        {kUtm, 0, 32512345.678912, 5801234.567891},
-        {kGeographic, 0, 9.1234567891234, 50.9876543219876},
-        {kGeographic, 1, 9.1234567891234, -50.9876543219876},
+        {kGaussKrueger, 0, 3512345.678912, 5801234.567891},   {kUtm, 0, 32512345.678912, 5801234.567891},
+        {kGeographic, 0, 9.1234567891234, 50.9876543219876},  {kGeographic, 1, 9.1234567891234, -50.9876543219876},
         {kGeographic, 2, -9.1234567891234, 50.9876543219876},
     };
     for (const auto& c : cases) {
@@ -313,8 +313,8 @@ TEST_F(PointEditor, StepsThroughTheProjectAndStopsAtBothEnds) {
         void (CPointEditor::*step)();
         int to;
     } cases[] = {
-        {2, &CPointEditor::First, 1},    {3, &CPointEditor::Previous, 2}, {1, &CPointEditor::Previous, 1},
-        {1, &CPointEditor::Next, 2},     {3, &CPointEditor::Next, 3},     {1, &CPointEditor::Last, 3},
+        {2, &CPointEditor::First, 1}, {3, &CPointEditor::Previous, 2}, {1, &CPointEditor::Previous, 1},
+        {1, &CPointEditor::Next, 2},  {3, &CPointEditor::Next, 3},     {1, &CPointEditor::Last, 3},
     };
     for (const auto& c : cases) {
         CPointEditor e(doc_, c.from);
@@ -336,27 +336,25 @@ TEST_F(PointEditor, StepsWithoutStoringWhatWasTyped) {
 }
 
 TEST_F(PointEditor, SearchFindsTheNextMatchingPointAndWrapsAround) {
-    Add("Ecke", kTypeAreaPoint);        // 1
-    Add("Baum", kTypeSingle);           // 2
-    Add("Mein_Punkt", 33, 0, 0, 101.5f);  // 3, "Kreis rot"
-    Add("Pfahl", kTypeSingle);          // 4
-    Add("\xD6lfass", kTypeText);        // 5
+    Add("Ecke", kTypeAreaPoint);               // 1
+    Add("Baum", kTypeSingle);                  // 2
+    Add("Mein_Punkt", 33, 0, 0, 101.5f);       // 3, "Kreis rot"
+    Add("Pfahl", kTypeSingle);                 // 4
+    Add("\xD6lfass", kTypeText);               // 5
     Add("Notiz", kTypeText, 0, 0, kNoHeight);  // 6
     const struct {
         int from;
         const char* text;
         int found;
     } cases[] = {
-        {1, "einzel", 2},      // the type's long name is searched
-        {2, "EINZEL", 4},      // any letter case
-        {4, "einzel", 2},      // wraps around
-        {6, "ecke", 1},        // from the last point on from the first
-        {6, "notiz", 6},       // the shown point itself comes last
-        {1, "mein punkt", 3},  // as the name is shown
-        {1, "mein_punkt", 3},
-        {1, "kreis rot", 3},
-        {1, "101.500", 3},     // the height
-        {1, "\xF6lf", 5},      // lower case beyond ASCII
+        {1, "einzel", 2},                                              // the type's long name is searched
+        {2, "EINZEL", 4},                                              // any letter case
+        {4, "einzel", 2},                                              // wraps around
+        {6, "ecke", 1},                                                // from the last point on from the first
+        {6, "notiz", 6},                                               // the shown point itself comes last
+        {1, "mein punkt", 3},                                          // as the name is shown
+        {1, "mein_punkt", 3}, {1, "kreis rot", 3}, {1, "101.500", 3},  // the height
+        {1, "\xF6lf", 5},                                              // lower case beyond ASCII
     };
     for (const auto& c : cases) {
         CPointEditor e(doc_, c.from);
@@ -500,9 +498,8 @@ TEST_F(PointEditor, GeoCachingNeedsACacheTypeAndACode) {
         const char* code;
         bool enabled;
     } cases[] = {
-        {kTypeSingle, "GC1A2B", false}, {19, "GC1A2B", false}, {20, "GC1A2B", true},
-        {32, "GC1A2B", true},           {33, "GC1A2B", false}, {20, "", false},
-        {26, "  ", false},
+        {kTypeSingle, "GC1A2B", false}, {19, "GC1A2B", false}, {20, "GC1A2B", true}, {32, "GC1A2B", true},
+        {33, "GC1A2B", false},          {20, "", false},       {26, "  ", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GeocachingEnabled(c.type, c.code), c.enabled) << c.type << " '" << c.code << "'";

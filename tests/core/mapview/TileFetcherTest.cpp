@@ -48,8 +48,7 @@ class TileFetch : public ::testing::Test {
 protected:
     // The loopback server must never be reached through a proxy of the machine.
     ScopedEnv proxy1_{"http_proxy", std::nullopt}, proxy2_{"HTTP_PROXY", std::nullopt},
-        proxy3_{"all_proxy", std::nullopt}, proxy4_{"ALL_PROXY", std::nullopt},
-        noProxy_{"no_proxy", std::string("*")};
+        proxy3_{"all_proxy", std::nullopt}, proxy4_{"ALL_PROXY", std::nullopt}, noProxy_{"no_proxy", std::string("*")};
     TempDir dir_;
 
     std::string Cache() const { return dir_.Path() + "/cache/"; }
@@ -305,7 +304,8 @@ TEST_F(TileFetch, UnreachableHostCostsOneAttemptPerConnectionNotPerTile) {
         SCOPED_TRACE(c.what);
         CTileHttpServer stalled([](const std::string&) { return Response{200, "image/png", "", Mode::kStall}; });
         CTileHttpServer healthy([](const std::string&) { return Response{200, "image/png", test::PngTile()}; });
-        const std::string deadBase = c.stalled ? stalled.Url("") : "http://127.0.0.1:" + std::to_string(test::ClosedPort());
+        const std::string deadBase =
+            c.stalled ? stalled.Url("") : "http://127.0.0.1:" + std::to_string(test::ClosedPort());
         oFetchOptions o = Quick();
         o.maxPerHost = 2;
         CTileFetcher fetcher(o);
@@ -366,8 +366,7 @@ TEST_F(TileFetch, TransfersRunSideBySideOverKeptAliveConnections) {
     EXPECT_LE(server.PeakInFlight(), o.maxPerHost);
     EXPECT_LE(server.Connections(), o.maxPerHost);
     // Tile usage policies want the program named.
-    EXPECT_NE(server.LastRequestHead().find("\r\nUser-Agent: Kuvo/"), std::string::npos)
-        << server.LastRequestHead();
+    EXPECT_NE(server.LastRequestHead().find("\r\nUser-Agent: Kuvo/"), std::string::npos) << server.LastRequestHead();
 }
 
 TEST_F(TileFetch, KeyAskedForTwiceWhileUnderWayIsFetchedOnce) {

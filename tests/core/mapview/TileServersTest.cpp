@@ -27,8 +27,8 @@ constexpr double kMercatorMaxLatDeg = 85.0511287798066;
 
 std::string Line(const std::string& name, const std::string& shortName, const std::string& ext = "png",
                  const std::string& zooms = "0;19") {
-    return name + ";" + shortName + ";https://tiles.example/" + shortName + "/%z/%x/%y." + ext + ";" +
-           ext + ";" + zooms + "\n";
+    return name + ";" + shortName + ";https://tiles.example/" + shortName + "/%z/%x/%y." + ext + ";" + ext + ";" +
+           zooms + "\n";
 }
 
 // --- numbering ---------------------------------------------------------------------
@@ -39,14 +39,14 @@ TEST(TileNumbering, PointsFallIntoTheirTiles) {
         double latDeg, lonDeg;
         std::int64_t tx, ty;
     } cases[] = {
-        {1, 0, 0, 1, 1},               // the centre of the world starts tile (1, 1)
-        {0, 52.5, 13.4, 0, 0},         // zoom 0: one tile
+        {1, 0, 0, 1, 1},        // the centre of the world starts tile (1, 1)
+        {0, 52.5, 13.4, 0, 0},  // zoom 0: one tile
         {0, -60, -170, 0, 0},
-        {10, 51.5074, -0.1278, 511, 340},  // London
-        {16, 52.520008, 13.404954, 35208, 21492},  // Berlin, Alexanderplatz
+        {10, 51.5074, -0.1278, 511, 340},            // London
+        {16, 52.520008, 13.404954, 35208, 21492},    // Berlin, Alexanderplatz
         {3, kMercatorMaxLatDeg - 1e-9, -180, 0, 0},  // top-left corner of the world
         {3, -kMercatorMaxLatDeg + 1e-9, 179.999999, 7, 7},
-        {3, 0, 180, 8, 4},             // the antimeridian from the west is already outside
+        {3, 0, 180, 8, 4},  // the antimeridian from the west is already outside
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.z << " " << c.latDeg << " " << c.lonDeg);
@@ -60,8 +60,8 @@ TEST(TileNumbering, PointsFallIntoTheirTiles) {
 TEST(TileNumbering, PolesAndNonsenseStayOutsideTheWorldWithoutOverflow) {
     struct Case {
         double latDeg, lonDeg;
-    } cases[] = {{90, 0}, {-90, 0}, {95, 0}, {-1e300, 0}, {0, 1e300}, {kNaN, 0}, {0, kNaN},
-                 {std::numeric_limits<double>::infinity(), 0}};
+    } cases[] = {{90, 0},    {-90, 0},  {95, 0},   {-1e300, 0},
+                 {0, 1e300}, {kNaN, 0}, {0, kNaN}, {std::numeric_limits<double>::infinity(), 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.latDeg << " " << c.lonDeg);
         for (int z : {0, 16, 22}) {
@@ -95,14 +95,18 @@ TEST(TileNumbering, TilesExistOnlyInsideTheGridOfTheirZoom) {
         std::int64_t x, y;
         bool exists;
     } cases[] = {
-        {0, 0, 0, true},      {0, 1, 0, false},      {0, 0, -1, false},
-        {5, 31, 31, true},    {5, 32, 0, false},     {5, -1, 3, false},
-        {22, 4194303, 4194303, true}, {22, 4194304, 0, false},
+        {0, 0, 0, true},
+        {0, 1, 0, false},
+        {0, 0, -1, false},
+        {5, 31, 31, true},
+        {5, 32, 0, false},
+        {5, -1, 3, false},
+        {22, 4194303, 4194303, true},
+        {22, 4194304, 0, false},
         {40, 4194304, 0, false},  // zooms beyond the limit count as the limit
         {-3, 0, 0, true},         // and below 0 as 0
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(TileExists(c.z, c.x, c.y), c.exists) << c.z << " " << c.x << " " << c.y;
+    for (const Case& c : cases) EXPECT_EQ(TileExists(c.z, c.x, c.y), c.exists) << c.z << " " << c.x << " " << c.y;
     EXPECT_EQ(TilesPerAxis(0), 1);
     EXPECT_EQ(TilesPerAxis(16), 65536);
     EXPECT_EQ(TilesPerAxis(99), TilesPerAxis(kMaxTileZoom));
@@ -117,8 +121,8 @@ TEST(TileUrl, PlaceholdersAreReplacedAsText) {
     } cases[] = {
         {"/%z/%x/%y.png", "/16/34567/21234.png"},
         {"https://h/vt/lyrs=m,r&hl=de&x=%x&y=%y&z=%z", "https://h/vt/lyrs=m,r&hl=de&x=34567&y=21234&z=16"},
-        {"%x/%y/%z", ""},               // "%x" at the start
-        {"https://h/%z/%y.png", ""},    // no "%x"
+        {"%x/%y/%z", ""},             // "%x" at the start
+        {"https://h/%z/%y.png", ""},  // no "%x"
         {"", ""},
         {"https://h/%x-%x/%y", "https://h/34567-34567/21234"},
         // Nothing but the three placeholders is touched: no format string.
@@ -233,12 +237,13 @@ TEST(TileServerTable, FieldsAreTrimmedAndZoomsHeldToTheTileLimits) {
 }
 
 TEST(TileServerTable, NotesSayWhichLineWasSkipped) {
-    const oServerTable t = ParseServerTable("# comment\n" + Line("A", "A") + Line("B", "../B") +
-                                            "C;C;ftp://h/%x/%y/%z;png;0;19\n");
+    const oServerTable t =
+        ParseServerTable("# comment\n" + Line("A", "A") + Line("B", "../B") + "C;C;ftp://h/%x/%y/%z;png;0;19\n");
     ASSERT_EQ(t.notes.size(), 2u);
     EXPECT_EQ(t.notes[0].rfind("OSM.csv, Zeile 3: ", 0), 0u) << t.notes[0];
     EXPECT_NE(t.notes[0].find("../B"), std::string::npos);
-    EXPECT_EQ(t.notes[1], "OSM.csv, Zeile 4: URL \"ftp://h/%x/%y/%z\" nicht http oder https: es kann keine Kachel geladen werden");
+    EXPECT_EQ(t.notes[1],
+              "OSM.csv, Zeile 4: URL \"ftp://h/%x/%y/%z\" nicht http oder https: es kann keine Kachel geladen werden");
     EXPECT_EQ(NotesLine(t), t.notes[0] + "; " + t.notes[1]);
     EXPECT_EQ(NotesLine(ParseServerTable(Line("A", "A"))), "");
 }
@@ -283,15 +288,16 @@ TEST(TileServerTable, SelectionNeedsARowOfTheTable) {
         int index;
         int selected;
     } cases[] = {
-        {&three, 0, 0},   {&three, 2, 2},    {&three, 3, -1}, {&three, 6, -1},
-        {&three, -1, -1}, {&three, INT_MIN, -1}, {&builtIn, 10, 10}, {&builtIn, 11, -1},
-        {&builtIn, INT_MAX, -1},
+        {&three, 0, 0},        {&three, 2, 2},     {&three, 3, -1},    {&three, 6, -1},         {&three, -1, -1},
+        {&three, INT_MIN, -1}, {&builtIn, 10, 10}, {&builtIn, 11, -1}, {&builtIn, INT_MAX, -1},
     };
     for (const Case& c : cases) {
         const oTileServer s = SelectServer(*c.table, c.index);
         EXPECT_EQ(s.serverIndex, c.selected) << c.index;
-        if (c.selected >= 0) EXPECT_EQ(s, c.table->rows[static_cast<std::size_t>(c.selected)]);
-        else EXPECT_EQ(s, oTileServer{});
+        if (c.selected >= 0)
+            EXPECT_EQ(s, c.table->rows[static_cast<std::size_t>(c.selected)]);
+        else
+            EXPECT_EQ(s, oTileServer{});
     }
 }
 
@@ -308,8 +314,8 @@ TEST(TileServerTable, MenuTextsPadTheNameAndNumberFromOne) {
 
 // A view in plain Web Mercator: the whole world is `worldPx` pixels wide,
 // (lon, lat) lies at the frame's centre; yScale squeezes the rows.
-oTileView MercatorView(double lon, double lat, double worldPx, oRect frame = {0, 0, 1920, 1080},
-                       int dpi = 96, double yScale = 1) {
+oTileView MercatorView(double lon, double lat, double worldPx, oRect frame = {0, 0, 1920, 1080}, int dpi = 96,
+                       double yScale = 1) {
     auto X = [=](double lo) { return (lo + 180) / 360 * worldPx; };
     auto Y = [=](double la) { return (1 - std::asinh(std::tan(la * kDeg)) / kPi) / 2 * worldPx; };
     const double cx = X(lon), cy = Y(lat);
@@ -435,8 +441,10 @@ TEST(TileGrid, KindOfEachTileDecidesWhetherItIsRequested) {
             below += t.kind == TileKind::kBelowMinZoom;
         }
         auto check = [](int got, int expected) {
-            if (expected < 0) EXPECT_GT(got, 0);
-            else EXPECT_EQ(got, expected);
+            if (expected < 0)
+                EXPECT_GT(got, 0);
+            else
+                EXPECT_EQ(got, expected);
         };
         check(fetch, c.fetch);
         check(outside, c.outside);
@@ -445,7 +453,9 @@ TEST(TileGrid, KindOfEachTileDecidesWhetherItIsRequested) {
 }
 
 TEST(TileGrid, DegenerateViewsDrawNoBackground) {
-    auto squeezed = [](double yScale) { return MercatorView(13.4, 52.5, 300.0 * (1 << 18), {0, 0, 1920, 1080}, 96, yScale); };
+    auto squeezed = [](double yScale) {
+        return MercatorView(13.4, 52.5, 300.0 * (1 << 18), {0, 0, 1920, 1080}, 96, yScale);
+    };
     struct Case {
         const char* what;
         oTileView view;

@@ -30,9 +30,8 @@ TEST(ViewSwitches, MenuItemsControlTheSettingsTheirTextsName) {
         bool oSettings::*setting;
         bool checkedWhenOn;
     } cases[] = {
-        {32772, &oSettings::Area, true},   {36046, &oSettings::Fill, false},
-        {32779, &oSettings::Linie, true},  {32773, &oSettings::Punkte, true},
-        {32780, &oSettings::Besch, true},  {32795, &oSettings::Gitter, true},
+        {32772, &oSettings::Area, true},       {36046, &oSettings::Fill, false}, {32779, &oSettings::Linie, true},
+        {32773, &oSettings::Punkte, true},     {32780, &oSettings::Besch, true}, {32795, &oSettings::Gitter, true},
         {36049, &oSettings::LayerShown, true},
     };
     for (const Case& c : cases) {
@@ -46,23 +45,20 @@ TEST(ViewSwitches, MenuItemsControlTheSettingsTheirTextsName) {
         ToggleDisplay(s, item->which);
         EXPECT_FALSE(s.*c.setting) << c.id;
     }
-    EXPECT_EQ(std::string(kDisplaySwitchItems[0].text), "Fl\xE4" "chen\tF");
+    EXPECT_EQ(std::string(kDisplaySwitchItems[0].text), "Fl\344chen\tF");
 }
 
 TEST(ViewCoding, CodingCommandsSwitchTheirOwnCodingAndPointSymbols) {
     struct Case {
         int before, bit, after;
     } cases[] = {
-        {0x00, kCodeSats, 0x01},
-        {0x01, kCodeSats, 0x00},         // a second choice switches it off
-        {0x01, kCodePdop, 0x02},         // one coding at a time
-        {0x90, kCodeRelHeight, 0x04},    // differences are cleared too
-        {0x00, kCodeAbsDiff, 0x80},
-        {0x81, kCodeDiff, 0x90},         // differences keep the absolute differences only
-        {0x4F, kCodeHeightDiff, 0x20},
-        {0x90, kCodeHeightDiff, 0xB0},   // the two difference codings combine
-        {0xB0, kCodeDiff, 0xA0},         // switching one off keeps the rest
-        {0x05, 0x100, 0x05},             // no such coding
+        {0x00, kCodeSats, 0x01},       {0x01, kCodeSats, 0x00},        // a second choice switches it off
+        {0x01, kCodePdop, 0x02},                                       // one coding at a time
+        {0x90, kCodeRelHeight, 0x04},                                  // differences are cleared too
+        {0x00, kCodeAbsDiff, 0x80},    {0x81, kCodeDiff, 0x90},        // differences keep the absolute differences only
+        {0x4F, kCodeHeightDiff, 0x20}, {0x90, kCodeHeightDiff, 0xB0},  // the two difference codings combine
+        {0xB0, kCodeDiff, 0xA0},                                       // switching one off keeps the rest
+        {0x05, 0x100, 0x05},                                           // no such coding
     };
     for (const Case& c : cases) {
         CFlaeche f;
@@ -177,12 +173,12 @@ TEST(ViewAreaInfo, AFieldJustDrawnIsFoundAtTheFirstDoubleClick) {
     test::AddSquare(f, 3500400, 5800000, 50);
     ASSERT_EQ(f.areaCount, 2);
     const std::string text = AreaInfoAt(f, 3500425, 5800025);
-    EXPECT_NE(text.find("Teilfl\xE4" "che:\t3\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Teilfl\344che:\t3\n"), std::string::npos) << text;
     EXPECT_NE(text.find("2500.0 m\xB2"), std::string::npos) << text;
     EXPECT_EQ(f.selectedArea, 0);
     EXPECT_EQ(f.areaCount, 3);
     // Beside every area: the whole project.
-    EXPECT_NE(AreaInfoAt(f, 3400000, 5800025).find("aus 3 Teilfl\xE4" "chen"), std::string::npos);
+    EXPECT_NE(AreaInfoAt(f, 3400000, 5800025).find("aus 3 Teilfl\344chen"), std::string::npos);
 
     CFlaeche none;
     none.AddPoint(test::Pt(3500000, 5800000, kTypeSingle));

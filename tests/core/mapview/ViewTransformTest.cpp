@@ -100,7 +100,9 @@ TEST(ViewWindow, NewEmptyProjectShowsTheUnitWindowAndZeroPoints) {
         EXPECT_LE(v.winMinX, 1) << kind;
         EXPECT_GE(v.winMaxX, 2) << kind;
         EXPECT_DOUBLE_EQ((v.winMinX + v.winMaxX) / 2, 1.5) << kind;
-        EXPECT_EQ(UpdateTitle("Neu.prj", f.count, static_cast<KoordSystem>(kind), 9, "", v.scaleDenominator).rfind("0 Punkte - Neu - ", 0), 0u);
+        EXPECT_EQ(UpdateTitle("Neu.prj", f.count, static_cast<KoordSystem>(kind), 9, "", v.scaleDenominator)
+                      .rfind("0 Punkte - Neu - ", 0),
+                  0u);
     }
 }
 
@@ -279,10 +281,10 @@ TEST(ViewZoom, FromTheAutomaticScaleZoomStepsToTheNeighbouringTableScales) {
         double actual;
         int out, in;
     } cases[] = {
-        {3700, 13, 12},     // 1:5000 and 1:2500
-        {200000, 19, 19},   // a table scale selects itself either way
-        {3e8, 34, 34},      // beyond the table: the world scale
-        {0, 1, 0},          // below 1:1 zooming in stays automatic
+        {3700, 13, 12},    // 1:5000 and 1:2500
+        {200000, 19, 19},  // a table scale selects itself either way
+        {3e8, 34, 34},     // beyond the table: the world scale
+        {0, 1, 0},         // below 1:1 zooming in stays automatic
     };
     for (const Case& c : cases) {
         CViewTransform out = v, in = v;
@@ -452,8 +454,8 @@ TEST(ViewScaleMenu, ListsAutoAndEveryTableScaleWithThousandsDots) {
     struct Case {
         int index;
         const char* text;
-    } cases[] = {{1, "1"}, {9, "500"}, {10, "1.000"}, {12, "2.500"}, {20, "250.000"}, {24, "2.500.000"},
-                 {28, "7.500.000"}, {33, "100.000.000"}};
+    } cases[] = {{1, "1"},        {9, "500"},        {10, "1.000"},     {12, "2.500"},
+                 {20, "250.000"}, {24, "2.500.000"}, {28, "7.500.000"}, {33, "100.000.000"}};
     for (const Case& c : cases) EXPECT_EQ(items[static_cast<std::size_t>(c.index)], c.text);
     EXPECT_EQ(ScaleMenuText(35), "");
     EXPECT_EQ(ScaleMenuText(-4), "");
@@ -474,7 +476,8 @@ TEST(ViewTitle, ComposesCountNameSystemServerAndScale) {
         {"a.prj.PRJ", 3, kGeographic, 9, "", -1, "3 Punkte - a - geogr."},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(UpdateTitle(c.title, c.count, static_cast<KoordSystem>(c.koorType), c.meridian, c.server, c.scale), c.expected);
+        EXPECT_EQ(UpdateTitle(c.title, c.count, static_cast<KoordSystem>(c.koorType), c.meridian, c.server, c.scale),
+                  c.expected);
 }
 
 // Input the mapping must survive: far points, NaN, the Mercator poles, no frame.

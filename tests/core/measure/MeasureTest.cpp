@@ -162,10 +162,10 @@ TEST(Tolerance, BoundsOfTheRules) {
         double side;
         double tolArea;
     } cases[] = {
-        {3, 31.6227766, 200},         // ~1,000 m²: at least 200 m²
-        {2, 10, 5},                   // 400 % clamps to 5 %
-        {1, 1000, 10000},             // 1,000,000 m² at 2 % = 20,000, capped at 10,000
-        {0, 100, 0.52 * 400},         // 2.08 % of 10,000 m²
+        {3, 31.6227766, 200},  // ~1,000 m²: at least 200 m²
+        {2, 10, 5},            // 400 % clamps to 5 %
+        {1, 1000, 10000},      // 1,000,000 m² at 2 % = 20,000, capped at 10,000
+        {0, 100, 0.52 * 400},  // 2.08 % of 10,000 m²
     };
     for (const Case& c : cases) {
         CFlaeche f;
@@ -237,8 +237,8 @@ TEST(Extent, AStraightLineIsWidenedByAGroundDistance) {
         KoordSystem system;
         double x0, y0, dx, dy;
     } cases[] = {
-        {kGeographic, 13.40, 52.10, 0.01, 0},   // east-west
-        {kGeographic, 13.40, 52.10, 0, 0.01},   // north-south
+        {kGeographic, 13.40, 52.10, 0.01, 0},  // east-west
+        {kGeographic, 13.40, 52.10, 0, 0.01},  // north-south
         {kGaussKrueger, 4500000, 5800000, 700, 0},
         {kUtm, 33400000, 5800000, 0, 700},
     };
@@ -267,12 +267,11 @@ TEST(PointInArea, EdgesThroughAVertexCountOnce) {
         double x, y;
         bool inside;
     } cases[] = {
-        {10, 10, true}, {10, 19.9, true}, {10, 20.1, false}, {0, 10, false}, {-1, 10, false},
-        {10, 0, false},  // exactly on the lower vertex
-        {10, 5, true},   // above the lower vertex: counts the edge ending there once
+        {10, 10, true}, {10, 19.9, true}, {10, 20.1, false},
+        {0, 10, false}, {-1, 10, false},  {10, 0, false},  // exactly on the lower vertex
+        {10, 5, true},                                     // above the lower vertex: counts the edge ending there once
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(f.PointInRange(c.x, c.y, 0, 3), c.inside) << c.x << "," << c.y;
+    for (const Case& c : cases) EXPECT_EQ(f.PointInRange(c.x, c.y, 0, 3), c.inside) << c.x << "," << c.y;
     EXPECT_FALSE(f.PointInRange(10, 10, 3, 0));
 }
 

@@ -42,8 +42,8 @@ TEST(Protocol, TheVerdictComparesTheAreaWithTheTargetWithinTheTolerance) {
     } cases[] = {
         {10400, Verdict::Within, "innerhalb Toleranz", "-400.0 m\xB2"},
         {9600, Verdict::Within, "innerhalb Toleranz", "+400.0 m\xB2"},
-        {10600, Verdict::Outside, "au\xDF" "erhalb Toleranz", "-600.0 m\xB2"},
-        {0, Verdict::NoTarget, "ohne Sollfl\xE4" "che kein Vergleich", "<Differenz missing>"},
+        {10600, Verdict::Outside, "au\337erhalb Toleranz", "-600.0 m\xB2"},
+        {0, Verdict::NoTarget, "ohne Sollfl\344che kein Vergleich", "<Differenz missing>"},
     };
     for (const Case& c : cases) {
         CFlaeche f = Square();
@@ -53,7 +53,7 @@ TEST(Protocol, TheVerdictComparesTheAreaWithTheTargetWithinTheTolerance) {
         EXPECT_EQ(p.verdict, c.verdict) << c.soll;
         EXPECT_EQ(ValueOf(p.result, "Ergebnis"), c.result) << c.soll;
         EXPECT_EQ(ValueOf(p.result, "Differenz"), c.difference) << c.soll;
-        EXPECT_EQ(ValueOf(p.result, "Gesamtfl\xE4" "che"), "10000.0 m\xB2 (1.0000 ha)");
+        EXPECT_EQ(ValueOf(p.result, "Gesamtfl\344che"), "10000.0 m\xB2 (1.0000 ha)");
         EXPECT_EQ(ValueOf(p.result, "Umring"), "400.00 m");
         EXPECT_EQ(ValueOf(p.result, "Toleranz"), "\xB1 500.0 m\xB2 (5.00 %)");
     }
@@ -77,7 +77,7 @@ TEST(Protocol, ListsEveryAreaAndLeavesTheWholeProjectSelected) {
     EXPECT_NEAR(p.areas[1].centreX, 3500225, 1e-6);
     EXPECT_EQ(p.title, "Schlag 8");
     EXPECT_EQ(ValueOf(p.project, "Flur"), "Flur 7");
-    EXPECT_EQ(ValueOf(p.project, "Koordinatensystem"), "Gau\xDF-Kr\xFC" "ger, Meridian 9\xB0");
+    EXPECT_EQ(ValueOf(p.project, "Koordinatensystem"), "Gau\xDF-Kr\374ger, Meridian 9\xB0");
     EXPECT_EQ(p.footer, "Kuvo 1.2.3, gedruckt am 13.12.2026");
     EXPECT_EQ(f.selectedArea, 0);
     EXPECT_DOUBLE_EQ(f.area, total);

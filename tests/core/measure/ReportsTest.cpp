@@ -71,14 +71,14 @@ TEST(ProjectOverview, CountsPointsAndTabulatesLinesAndAreas) {
         "    3 als Einzelpunkt",
         "    2 als Kreis rot",
         "",
-        "*** 2 Linien    Streckenl\xE4" "nge  Punkte",
+        "*** 2 Linien    Streckenl\344nge  Punkte",
         "-------------------------------------------------",
         "      2.         6.000 km           2",
         "Weg             700.00 m            3",
         "-------------------------------------------------",
         "gesamt           6.700 km           5",
         "",
-        "*** 2 Fl\xE4" "chen   Fl\xE4" "che          Umring     Punkte",
+        "*** 2 Fl\344chen   Fl\344che          Umring     Punkte",
         "-------------------------------------------------",
         "      2.         400.0 m\xB2         80.0 m        4",
         "Acker           1.0000 ha        400.0 m        4",
@@ -98,12 +98,12 @@ TEST(ProjectOverview, SingleLineAndSingleAreaHaveNoTotalRows) {
     AddLine(f, "Weg", {{kX, kY + 200}, {kX + 300, kY + 200}, {kX + 300, kY + 600}});
     const std::vector<std::string> expected = {
         "",
-        "*** 1 Linien    Streckenl\xE4" "nge  Punkte",
+        "*** 1 Linien    Streckenl\344nge  Punkte",
         "-------------------------------------------------",
         "Weg             700.00 m            3",
         "",
         "",
-        "*** 1 Fl\xE4" "chen   Fl\xE4" "che          Umring     Punkte",
+        "*** 1 Fl\344chen   Fl\344che          Umring     Punkte",
         "-------------------------------------------------",
         "gesamt          1.0000 ha        400.0 m        4",
         "",
@@ -125,7 +125,7 @@ TEST(ProjectOverview, TypesOutsideThePointTableAreNotCounted) {
 // A field with a hole and a second, unnamed field; one single point.
 CFlaeche Farm() {
     CFlaeche f;
-    f.titel = "Hof S\xFC" "d";
+    f.titel = "Hof S\374d";
     f.datum = "12.03.2024";
     f.version = 4.0f;
     f.rechner = 2;
@@ -145,25 +145,25 @@ TEST(AreaInfo, WholeProjectAndEachSelectedArea) {
         const char* text;
     } cases[] = {
         {0,
-         "Projekt:\t\tHof S\xFC" "d\n"
+         "Projekt:\t\tHof S\374d\n"
          "Datum:\t\t12.03.2024, Kuvo 4.0.0,  TX4300  CY17\n"
-         "Gesamtfl\xE4" "che:\taus 2 Teilfl\xE4" "chen\n"
-         "Abzugsfl\xE4" "chen:\t1\n"
+         "Gesamtfl\344che:\taus 2 Teilfl\344chen\n"
+         "Abzugsfl\344chen:\t1\n"
          "Vergl.:\t\t1.0000 ha\n"
-         "Fl\xE4" "che:\t\t1.0300 ha\n"
+         "Fl\344che:\t\t1.0300 ha\n"
          "Umring:\t\t824.60 m,  13 (1) Punkte\n"},
         {1,
-         "Projekt:\t\tHof S\xFC" "d\n"
+         "Projekt:\t\tHof S\374d\n"
          "Datum:\t\t12.03.2024, Kuvo 4.0.0,  TX4300  CY17\n"
-         "Teilfl\xE4" "che:\tAcker (1)\n"
-         "Abzugsfl\xE4" "chen:\t1\n"
-         "Fl\xE4" "che:\t\t0.9900 ha\n"
+         "Teilfl\344che:\tAcker (1)\n"
+         "Abzugsfl\344chen:\t1\n"
+         "Fl\344che:\t\t0.9900 ha\n"
          "Umring:\t\t440.00 m,  10 (0) Punkte\n"},
         {2,
-         "Projekt:\t\tHof S\xFC" "d\n"
+         "Projekt:\t\tHof S\374d\n"
          "Datum:\t\t12.03.2024, Kuvo 4.0.0,  TX4300  CY17\n"
-         "Teilfl\xE4" "che:\t2\n"
-         "Fl\xE4" "che:\t\t400.0 m\xB2\n"
+         "Teilfl\344che:\t2\n"
+         "Fl\344che:\t\t400.0 m\xB2\n"
          "Umring:\t\t80.00 m,  4 (0) Punkte\n"},
     };
     for (const auto& c : cases) {
@@ -209,14 +209,14 @@ TEST(Reports, UnitsFollowTheSizeOfTheArea) {
         const char* infoArea;
         const char* infoPerimeter;
     } cases[] = {
-        {20, "gesamt           400.0 m\xB2         80.0 m        4", "Fl\xE4" "che:\t\t400.0 m\xB2",
+        {20, "gesamt           400.0 m\xB2         80.0 m        4", "Fl\344che:\t\t400.0 m\xB2",
          "Umring:\t\t80.00 m,  4 (0) Punkte"},
         // 3600 m²: hectares in the overview, still square metres in the information.
-        {60, "gesamt          0.3600 ha        240.0 m        4", "Fl\xE4" "che:\t\t3600.0 m\xB2",
+        {60, "gesamt          0.3600 ha        240.0 m        4", "Fl\344che:\t\t3600.0 m\xB2",
          "Umring:\t\t240.00 m,  4 (0) Punkte"},
-        {100, "gesamt          1.0000 ha        400.0 m        4", "Fl\xE4" "che:\t\t1.0000 ha",
+        {100, "gesamt          1.0000 ha        400.0 m        4", "Fl\344che:\t\t1.0000 ha",
          "Umring:\t\t400.00 m,  4 (0) Punkte"},
-        {3000, "gesamt           9.000 km\xB2       12.00 km       4", "Fl\xE4" "che:\t\t9.000 km\xB2",
+        {3000, "gesamt           9.000 km\xB2       12.00 km       4", "Fl\344che:\t\t9.000 km\xB2",
          "Umring:\t\t12.00 km,  4 (0) Punkte"},
     };
     for (const auto& c : cases) {
@@ -252,11 +252,11 @@ TEST(PermanentPoint, ProjectedMeanAndAccuracies) {
               "Mittelwerte:\n"
               "  Ost= 32550166.700m\n"
               "  Nord=  5538865m\n"
-              "  H\xF6" "he:      101.250 m\n"
+              "  H\366he:      101.250 m\n"
               "Genauigkeit einer Messung (1 Sigma):\n"
               "  Min: \t\t+/-        0.012 m\n"
               "  Max: \t\t+/-        0.046 m\n"
-              "  H\xF6" "he:  \t+/-        0.020 m\n");
+              "  H\366he:  \t+/-        0.020 m\n");
 }
 
 TEST(PermanentPoint, GeographicMeanWithHemispheresAndAccuraciesInMetres) {
@@ -272,13 +272,13 @@ TEST(PermanentPoint, GeographicMeanWithHemispheresAndAccuraciesInMetres) {
     EXPECT_EQ(PermanentPointText(f, st, kGeographic),
               "Punktes insg.:\t3\n"
               "Mittelwerte:\n"
-              "  L\xE4" "nge  O 9\xB0 07' 24.420\"\n"
+              "  L\344nge  O 9\xB0 07' 24.420\"\n"
               "  Breite  S 50\xB0 30'\n"
-              "  H\xF6" "he:      251.500 m\n"
+              "  H\366he:      251.500 m\n"
               "Genauigkeit einer Messung (1 Sigma):\n"
               "  Min: \t\t+/-        0.111 m\n"
               "  Max: \t\t+/-        0.278 m\n"
-              "  H\xF6" "he:  \t+/-        0.500 m\n");
+              "  H\366he:  \t+/-        0.500 m\n");
 }
 
 }  // namespace

@@ -88,8 +88,7 @@ TEST(PointStatistics, FewerThanTwoPointsHaveNoSpread) {
 
 TEST(PointStatistics, CentimetreSpreadAtUtmCoordinates) {
     // Sums of squares of raw coordinates would cancel every significant digit.
-    const oPointStatistics st =
-        ComputePointStatistics(Points({{32500000.01, 5800000.00}, {32500000.03, 5800000.00}}));
+    const oPointStatistics st = ComputePointStatistics(Points({{32500000.01, 5800000.00}, {32500000.03, 5800000.00}}));
     EXPECT_NEAR(st.sdMax, 0.02 / std::sqrt(2.0), 1e-7);
     EXPECT_NEAR(st.sdMin, 0, 1e-7);
 }

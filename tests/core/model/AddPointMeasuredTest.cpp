@@ -94,7 +94,9 @@ TEST(AddPointMeasured, GivesTheFiguresOfAFullRecompute) {
          [] {
              CFlaeche f = test::Project(kGaussKrueger);
              AddSquare(f, 3500000, 5800000, 100);
-             for (const auto& [x, y] : {std::pair{3500010.0, 5800010.0}, {3500040.0, 5800010.0}, {3500040.0, 5800040.0},
+             for (const auto& [x, y] : {std::pair{3500010.0, 5800010.0},
+                                        {3500040.0, 5800010.0},
+                                        {3500040.0, 5800040.0},
                                         {3500010.0, 5800010.0}})
                  f.AddPoint(Pt(x, y, kTypeSubtraction));
              f.Recompute(2);

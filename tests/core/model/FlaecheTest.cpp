@@ -163,7 +163,7 @@ TEST(Project, ResetRestoresTheStartValues) {
 TEST(Project, CopyKeepsPointsHeaderAndToleranceRule) {
     CFlaeche f;
     AddSquare(f, 3500000, 5800000, 100);
-    f.AddPoint(Pt(3500050, 5800050, kTypeSingle, "M\xFC" "hle"));
+    f.AddPoint(Pt(3500050, 5800050, kTypeSingle, "M\374hle"));
     f.titel = "Schlag 7";
     f.soll = 10400;
     f.tolMode = 1;  // e.g. "$TOLERANZ -1.5" from a list import
@@ -177,7 +177,7 @@ TEST(Project, CopyKeepsPointsHeaderAndToleranceRule) {
     EXPECT_EQ(undo.selectedArea, 0);
     EXPECT_EQ(undo.rangeLast, 4);
     EXPECT_EQ(undo.titel, "Schlag 7");
-    EXPECT_EQ(undo.points[4].name, "M\xFC" "hle");
+    EXPECT_EQ(undo.points[4].name, "M\374hle");
     EXPECT_EQ(undo.meridian, 9);
     undo.Recompute(2);
     EXPECT_EQ(undo.tolMode, 1);
@@ -240,12 +240,12 @@ TEST(PointTypes, TagLookupTakesTheFirstRowOfACode) {
         {"P12 <Tra> 4512345 5812345", 20},  // "GC Trash" shares the code
         {"x <NFl> ", 16},
         {"x <Lin> ", 18},
-        {"x <Flp>", 0},    // a tag that ends the line (a hand-edited list)
+        {"x <Flp>", 0},  // a tag that ends the line (a hand-edited list)
         {"x <Flp>\r", 0},
         {"x <Flp>\r\n", 0},
         {"x <Flp>y", -1},  // glued to the next word it is no tag
         {"x <Flpx> <Lin>", 18},
-        {"x <> y", -1},    // empty rows have no code to match
+        {"x <> y", -1},  // empty rows have no code to match
         {"nothing", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(PointTypeFromTags(c.text), c.type) << c.text;
@@ -262,10 +262,10 @@ TEST(AreaColours, PaletteAndShading) {
         {kColourPerArea, 0, true, 172u << 16 | 207u << 8 | 178u},
         {kColourPerArea, -1, false, 0x0A0A0A},
         {0x0000FF, 0, false, 0x0000FF},
-        {0x0000FF, 3, false, 209},                 // 255 - 255 * 0.18
-        {0x0000FF, 13, true, 209u << 16},          // n mod 10, swapped order
-        {0x0000FF, -3, false, 255},                // brightening clamps inside the channel
-        {0x808080, 9, false, 0x3A3A3A},            // 128 - 128 * 0.54 = 58.88, truncated
+        {0x0000FF, 3, false, 209},         // 255 - 255 * 0.18
+        {0x0000FF, 13, true, 209u << 16},  // n mod 10, swapped order
+        {0x0000FF, -3, false, 255},        // brightening clamps inside the channel
+        {0x808080, 9, false, 0x3A3A3A},    // 128 - 128 * 0.54 = 58.88, truncated
     };
     for (const Case& c : cases)
         EXPECT_EQ(AreaColour(c.base, c.n, c.swapped), c.colour) << std::hex << c.base << " n=" << std::dec << c.n;

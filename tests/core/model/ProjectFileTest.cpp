@@ -193,9 +193,7 @@ oSettings NonDefaultDisplay() {
 
 class RecordingUi : public IProgress {
 public:
-    void SetStatus(const std::string& text) override {
-        statuses.push_back(text);
-    }
+    void SetStatus(const std::string& text) override { statuses.push_back(text); }
     void ProcessPendingEvents() override { ++pumps; }
     void SetWaitCursor(bool on) override { cursor.push_back(on); }
 
@@ -313,12 +311,12 @@ TEST(ProjectFile, KeepsTheProjectDataThroughSaveAndOpen) {
         int tolMode;
         std::string betriebBack, titelBack;  // when it differs from what was saved
     } cases[] = {
-        {"Feld", "Hof Meier", "Flur 3, Flurst\xFC" "ck 45/2", "Schlag 7 (Nord)", "DE 01 234 5678", 20500.25, 3, "", ""},
+        {"Feld", "Hof Meier", "Flur 3, Flurst\374ck 45/2", "Schlag 7 (Nord)", "DE 01 234 5678", 20500.25, 3, "", ""},
         {"Feld", "", "", "", "", 0, kDefaultToleranceMode, "", ""},
         {"Feld", std::string(22, 'x'), "y", "", "", 1e-3, 0, "", ""},  // one record exactly
         {"Feld", std::string(23, 'x'), "", "", "", 9.87654321e11, 5, "", ""},
-        {"Feld", "  Hof  ", "", "", "", 0, 1, "Hof", ""},          // the blanks around it go
-        {"Feld", long88 + "cut", "", "", "", 0, 4, long88, ""},    // four records at most
+        {"Feld", "  Hof  ", "", "", "", 0, 1, "Hof", ""},        // the blanks around it go
+        {"Feld", long88 + "cut", "", "", "", 0, 4, long88, ""},  // four records at most
         // A title longer than its 26 characters goes on where it was cut,
         // also when that is a blank.
         {"Ackerflaeche am Muehlbach Nord", "", "", "", "", 0, 2, "", ""},
@@ -376,10 +374,10 @@ TEST(ProjectFile, TheProjectDataStandBehindTheEndMarkWhereEveryReaderStops) {
     ASSERT_EQ(plain.back(), '\0');
     ASSERT_GT(data.size(), plain.size());
     EXPECT_EQ(data.substr(0, plain.size()), plain);
-    EXPECT_EQ(data.substr(plain.size()),
-              "$DATEN    " + Number16(5) + Fixed("", 6) + "$BETRIEB  Hof Meier und S\xF6hne Gb" +
-                  Fixed("$BETRIEB  R, Nordhof", 32) + Fixed("$FLUR     Flur 3", 32) + Fixed("$SOLL     20500", 32) +
-                  Fixed("$TOLMODE  3", 32));
+    EXPECT_EQ(data.substr(plain.size()), "$DATEN    " + Number16(5) + Fixed("", 6) +
+                                             "$BETRIEB  Hof Meier und S\xF6hne Gb" + Fixed("$BETRIEB  R, Nordhof", 32) +
+                                             Fixed("$FLUR     Flur 3", 32) + Fixed("$SOLL     20500", 32) +
+                                             Fixed("$TOLMODE  3", 32));
 
     // Cut inside them, the points are whole and the note says what went.
     const Loaded cut = LoadBytes(dir, data.substr(0, data.size() - 40));
@@ -397,7 +395,7 @@ TEST(ProjectFile, KeepsEveryPointTypeNameTimeAndHeaderValueThroughSaveAndOpen) {
     f.koorType = kUtm;
     f.meridian = 9;
     f.datum = "24.12.2023";
-    f.titel = "Gro\xDF" "er Schlag";
+    f.titel = "Gro\337er Schlag";
     std::vector<int> types = {0, 1, 2, 8, 16, 18, 19};
     for (int t = 20; t <= 50; ++t) types.push_back(t);
     const int n = static_cast<int>(types.size());
@@ -431,7 +429,7 @@ TEST(ProjectFile, KeepsEveryPointTypeNameTimeAndHeaderValueThroughSaveAndOpen) {
     EXPECT_EQ(g.meridian, 9);
     EXPECT_EQ(g.diffStart, 3);
     EXPECT_EQ(g.datum, "24.12.2023");
-    EXPECT_EQ(g.titel, "Gro\xDF" "er Schlag");
+    EXPECT_EQ(g.titel, "Gro\337er Schlag");
     EXPECT_FLOAT_EQ(g.version, 4.2f);
     ASSERT_EQ(g.count, n);
     for (int i = 0; i < n; ++i) {
@@ -721,7 +719,7 @@ TEST(ProjectFile, ReadsAVersion24FileWithOnlyThreeHeaderRecords) {
     s += Point32("A", 4500000, 5800000, 1, 0, 0, 0);
     Loaded l = LoadBytes(dir, s);
     ASSERT_EQ(l.result, 1);
-    EXPECT_EQ(l.project.soll, 0);  // negative target area dropped
+    EXPECT_EQ(l.project.soll, 0);               // negative target area dropped
     EXPECT_FLOAT_EQ(l.project.tolCode, 1.25f);  // four blanks: no code
     EXPECT_EQ(l.project.tolMode, 2);
     EXPECT_EQ(l.project.rechner, 32);  // the device byte is not read
@@ -735,15 +733,15 @@ TEST(ProjectFile, OldPointNamesAreConvertedAndRecordsWithoutANameStartSkipped) {
     TempDir dir;
     std::string s = OldFirstRecord(" 3.00", 4) + Flaeche(0, 0, F32(1.25f)) + Betrieb("", 0, 0);
     s += TextRecord("$FLUR", "");
-    s += Point32(" Stra\xE1" "e", 4500000, 5800000, 1, 1, 0, 0);  // ß in the field computer's code page
-    s += Point32("\xC4" "cker", 4500001, 5800000, 1, 1, 0, 0);   // "Ä": skipped
-    s += Point32("\x05" "x", 4500002, 5800000, 1, 1, 0, 0);      // control byte: skipped
-    s += Point32("B\x84r", 4500003, 5800000, 1, 1, 0, 0);        // ä
+    s += Point32(" Stra\341e", 4500000, 5800000, 1, 1, 0, 0);          // ß in the field computer's code page
+    s += Point32("\304cker", 4500001, 5800000, 1, 1, 0, 0);            // "Ä": skipped
+    s += Point32("\005x", 4500002, 5800000, 1, 1, 0, 0);               // control byte: skipped
+    s += Point32("B\x84r", 4500003, 5800000, 1, 1, 0, 0);              // ä
     s += Point32(std::string(8, '\0'), 4500004, 5800000, 1, 1, 0, 0);  // no name: kept
     Loaded l = LoadBytes(dir, s);
     ASSERT_EQ(l.result, 1);
     ASSERT_EQ(l.project.count, 3);
-    EXPECT_EQ(l.project.points[0].name, "Stra\xDF" "e");
+    EXPECT_EQ(l.project.points[0].name, "Stra\337e");
     EXPECT_EQ(l.project.points[1].name, "B\xE4r");
     EXPECT_EQ(l.project.points[2].name, "");
     EXPECT_EQ(l.project.points[2].x, 4500004);
@@ -876,12 +874,9 @@ TEST(ProjectFile, DerivesAnUnknownMeridianFromThePoints) {
         double x;
         int meridian;
     } cases[] = {
-        {kUtm, -999, 32500000, 9},
-        {kUtm, -5000, 33400000, 15},  // below -999 counts as -999
-        {kUtm, 5000, 32500000, 9},    // no meridian: derived
-        {kGaussKrueger, -999, 4500000, 12},
-        {kGaussKrueger, -999, 3499000, 9},
-        {kGeographic, -999, 13.4, -999},
+        {kUtm, -999, 32500000, 9},          {kUtm, -5000, 33400000, 15},  // below -999 counts as -999
+        {kUtm, 5000, 32500000, 9},                                        // no meridian: derived
+        {kGaussKrueger, -999, 4500000, 12}, {kGaussKrueger, -999, 3499000, 9}, {kGeographic, -999, 13.4, -999},
     };
     for (const Case& c : cases) {
         V4File file;
@@ -1061,7 +1056,7 @@ TEST(ProjectFile, SkipsPointsOffTheGlobeAndSaysHowManyWithoutPosition) {
         Loaded l = LoadBytes(dir, file.Bytes());
         ASSERT_EQ(l.result, 1) << c.off;
         EXPECT_EQ(l.project.count, 2) << c.off;
-        EXPECT_EQ(l.warning, "2 Punkte ohne g\xFCltige Koordinaten \xFC" "bergangen") << c.off;
+        EXPECT_EQ(l.warning, "2 Punkte ohne g\xFCltige Koordinaten \374bergangen") << c.off;
         EXPECT_TRUE(std::isfinite(l.project.minX) && std::isfinite(l.project.maxX)) << c.off;
     }
 }
@@ -1232,9 +1227,10 @@ TEST(ProjectFile, DerivesTheToleranceRuleFromItsCode) {
         float code;
         int mode;
     } cases[] = {
-        {0.52f, 0}, {0.53f, 0}, {0.50f, 2},  {0.55f, 2},  {-1.8f, 5},  {-1.61f, 5}, {-1.5f, 1},
-        {-1.41f, 1}, {-1.25f, 4}, {-0.01f, 4}, {2.5f, 3},   {2.48f, 2},  {2.52f, 2},  {1.25f, 2},
-        {0.0f, 2},   {std::numeric_limits<float>::quiet_NaN(), 2},
+        {0.52f, 0},  {0.53f, 0},  {0.50f, 2}, {0.55f, 2},
+        {-1.8f, 5},  {-1.61f, 5}, {-1.5f, 1}, {-1.41f, 1},
+        {-1.25f, 4}, {-0.01f, 4}, {2.5f, 3},  {2.48f, 2},
+        {2.52f, 2},  {1.25f, 2},  {0.0f, 2},  {std::numeric_limits<float>::quiet_NaN(), 2},
     };
     for (const Case& c : cases) EXPECT_EQ(ToleranceModeFromCode(c.code), c.mode) << c.code;
     for (int mode = 0; mode < kToleranceRuleCount; ++mode)

@@ -44,7 +44,8 @@ std::vector<oShape> Shapes() {
              AddSquare(f, 3512300, 5800000, 50);
              return f;
          }},
-        {"UTM", [] {
+        {"UTM",
+         [] {
              CFlaeche f = test::Project(kUtm);
              AddSquare(f, 32500000, 5800000, 100);
              return f;
@@ -55,7 +56,8 @@ std::vector<oShape> Shapes() {
              for (int i = 0; i < 5; ++i) f.AddPoint(Pt(13.4 + i * 1e-3, 52.1, i ? kTypeLine : kTypeNewLine));
              return f;
          }},
-        {"one point", [] {
+        {"one point",
+         [] {
              CFlaeche f = test::Project(kGaussKrueger);
              f.AddPoint(Pt(3500000, 5800000, kTypeSingle));
              return f;
@@ -108,7 +110,8 @@ TEST(RefreshFigures, AChangeThroughTheProjectIsMeasuredAgain) {
     const std::vector<std::pair<const char*, std::function<void(CFlaeche&)>>> changes = {
         {"point added", [](CFlaeche& f) { f.AddPoint(Pt(3500500, 5800500, kTypeAreaPoint)); }},
         {"point removed", [](CFlaeche& f) { f.RemovePoint(2); }},
-        {"converted", [](CFlaeche& f) {
+        {"converted",
+         [](CFlaeche& f) {
              f.TransformAll(kGaussKrueger, 9, kUtm, 9);
              f.koorType = kUtm;
          }},

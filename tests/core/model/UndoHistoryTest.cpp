@@ -67,8 +67,7 @@ TEST(UndoHistory, TheOldestStepsGoWhenTheBoundIsReached) {
     for (int n = 1; n <= 6; ++n) Command(history, f, n);
     EXPECT_EQ(history.UndoSteps(), 3);
     EXPECT_LE(history.Bytes(), history.Limit());
-    while (history.Undo(f)) {
-    }
+    while (history.Undo(f)) {}
     EXPECT_EQ(f.count, 1003);  // back to before command 4, no further
     EXPECT_EQ(history.RedoSteps(), 3);
 

@@ -16,9 +16,7 @@ namespace kuvo::test {
 class DocumentTest : public ::testing::Test {
 protected:
     oAppState app_;
-    void SetUp() override {
-        ReadSettings(app_.settings);
-    }
+    void SetUp() override { ReadSettings(app_.settings); }
 
     std::string Write(const std::string& name, const std::string& content) {
         const std::string path = tmp_.File(name);

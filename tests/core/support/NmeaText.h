@@ -43,11 +43,10 @@ struct GgaFields {
 
 inline std::string Gga(const GgaFields& g) {
     char rest[160];
-    std::snprintf(rest, sizeof rest, ",%d,%s,%s,%.3f,M,%.3f,M,,", g.quality, g.sats.c_str(), g.hdop.c_str(),
-                  g.altitude, g.geoid);
-    return WithChecksum(g.talker + "GGA," + g.time + "," + NmeaAngleText(g.lat, false) + "," +
-                        (g.lat < 0 ? "S" : "N") + "," + NmeaAngleText(g.lon, true) + "," + (g.lon < 0 ? "W" : "E") +
-                        rest);
+    std::snprintf(rest, sizeof rest, ",%d,%s,%s,%.3f,M,%.3f,M,,", g.quality, g.sats.c_str(), g.hdop.c_str(), g.altitude,
+                  g.geoid);
+    return WithChecksum(g.talker + "GGA," + g.time + "," + NmeaAngleText(g.lat, false) + "," + (g.lat < 0 ? "S" : "N") +
+                        "," + NmeaAngleText(g.lon, true) + "," + (g.lon < 0 ? "W" : "E") + rest);
 }
 
 // What a line point recorded from one GGA or GLL sentence holds.
@@ -76,7 +75,8 @@ inline void ExpectLinePointOf(const oPunkt& p, const oExpectedRecord& e, double 
     const std::string code = e.code;
     EXPECT_GT(p.time, 0);
     if (code.size() != 6) return;  // no time of day: dated at the reference itself
-    const double seconds = std::stoi(code.substr(0, 2)) * 3600 + std::stoi(code.substr(2, 2)) * 60 + std::stoi(code.substr(4));
+    const double seconds =
+        std::stoi(code.substr(0, 2)) * 3600 + std::stoi(code.substr(2, 2)) * 60 + std::stoi(code.substr(4));
     const double midnight = std::floor(p.time - 0.5) + 0.5;
     EXPECT_NEAR((p.time - midnight) * 86400, seconds, 1.0);  // the code drops the fraction
 }

@@ -43,7 +43,8 @@ public:
             if (fd >= 0) close(fd);
         }
         std::error_code ec;
-        std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+        std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
+                                     ec);
     }
     ScopedReadOnlyFolder(const ScopedReadOnlyFolder&) = delete;
     ScopedReadOnlyFolder& operator=(const ScopedReadOnlyFolder&) = delete;

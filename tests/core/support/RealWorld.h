@@ -19,7 +19,7 @@ inline std::string RealWorldFolder(const std::string& kind) {
 // Skips the calling test when the samples of `kind` are not there.
 #define KUVO_SKIP_WITHOUT_REALWORLD(kind)                                                                   \
     do {                                                                                                    \
-        if (!std::filesystem::is_directory(::kuvo::test::RealWorldFolder(kind)))                           \
+        if (!std::filesystem::is_directory(::kuvo::test::RealWorldFolder(kind)))                            \
             GTEST_SKIP() << "the real-world samples are not there (" << ::kuvo::test::RealWorldFolder(kind) \
-                         << "): they are read from the shared folder beside the checkout";                 \
+                         << "): they are read from the shared folder beside the checkout";                  \
     } while (false)

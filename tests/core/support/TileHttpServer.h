@@ -103,9 +103,7 @@ public:
     }
 
     int Port() const { return port_; }
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
     int Requests() const { return requests_.load(); }
     int Connections() const { return connections_.load(); }
     int RequestsFor(const std::string& path) const {
@@ -191,8 +189,7 @@ private:
             }
             const oResponse r = handler_(path);
             const int now = ++inFlight_;
-            for (int peak = peakInFlight_.load(); now > peak && !peakInFlight_.compare_exchange_weak(peak, now);) {
-            }
+            for (int peak = peakInFlight_.load(); now > peak && !peakInFlight_.compare_exchange_weak(peak, now);) {}
             struct Leave {
                 std::atomic<int>& n;
                 ~Leave() { --n; }
