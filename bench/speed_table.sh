@@ -1,7 +1,9 @@
 #!/bin/sh
 # The speed and memory table for a million points, whole process: kuvo-cli
-# against gpsbabel on the same input where gpsbabel does the same kind of
-# work. Median of RUNS runs each; peak memory from /usr/bin/time.
+# against a peer on the same input where the peer does the same kind of
+# work: gpsbabel, and GDAL's ogr2ogr writing a GeoPackage (each when
+# installed: gpsbabel, gdal-bin). Median of RUNS runs each; peak memory
+# from /usr/bin/time. Ten million points: POINTS 10000000.
 #
 #   bench/speed_table.sh [BUILD] [POINTS] [RUNS]
 #
@@ -18,6 +20,7 @@ gen=$build/bench/speed_inputs
 [ -x "$gen" ] || { echo "no speed_inputs at $gen (configure with -DKUVO_BUILD_BENCH=ON)" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is needed for the peak memory" >&2; exit 1; }
 babel=$(command -v gpsbabel || true)
+ogr=$(command -v ogr2ogr || true)
 
 work=$(mktemp -d /tmp/kuvo-speed-XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -37,7 +40,7 @@ row() {
     shift
     kuvo=$(measure "$@")
     peer="- -"
-    if [ -n "$peercmd" ] && [ -n "$babel" ]; then
+    if [ -n "$peercmd" ]; then
         # shellcheck disable=SC2086
         peer=$(measure $peercmd)
     fi
@@ -50,19 +53,32 @@ row() {
 }
 
 printf "%d points, median of %d runs, whole process\n" "$points" "$runs"
-printf "%-34s %9s %9s   %10s %9s   %6s\n" "work" "kuvo" "peak" "gpsbabel" "peak" "ratio"
-peercmd="$babel -i gpx -f $work/track.gpx -o gpx -F /dev/null"
+printf "%-34s %9s %9s   %10s %9s   %6s\n" "work" "kuvo" "peak" "peer" "peak" "ratio"
+# peer COMMAND...: the peer's command line for the next row, "" when its
+# program is not installed.
+peer() { if [ -n "$1" ]; then peercmd="$*"; else peercmd=""; fi; }
+peer "$babel" -i gpx -f "$work/track.gpx" -o gpx -F /dev/null
 row "GPX track -> prj (gpsbabel gpx)" "$cli" convert "$work/track.gpx" "$work/out.prj"
-peercmd="$babel -i nmea -f $work/log.nmea -o gpx -F /dev/null"
+# ogr2ogr refuses to write over a GeoPackage: each run starts without one.
+peer ""
+if [ -n "$ogr" ]; then
+    printf '#!/bin/sh\nrm -f "%s/out.gpkg"\nexec "%s" -f GPKG "%s/out.gpkg" "%s/track.gpx"\n' \
+        "$work" "$ogr" "$work" "$work" > "$work/ogr.sh"
+    chmod +x "$work/ogr.sh"
+    peer "$work/ogr.sh"
+fi
+row "GPX track -> prj (ogr2ogr GPKG)" "$cli" convert "$work/track.gpx" "$work/out.prj"
+peer "$babel" -i nmea -f "$work/log.nmea" -o gpx -F /dev/null
 row "NMEA GGA+RMC -> prj (gpsbabel gpx)" "$cli" convert "$work/log.nmea" "$work/out.prj"
-peercmd="$babel -i gpx -f $work/waypoints.gpx -o kml -F /dev/null"
+peer "$babel" -i gpx -f "$work/waypoints.gpx" -o kml -F /dev/null
 row "GPX waypoints -> KML" "$cli" convert "$work/waypoints.gpx" "$work/out.kml"
-peercmd="$babel -i gpx -f $work/waypoints.gpx -o gpx -F /dev/null"
+peer "$babel" -i gpx -f "$work/waypoints.gpx" -o gpx -F /dev/null
 row "GPX waypoints -> GPX" "$cli" convert "$work/waypoints.gpx" "$work/out.gpx"
-peercmd=""
+peer ""
 # The exports without the GPX reader: a project file reads fast.
 row "waypoints prj -> KML" "$cli" convert "$work/waypoints.prj" "$work/out.kml"
 row "waypoints prj -> GPX" "$cli" convert "$work/waypoints.prj" "$work/out.gpx"
 row "info --json of the prj" "$cli" info --json "$work/track.prj"
 row "prj -> prj" "$cli" convert "$work/track.prj" "$work/out.prj"
 row "prj -> prj --system gk" "$cli" convert "$work/track.prj" "$work/out.prj" --system gk
+row "render 1920x1080 of the prj" "$cli" render "$work/track.prj" "$work/out.png" --size 1920x1080

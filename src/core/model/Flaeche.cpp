@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "geodesy/Trans.h"
+#include "model/Chunks.h"
 #include "model/PointTypes.h"
 #include "geodesy/Zones.h"
 
@@ -241,9 +242,6 @@ void TransformRange(oPunkt* first, oPunkt* last, CTrans& from, CTrans& to, Koord
     }
 }
 
-// Below this a thread costs more than it saves.
-constexpr std::size_t kPointsPerThread = 32768;
-
 }  // namespace
 
 int CFlaeche::TransformAll(KoordSystem srcKind, int srcMeridian, KoordSystem dstKind, int dstMeridian, int threads) {
@@ -260,30 +258,15 @@ int CFlaeche::TransformAll(KoordSystem srcKind, int srcMeridian, KoordSystem dst
         ++p;
     }
     const std::size_t rest = static_cast<std::size_t>(end - p);
-    const std::size_t chunks =
-        threads > 0
-            ? std::min<std::size_t>(static_cast<std::size_t>(threads), std::max<std::size_t>(rest, 1))
-            : std::clamp<std::size_t>(rest / kPointsPerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
-    if (chunks <= 1) {
-        TransformRange(p, end, from, to, srcKind, srcMeridian, dstKind, m);
-        return m;
-    }
+    const std::size_t chunks = ChunkCount(rest, threads);
+    oPunkt* const start = p;
     // Each chunk has its own copies of the transformations, which already
-    // hold the fixed meridian; the calling thread does the first chunk.
-    std::vector<std::thread> workers;
-    workers.reserve(chunks - 1);
-    const std::size_t size = (rest + chunks - 1) / chunks;
-    for (std::size_t c = 1; c < chunks; ++c) {
-        oPunkt* const a = p + std::min(rest, c * size);
-        oPunkt* const b = p + std::min(rest, (c + 1) * size);
-        workers.emplace_back([=] {
-            CTrans f = from, t = to;
-            int mc = m;
-            TransformRange(a, b, f, t, srcKind, srcMeridian, dstKind, mc);
-        });
-    }
-    TransformRange(p, p + std::min(rest, size), from, to, srcKind, srcMeridian, dstKind, m);
-    for (std::thread& w : workers) w.join();
+    // hold the fixed meridian.
+    ForChunks(0, rest, chunks, [&](std::size_t a, std::size_t b) {
+        CTrans f = from, t = to;
+        int mc = m;
+        TransformRange(start + a, start + b, f, t, srcKind, srcMeridian, dstKind, mc);
+    });
     return m;
 }
 

@@ -156,6 +156,10 @@ public:
     int rangeFirst = 0, rangeLast = 0;
     // Told "%d Punkte geladen" every 1000 points added; none: silent.
     IProgress* progress = nullptr;
+    // Threads that measuring a large geographic range may use (its edges
+    // cost a sine each), 0: one per core. Every count gives the same bits:
+    // the terms are computed apart and summed in one order.
+    int measureThreads = 0;
 
 private:
     // What Recompute(1) found, kept for AddPointMeasured: the sums of the

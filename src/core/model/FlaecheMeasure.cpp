@@ -4,8 +4,10 @@
 // ellipsoid.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "geodesy/Trans.h"
+#include "model/Chunks.h"
 #include "model/Flaeche.h"
 #include "model/PointTypes.h"
 #include "geodesy/Zones.h"
@@ -29,6 +31,36 @@ constexpr ToleranceRule kRules[kToleranceRuleCount] = {
 };
 
 bool IsRingType(int t) { return t == kTypeAreaPoint || t == kTypeSubtraction || t == kTypeNewArea; }
+
+// Twice the signed strip of the ellipsoid between the parallel whose
+// meridian arc is g0 and the edge from a to b, in m².
+double GeoEdge(const oPunkt& a, const oPunkt& b, double g0) {
+    const CTrans& wgs = Wgs84();
+    const double phi = kDeg * (a.y + b.y) / 2;
+    return (b.x - a.x) * kDeg * wgs.NormalRadius(phi) * std::cos(phi) * (wgs.MeridianArc(phi / kDeg) - g0);
+}
+
+// The terms term(points[i - 1], points[i]) of a large geographic range,
+// computed ahead on several threads for every i in (first, last] where
+// pair(type of i - 1, type of i) holds; the sums then take them in their
+// usual order, so the figures keep their bits. Empty for a projected range,
+// whose terms are a product or two (no thread pays for itself), and for a
+// small one.
+template <class Pair, class Term>
+std::vector<double> TermsAhead(const CFlaeche& f, int first, int last, Pair pair, Term term) {
+    std::vector<double> ahead;
+    if (f.koorType != kGeographic || last <= first) return ahead;
+    const std::size_t size = static_cast<std::size_t>(last - first);
+    const std::size_t chunks = ChunkCount(size, f.measureThreads);
+    if (chunks <= 1) return ahead;
+    ahead.resize(size + 1);
+    const oPunkt* p = f.points.data();
+    ForChunks(static_cast<std::size_t>(first) + 1, size, chunks, [&](std::size_t a, std::size_t b) {
+        for (std::size_t i = a; i < b; ++i)
+            if (pair(p[i - 1].type, p[i].type)) ahead[i - static_cast<std::size_t>(first)] = term(p[i - 1], p[i]);
+    });
+    return ahead;
+}
 
 // Distance of the extent's centre from the Gauss-Krüger central meridian.
 double DistanceFromMeridian(double minX, double maxX) {
@@ -136,11 +168,19 @@ double CFlaeche::ComputeArea() {
     // Twice-signed trapezoid sums; the geographic form integrates strips of
     // the ellipsoid between the parallel of minY and the edge.
     bool onMinY = false;
-    auto edge = [&](const oPunkt& a, const oPunkt& b) {
+    const std::vector<double> ahead = TermsAhead(
+        *this, first, last,
+        [](int ta, int tb) {
+            return (tb == kTypeAreaPoint && (ta == kTypeNewArea || ta == kTypeAreaPoint)) ||
+                   (ta == kTypeSubtraction && tb == kTypeSubtraction);
+        },
+        [g0](const oPunkt& a, const oPunkt& b) { return GeoEdge(a, b, g0); });
+    auto edgeOf = [&](int ia, int ib) {
+        const oPunkt &a = points[static_cast<std::size_t>(ia)], &b = points[static_cast<std::size_t>(ib)];
         if (!geographic) return (b.x - a.x) * (b.y + a.y) / 2;
         onMinY = true;
-        const double phi = kDeg * (a.y + b.y) / 2;
-        return (b.x - a.x) * kDeg * wgs.NormalRadius(phi) * std::cos(phi) * (wgs.MeridianArc(phi / kDeg) - g0);
+        if (ib == ia + 1 && !ahead.empty()) return ahead[static_cast<std::size_t>(ib - first)];
+        return GeoEdge(a, b, g0);
     };
 
     const bool whole = WholeProjectIsRange();
@@ -151,7 +191,7 @@ double CFlaeche::ComputeArea() {
     // on where the coordinate origin lies.
     auto close = [&] {
         if (firstV < 0) return;
-        sum += edge(points[static_cast<std::size_t>(lastV)], points[static_cast<std::size_t>(firstV)]);
+        sum += edgeOf(lastV, firstV);
         total += std::fabs(sum);
         sum = 0;
         firstV = lastV = -1;
@@ -166,7 +206,7 @@ double CFlaeche::ComputeArea() {
             if (firstV < 0) {
                 firstV = lastV = i;
             } else {
-                sum += edge(points[static_cast<std::size_t>(lastV)], points[static_cast<std::size_t>(i)]);
+                sum += edgeOf(lastV, i);
                 lastV = i;
             }
         }
@@ -195,7 +235,7 @@ double CFlaeche::ComputeArea() {
                 ++subtractionCount;
             }
             // Geographic holes are measured like the areas themselves, in m².
-            holeSum += geographic ? edge(pj, ps) : (pj.x - ps.x) * (pj.y + ps.y);
+            holeSum += geographic ? edgeOf(j, s) : (pj.x - ps.x) * (pj.y + ps.y);
         }
         if ((pj.type == kTypeSubtraction && (ps.type == kTypeAreaPoint || ps.type == kTypeSingle)) || j == last - 1)
             closeHole();
@@ -234,6 +274,9 @@ double CFlaeche::ComputePerimeter() {
     const int first = std::max(0, rangeFirst), last = std::min(count - 1, rangeLast);
     const bool geographic = koorType == kGeographic;
     if (last - first >= 2) {
+        const std::vector<double> ahead = TermsAhead(
+            *this, first, last, [](int ta, int tb) { return IsRingType(ta) && IsRingType(tb); },
+            [](const oPunkt& a, const oPunkt& b) { return SegmentLength(a, b, true); });
         auto next = [&](int j) { return j >= last ? first : j + 1; };
         bool wrapped = false;
         for (int i = first; i <= last && !wrapped; ++i) {
@@ -256,8 +299,10 @@ double CFlaeche::ComputePerimeter() {
             // The edge itself ends at the next ring point, past the wrap.
             int e = b;
             for (int guard = first; !IsRingType(TypeAt(e)) && guard <= last; ++guard) e = next(e);
-            const double len =
-                SegmentLength(points[static_cast<std::size_t>(i)], points[static_cast<std::size_t>(e)], geographic);
+            const double len = e == i + 1 && !ahead.empty()
+                                   ? ahead[static_cast<std::size_t>(e - first)]
+                                   : SegmentLength(points[static_cast<std::size_t>(i)],
+                                                   points[static_cast<std::size_t>(e)], geographic);
             (t == kTypeSubtraction ? subPerimeter : perimeter) += len;
         }
     }
@@ -278,6 +323,9 @@ double CFlaeche::ComputeLineLength() {
     if (last - first + 1 < 2) return 0;
     const bool geographic = koorType == kGeographic;
 
+    const std::vector<double> ahead = TermsAhead(
+        *this, first, last, [](int ta, int tb) { return tb == kTypeLine && (ta == kTypeNewLine || ta == kTypeLine); },
+        [](const oPunkt& a, const oPunkt& b) { return SegmentLength(a, b, true); });
     double total = 0, running = 0;
     int prev = -1;
     for (int i = first; i <= last; ++i) {
@@ -288,7 +336,9 @@ double CFlaeche::ComputeLineLength() {
             prev = i;
             if (whole) ++lineCount;
         } else if (t == kTypeLine) {
-            if (prev >= 0)
+            if (prev == i - 1 && !ahead.empty())
+                running += ahead[static_cast<std::size_t>(i - first)];
+            else if (prev >= 0)
                 running += SegmentLength(points[static_cast<std::size_t>(prev)], points[static_cast<std::size_t>(i)],
                                          geographic);
             prev = i;
