@@ -145,46 +145,10 @@ TEST_F(CoordinateList, StatusFormStartsWithTheTypeTableAndTheProjectData) {
                                  "$UMRING            400.00 m\r\n"
                                  "$TOLERANZ          1.2500     500.0 m\xB2/5.00%  innerhalb Toleranz   \r\n"
                                  // name (the position), X, Y, height, tag, solution 0
-                                 "1       "
-                                 "   "
-                                 "  3499950"
-                                 "   "
-                                 "  5800000"
-                                 "  "
-                                 "  100.000"
-                                 " "
-                                 " <NFl> "
-                                 " M=0\r\n"
-                                 "2       "
-                                 "   "
-                                 "  3500050"
-                                 "   "
-                                 "  5800000"
-                                 "  "
-                                 "  100.000"
-                                 " "
-                                 " <Flp> "
-                                 " M=0\r\n"
-                                 "3       "
-                                 "   "
-                                 "  3500050"
-                                 "   "
-                                 "  5800100"
-                                 "  "
-                                 "  100.000"
-                                 " "
-                                 " <Flp> "
-                                 " M=0\r\n"
-                                 "4       "
-                                 "   "
-                                 "  3499950"
-                                 "   "
-                                 "  5800100"
-                                 "  "
-                                 "  100.000"
-                                 " "
-                                 " <Flp> "
-                                 " M=0\r\n";
+                                 "1            3499950     5800000    100.000  <NFl>  M=0\r\n"
+                                 "2            3500050     5800000    100.000  <Flp>  M=0\r\n"
+                                 "3            3500050     5800100    100.000  <Flp>  M=0\r\n"
+                                 "4            3499950     5800100    100.000  <Flp>  M=0\r\n";
     EXPECT_EQ(Export(doc, "status"), expected);
     EXPECT_EQ(Export(doc, ""), expected);  // the GUI's default answer
 }
@@ -221,13 +185,7 @@ TEST_F(CoordinateList, ProjectDataWithoutTargetAreaUsesTheBlankForms) {
                                      "$TOLERANZ          1.2500       0.0 m/0.00%  " +
                                      std::string(18, ' ') +
                                      "   \r\n"
-                                     "E       "
-                                     "    32500000"
-                                     "   "
-                                     "  5800000"
-                                     "  "
-                                     "  100.000"
-                                     "  <Ezp>  M=0\r\n";
+                                     "E           32500000     5800000    100.000  <Ezp>  M=0\r\n";
         EXPECT_EQ(Export(doc, "status"), expected) << c.rechner;
     }
 }
@@ -243,14 +201,7 @@ TEST_F(CoordinateList, PointLineOfTheWorkedExample) {
     p.code = "G1";
     p.time = Jd(1, 2, 2024, 12, 30, 0);
     doc.project.AddPoint(p);
-    const std::string start =
-        "P1      "
-        "   "
-        " 32512345.678"
-        "   "
-        "  5800000"
-        "  "
-        "  123.400";
+    const std::string start = "P1          32512345.678     5800000    123.400";
     EXPECT_EQ(PointLines(Export(doc, "status")),
               std::vector<std::string>{start + " " + " <Flp> " + " S=7 pdop=1.8 M=1 Code=G1 Time=01.02.2024_12:30:00"});
     EXPECT_EQ(Export(doc, "kurz"), start + "\r\n");

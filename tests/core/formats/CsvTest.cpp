@@ -850,9 +850,7 @@ TEST_F(CsvExport, OgrinfoReadsEveryLineOfBothLists) {
         << l;
 
     const std::string e = Shell(
-        "ogrinfo -al -oo HEADERS=NO -oo X_POSSIBLE_NAMES=field_3 "
-        "-oo Y_POSSIBLE_NAMES=field_2 '" +
-        expert + "' 2>&1");
+        "ogrinfo -al -oo HEADERS=NO -oo X_POSSIBLE_NAMES=field_3 -oo Y_POSSIBLE_NAMES=field_2 '" + expert + "' 2>&1");
     EXPECT_NE(e.find("Geometry: Point\nFeature Count: 4\n"), std::string::npos) << e;
     // The numbers of the left-out text and line points are missing.
     std::vector<std::string> numbers;

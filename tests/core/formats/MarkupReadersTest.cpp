@@ -101,8 +101,7 @@ TEST(MarkupReaders, CommentsCdataAndInstructionsHoldNoElementsPrefixesBoundToThe
              "\">\n<Document>\n"
              "<Placemark><name>neu</name><description><![CDATA[" +
              Placemark("alt") +
-             "]]></description>"
-             "<Point><coordinates>9.5,50.5</coordinates></Point></Placemark>\n</Document>\n</kml>\n",
+             "]]></description><Point><coordinates>9.5,50.5</coordinates></Point></Placemark>\n</Document>\n</kml>\n",
          {"neu"}},
         {"KML: every element with the prefix of its namespace",
          ReadKml,

@@ -638,61 +638,17 @@ TEST_F(WgsExport, TheFourLineFormats) {
         std::string bytes;
     } cases[] = {
         {"1",
-         "P1      "
-         "  "
-         " 52 30 00.00000"
-         "  "
-         " 13 20 15.00000"
-         "  "
-         "   40.000\r\n"
-         "Turm_Ost"
-         "  "
-         "-33 30 00.00000"
-         "  "
-         "-70 15 00.00000"
-         "  "
-         "   -2.500\r\n"},
+         "P1         52 30 00.00000   13 20 15.00000     40.000\r\n"
+         "Turm_Ost  -33 30 00.00000  -70 15 00.00000     -2.500\r\n"},
         {"",
-         "P1      "
-         "  "
-         " 52 30 00.00000"
-         "  "
-         " 13 20 15.00000"
-         "  "
-         "   40.000\r\n"
-         "Turm_Ost"
-         "  "
-         "-33 30 00.00000"
-         "  "
-         "-70 15 00.00000"
-         "  "
-         "   -2.500\r\n"},
+         "P1         52 30 00.00000   13 20 15.00000     40.000\r\n"
+         "Turm_Ost  -33 30 00.00000  -70 15 00.00000     -2.500\r\n"},
         {"2",
-         " 52 30 00.00000"
-         "  "
-         " 13 20 15.00000"
-         "  "
-         "   40.000\r\n"
-         "-33 30 00.00000"
-         "  "
-         "-70 15 00.00000"
-         "  "
-         "   -2.500\r\n"},
+         " 52 30 00.00000   13 20 15.00000     40.000\r\n"
+         "-33 30 00.00000  -70 15 00.00000     -2.500\r\n"},
         {"3",
-         "P1      "
-         "  "
-         " 52 30.000"
-         "  "
-         " 13 20.250"
-         "  "
-         "   40.000\r\n"
-         "Turm_Ost"
-         "  "
-         "-33 30.000"
-         "  "
-         "-70 15.000"
-         "  "
-         "   -2.500\r\n"},
+         "P1         52 30.000   13 20.250     40.000\r\n"
+         "Turm_Ost  -33 30.000  -70 15.000     -2.500\r\n"},
         {"4",
          "P1       XKOORD=52.5000000 YKOORD=13.3375000\r\n"
          "Turm_Ost XKOORD=-33.5000000 YKOORD=-70.2500000\r\n"},
@@ -873,14 +829,7 @@ TEST_F(WgsExport, ExportCommandAsksForTheFormatThenTheFile) {
               "3 - Format: Name Breite L\xE4nge H\xF6he (DD MM.mmm)\n4 - Format: Name XKOORD=.. YKOORD=..|1|2|3|4|");
     EXPECT_EQ(ui_.defaultNames, std::vector<std::string>{"Feld nord.llh"});
     EXPECT_EQ(ui_.filters, std::vector<std::string>{"Korrdinatenliste (*.llh)|*.llh|Alle Dateien (*.*)|*.*|"});
-    EXPECT_EQ(basetest::ReadBytes(path),
-              "P1      "
-              "  "
-              " 52 30.000"
-              "  "
-              " 13 20.250"
-              "  "
-              "  100.000\r\n");
+    EXPECT_EQ(basetest::ReadBytes(path), "P1         52 30.000   13 20.250    100.000\r\n");
 
     // Cancelled question, refused overwrite: the file stays.
     ui_.answers = {0};
@@ -888,14 +837,7 @@ TEST_F(WgsExport, ExportCommandAsksForTheFormatThenTheFile) {
     CmdExportWgsFile(doc);
     ui_.answers = {1, 2};  // format 1, then "Nein"
     CmdExportWgsFile(doc);
-    EXPECT_EQ(basetest::ReadBytes(path),
-              "P1      "
-              "  "
-              " 52 30.000"
-              "  "
-              " 13 20.250"
-              "  "
-              "  100.000\r\n");
+    EXPECT_EQ(basetest::ReadBytes(path), "P1         52 30.000   13 20.250    100.000\r\n");
     EXPECT_EQ(ui_.questions.back(), "\334berschreiben der vorhandenen Datei?|Ja|Nein|");
 }
 

@@ -170,8 +170,7 @@ TEST(TransAgainstProj, DatumShiftBesselWgs84) {
     // The stored parameters read as a position-vector Helmert from Bessel to WGS84.
     const std::string shift =
         " +step +proj=cart +ellps=bessel +step +proj=helmert +x=582 +y=105 +z=414"
-        " +rx=1.04 +ry=0.35 +rz=-3.08 +s=8.3 +convention=position_vector"
-        " +step +inv +proj=cart +ellps=WGS84";
+        " +rx=1.04 +ry=0.35 +rz=-3.08 +s=8.3 +convention=position_vector +step +inv +proj=cart +ellps=WGS84";
     const std::string cmd = "cct -d 10 +proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad" + shift +
                             " +step +proj=unitconvert +xy_in=rad +xy_out=deg";
     std::vector<std::vector<double>> rows;
