@@ -411,7 +411,9 @@ int ListFormats() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return Usage();
     const std::string command = args.front();
@@ -441,4 +443,17 @@ int main(int argc, char** argv) {
     if (command == "render" || command == "print" || command == "protocol") return MapCommand(app, args, command);
 #endif
     return Usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Out of memory on a file too large for the machine: a message and a
+    // failure status rather than an abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kuvo-cli: %s\n", e.what());
+        return 2;
+    }
 }

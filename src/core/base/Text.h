@@ -19,7 +19,7 @@ std::string WithThousandsDots(std::string_view digits, int maxDots);
 
 // Longest line ReadLine returns; the rest of a longer line comes with the
 // next call. Keeps a file without line feeds from becoming one huge line.
-constexpr std::size_t kMaxLineLength = 64 * 1024;
+constexpr std::size_t kMaxLineLength = std::size_t{64} * 1024;
 
 // The next line of the file without its line end. Bytes above 31 and tabs are
 // kept, other control bytes (CR among them) dropped. A line that is empty at

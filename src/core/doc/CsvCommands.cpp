@@ -33,7 +33,7 @@ void CmdImportCsv(CKuvoDoc& doc) {
     if (!ChooseImportFile(doc, kCmdImportCsv, path)) return;
     oReadOptions options = ReadOptionsFor(doc, path);
     options.answers["as"] = kAs[kind - 1];
-    RunImport(doc, ReadCsv, path, std::move(options), kAddToProject);
+    RunImport(doc, ReadCsv, path, options, kAddToProject);
 }
 
 void CmdImportCheckInit(CKuvoDoc& doc) {
@@ -44,7 +44,7 @@ void CmdImportCheckInit(CKuvoDoc& doc) {
     if (!ChooseImportFile(doc, kCmdImportCheckInit, path)) return;
     oReadOptions options = ReadOptionsFor(doc, path);
     options.answers["status"] = kHighestStatus[answer - 1];
-    RunImport(doc, ReadCheckInit, path, std::move(options), kAddToProject);
+    RunImport(doc, ReadCheckInit, path, options, kAddToProject);
 }
 
 void CmdExportCsv(CKuvoDoc& doc) {

@@ -108,7 +108,7 @@ void KeepUnlessPointsCame(CKuvoDoc& doc, ReaderFn reader, int countBefore, const
     r.noPoints = true;
 }
 
-oReadResult ReadIntoProject(CKuvoDoc& doc, ReaderFn reader, const std::string& path, oReadOptions options) {
+oReadResult ReadIntoProject(CKuvoDoc& doc, ReaderFn reader, const std::string& path, const oReadOptions& options) {
     std::string bytes;
     // A large file whose beginning is no file of the format (gigabytes of
     // anything else under a track's name) is not read whole: the reader
@@ -147,11 +147,11 @@ void EndImportStep(CKuvoDoc& doc, int countBefore) {
     if (doc.project.count == countBefore) doc.DropUndoStep();
 }
 
-bool RunImport(CKuvoDoc& doc, ReaderFn reader, const std::string& path, oReadOptions options,
+bool RunImport(CKuvoDoc& doc, ReaderFn reader, const std::string& path, const oReadOptions& options,
                const oImportSteps& steps) {
     TakeImportStep(doc, path);
     const int count = doc.project.count;
-    const oReadResult r = ReadIntoProject(doc, reader, path, std::move(options));
+    const oReadResult r = ReadIntoProject(doc, reader, path, options);
     if (!r.message.empty()) doc.Ui().ShowMessage(r.message);
     if (!r.Ok()) {
         EndImportStep(doc, count);

@@ -42,7 +42,7 @@ ExportOptions DisplayOptionsFor(const CKuvoDoc& doc);
 // "Kann Datei nicht öffnen !"; one that gives no point kReadWrongKind with
 // `noPoints`, what the format expects as message and the project as it was.
 // The main window counts as busy meanwhile.
-oReadResult ReadIntoProject(CKuvoDoc& doc, ReaderFn reader, const std::string& path, oReadOptions options);
+oReadResult ReadIntoProject(CKuvoDoc& doc, ReaderFn reader, const std::string& path, const oReadOptions& options);
 
 // A read that added no point to the document's project: the project's
 // header back as it was before, the result kReadWrongKind with `noPoints` and
@@ -68,7 +68,7 @@ void EndImportStep(CKuvoDoc& doc, int countBefore);
 // The import command after its questions: undo step, read, report the
 // reader's message, then refresh, mark modified, reload source and
 // recompute. True when the file was read.
-bool RunImport(CKuvoDoc& doc, ReaderFn reader, const std::string& path, oReadOptions options,
+bool RunImport(CKuvoDoc& doc, ReaderFn reader, const std::string& path, const oReadOptions& options,
                const oImportSteps& steps = {});
 
 // The export command's usual start: "Keine Punkte vorhanden!" for an empty

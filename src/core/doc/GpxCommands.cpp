@@ -18,7 +18,7 @@ void CmdImportGpx(CKuvoDoc& doc) {
     if (!ChooseImportFile(doc, kCmdImportGpx, path)) return;
     oReadOptions options = ReadOptionsFor(doc, path);
     options.meridian = meridian;
-    RunImport(doc, ReadGpx, path, std::move(options), {.reloadSource = true, .reloadKind = "gpx"});
+    RunImport(doc, ReadGpx, path, options, {.reloadSource = true, .reloadKind = "gpx"});
 }
 
 void CmdExportGpx(CKuvoDoc& doc) {

@@ -21,7 +21,7 @@ void CmdImportLayerFile(CKuvoDoc& doc) {
     options.answers["as"] = answer == 1 ? "flaeche" : "linie";
     TakeImportStep(doc, path);
     const int count = doc.project.count;
-    const oReadResult r = ReadIntoProject(doc, ReadLayerFile, path, std::move(options));
+    const oReadResult r = ReadIntoProject(doc, ReadLayerFile, path, options);
     if (!r.Ok()) {
         doc.Ui().ShowMessage(r.message);
         return EndImportStep(doc, count);

@@ -62,7 +62,7 @@ void CmdImportOverlay(CKuvoDoc& doc) {
     oReadOptions options = ReadOptionsFor(doc, path);
     options.meridian = meridian;
     options.answers["as"] = asArea ? "area" : "line";
-    const oReadResult r = ReadIntoProject(doc, ReadOverlay, path, std::move(options));
+    const oReadResult r = ReadIntoProject(doc, ReadOverlay, path, options);
     if (!r.message.empty()) doc.Ui().ShowMessage(r.message);
     if (!r.Ok()) return EndImportStep(doc, before);
     if (doc.showEllipses) doc.statistics = ComputePointStatistics(doc.project);

@@ -48,7 +48,7 @@ void CmdImportOzi(CKuvoDoc& doc) {
     options.meridian = meridian;
     options.answers["kind"] = track ? "plt" : "wpt";
     options.answers["as"] = asArea ? "area" : "line";
-    const oReadResult r = ReadIntoProject(doc, ReadOzi, path, std::move(options));
+    const oReadResult r = ReadIntoProject(doc, ReadOzi, path, options);
     if (!r.message.empty()) doc.Ui().ShowMessage(r.message);
     if (!r.Ok()) return EndImportStep(doc, before);
     if (doc.showEllipses) doc.statistics = ComputePointStatistics(doc.project);

@@ -22,8 +22,8 @@ namespace {
 // that is safely the user's.
 std::string LockFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string base = runtime && *runtime == '/' ? std::string(runtime) + "/kuvo"
-                                                        : StrF("/tmp/kuvo-%u", static_cast<unsigned>(geteuid()));
+    std::string base = runtime && *runtime == '/' ? std::string(runtime) + "/kuvo"
+                                                  : StrF("/tmp/kuvo-%u", static_cast<unsigned>(geteuid()));
     if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return {};
     struct stat st {};
     // Another user's folder (or a link put in its place) would let them

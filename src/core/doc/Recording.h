@@ -70,7 +70,7 @@ public:
     // Seconds between two positions taken.
     static constexpr double kStepSeconds = 1.0;
     // Bytes read in one poll at most; the rest waits for the next poll.
-    static constexpr std::size_t kMaxReadPerPoll = 64 * 1024;
+    static constexpr std::size_t kMaxReadPerPoll = std::size_t{64} * 1024;
 
     // The document must outlive the recording. Destroying the recording
     // closes the port and drops positions still queued for a busy document.

@@ -40,7 +40,7 @@ void CmdImportWgsFile(CKuvoDoc& doc) {
         default:
             return;
     }
-    RunImport(doc, ReadWgsFile, path, std::move(options));
+    RunImport(doc, ReadWgsFile, path, options);
 }
 
 void CmdImportUtmFile(CKuvoDoc& doc) {

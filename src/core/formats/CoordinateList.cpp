@@ -20,7 +20,7 @@ namespace {
 
 // Output goes out in pieces of about this size, so a project of millions of
 // points is never held twice in memory.
-constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kChunk = std::size_t{64} * 1024;
 
 // A name or code as the list writes it: surrounding blanks removed, the
 // blanks inside as "_", so that it stays one field.

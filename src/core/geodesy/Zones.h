@@ -28,7 +28,10 @@ inline double EastingFromMeridian(double x) { return x - kFalseEasting - kZoneFa
 
 // The x of a Gauss-Krüger central meridian: its Kennziffer in the millions
 // plus the false easting.
-inline double GaussKruegerMeridianX(int meridian) { return (meridian / 3) * kZoneFactor + kFalseEasting; }
+inline double GaussKruegerMeridianX(int meridian) {
+    const int kennziffer = meridian / 3;
+    return kennziffer * kZoneFactor + kFalseEasting;
+}
 
 // The central meridian of the zone an easting lies in, the zone rounded half
 // away from zero from the false easting (for an extent's centre, where x may

@@ -67,7 +67,7 @@ struct oFetchOptions {
     // No byte for this long ends a transfer (whole seconds, at least one).
     std::chrono::milliseconds stallTimeout{5000};
     std::chrono::milliseconds totalTimeout{15000};
-    std::size_t maxBodyBytes = 2 * 1024 * 1024;
+    std::size_t maxBodyBytes = std::size_t{2} * 1024 * 1024;
     int maxTransfers = 12;  // at a time, over all hosts
     int maxPerHost = 6;     // as browsers do over HTTP/1.1
     std::string userAgent;  // "" : "Kuvo/<version>"

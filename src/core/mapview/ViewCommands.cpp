@@ -128,7 +128,7 @@ std::string AreaInfoAt(CFlaeche& f, double x, double y) {
     if (f.areaCount < 1) return std::string();
     f.SelectArea(f.FindArea(x, y));
     f.Recompute(2);
-    const std::string text = AreaInfoText(f);
+    std::string text = AreaInfoText(f);
     f.SelectArea(0);
     f.Recompute(2);
     return text;

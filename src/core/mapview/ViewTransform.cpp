@@ -79,6 +79,7 @@ std::string ScaleMenuText(int index) {
 
 std::vector<std::string> ScaleMenuItems() {
     std::vector<std::string> items;
+    items.reserve(kScaleEndIndex);
     for (int i = 0; i < kScaleEndIndex; ++i) items.push_back(ScaleMenuText(i));
     return items;
 }

@@ -37,8 +37,8 @@ constexpr std::size_t kBlock = 40;        // binary block of a version 4 point
 constexpr std::size_t kMinPointRecord = kBlock + 3;
 constexpr int kHeaderCount = 9;
 constexpr int kProgressStep = 50;
-constexpr std::size_t kWriteChunk = 256 * 1024;
-constexpr std::size_t kReadBuffer = 64 * 1024;
+constexpr std::size_t kWriteChunk = std::size_t{256} * 1024;
+constexpr std::size_t kReadBuffer = std::size_t{64} * 1024;
 constexpr float kCircleHeight = -9999.999f;
 constexpr std::uint32_t kColourMask = 0xFFFFFF;
 constexpr int kMinSize = 3, kMaxSize = 100;  // the configuration dialog's limits

@@ -39,6 +39,7 @@ Qt::BrushStyle HatchStyle(int n) {
 
 void CMapRenderer::DrawSymbol(QPainter& p, const QImage* pixels, int px, int py, int type, int s, int dot,
                               const oPunkt& point, bool geographic) {
+    const int half = s / 2;  // whole pixels, as the symbols were always drawn
     const QPen& thin = Pen(kBlack, 1);
     auto singlePoint = [&] {
         p.setPen(Pen(kBlack, 2));
@@ -58,7 +59,7 @@ void CMapRenderer::DrawSymbol(QPainter& p, const QImage* pixels, int px, int py,
     if (type == kTypeSingle) {
         singlePoint();
     } else if (type >= 33 && type <= 37) {
-        const double radius = static_cast<int>((s / 2) * 0.85);
+        const double radius = static_cast<int>(half * 0.85);
         QPoint c[12];
         Dodecagon(c, px, py, radius, radius);
         p.setPen(thin);
@@ -71,7 +72,7 @@ void CMapRenderer::DrawSymbol(QPainter& p, const QImage* pixels, int px, int py,
         fill(type - 38);
         p.drawPolygon(c, 3);
     } else if (type >= 45 && type <= 49) {
-        const int h = static_cast<int>((s / 2) * 0.7);
+        const int h = static_cast<int>(half * 0.7);
         p.setPen(thin);
         fill(type - 45);
         p.drawRect(QRect(QPoint(px - h, py - h), QPoint(px + h, py + h)));
@@ -103,7 +104,7 @@ void CMapRenderer::DrawSymbol(QPainter& p, const QImage* pixels, int px, int py,
         // Icons are screen pictures; paper gets shapes of the same size.
         p.setPen(thin);
         if (type == 25 || type == 31) {
-            const double radius = static_cast<int>((s / 2) * 0.85);
+            const double radius = static_cast<int>(half * 0.85);
             QPoint c[12];
             Dodecagon(c, px, py, radius, radius);
             if (type == 25)
@@ -125,6 +126,7 @@ void CMapRenderer::DrawSymbol(QPainter& p, const QImage* pixels, int px, int py,
 }
 
 void CMapRenderer::DrawPictogram(QPainter& p, int px, int py, int type, int s) {
+    const int half = s / 2;
     const int L = static_cast<int>(s * 0.25);
     p.setPen(Pen(kBlack, 1));
     auto box = [&](int x, int y, std::uint32_t top) {
@@ -177,7 +179,7 @@ void CMapRenderer::DrawPictogram(QPainter& p, int px, int py, int type, int s) {
         }
         case 24: {
             // A speech bubble: a flattened disc whose first corner points down.
-            const double r = s / 2;
+            const double r = half;
             QPoint c[12];
             Dodecagon(c, px, py - static_cast<int>(r / 3), r, r * 0.7);
             c[0] = QPoint(px - static_cast<int>(r / 3), py + static_cast<int>(r));
@@ -214,7 +216,7 @@ void CMapRenderer::DrawPictogram(QPainter& p, int px, int py, int type, int s) {
             break;
         }
         case 28: {
-            const double r = s / 2;
+            const double r = half;
             QPoint c[12];
             Dodecagon(c, px, py, r, r);
             p.setBrush(Brush(Rgb(0, 0, 255)));
