@@ -354,13 +354,19 @@ bool CKuvoDoc::SaveAs() {
     return OnSaveDocument(path);
 }
 
+namespace {
+const char* const kNotWhileRecording = "R\374ckg\344ngig erst nach der Aufzeichnung";
+}
+
 void CKuvoDoc::Undo() {
+    if (!CanStepHistory()) return ui.SetStatus(kNotWhileRecording);
     const oFlaecheHeader before = project.Header();
     const int countBefore = project.count;
     if (history.Undo(project)) AfterHistoryStep(before, countBefore);
 }
 
 void CKuvoDoc::Redo() {
+    if (!CanStepHistory()) return ui.SetStatus(kNotWhileRecording);
     const oFlaecheHeader before = project.Header();
     const int countBefore = project.count;
     if (history.Redo(project)) AfterHistoryStep(before, countBefore);

@@ -55,8 +55,12 @@ public:
     // not writable.
     std::string SaveAsProposal() const;
     // "Rückgängig" and "Wiederherstellen": one command back or forward.
+    // Refused while a recording runs into the project: a step back would
+    // take the points recorded since with it.
     void Undo();
     void Redo();
+    bool CanStepHistory() const { return recordings == 0; }
+    int recordings = 0;  // recordings running into this project
     void DeleteAllAreas();
     void DeleteAllLines();
     void DeleteAllPoints();

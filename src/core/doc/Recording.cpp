@@ -99,6 +99,7 @@ void CRecording::Begin(int rate, double now) {
     recorder_.Start(rate, now);
     average_.Reset();
     recording_ = true;
+    ++doc_.recordings;
     nextStep_ = now + kStepSeconds;
     lastNow_ = now;
     points_ = 0;
@@ -108,8 +109,13 @@ void CRecording::Begin(int rate, double now) {
     averagedText_.clear();
 }
 
+CRecording::~CRecording() {
+    if (recording_) --doc_.recordings;
+}
+
 void CRecording::Stop() {
     port_.Close();
+    if (recording_) --doc_.recordings;
     recording_ = false;
     recorder_.SetAveraging(false);
     average_.Reset();

@@ -75,6 +75,7 @@ public:
     // The document must outlive the recording. Destroying the recording
     // closes the port and drops positions still queued for a busy document.
     explicit CRecording(CKuvoDoc& doc);
+    ~CRecording();
     CRecording(const CRecording&) = delete;
     CRecording& operator=(const CRecording&) = delete;
 

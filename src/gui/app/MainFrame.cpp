@@ -371,12 +371,12 @@ void CMainFrame::OnEditRedo() { ActiveDocument()->Redo(); }
 
 bool CMainFrame::CanUndo() const {
     const CKuvoDoc* doc = ActiveDocument();
-    return doc && doc->history.CanUndo();
+    return doc && doc->history.CanUndo() && doc->CanStepHistory();
 }
 
 bool CMainFrame::CanRedo() const {
     const CKuvoDoc* doc = ActiveDocument();
-    return doc && doc->history.CanRedo();
+    return doc && doc->history.CanRedo() && doc->CanStepHistory();
 }
 
 void CMainFrame::UpdateUndoItems() {

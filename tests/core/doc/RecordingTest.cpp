@@ -19,6 +19,7 @@
 #include "model/ProjectFile.h"
 #include "support/DocumentTest.h"
 #include "support/NmeaText.h"
+#include "support/Projects.h"
 #include "support/Pty.h"
 #include "support/RealWorld.h"
 
@@ -130,6 +131,35 @@ TEST_F(Recording, LinePointsStartANewLineAfterEveryStart) {
     for (const oPunkt& p : doc->project.points) types.push_back(p.type);
     EXPECT_EQ(types, (std::vector<int>{19, 18, 18, 19, 18}));
     EXPECT_EQ(rec.CounterText(), "2 Punkte");
+}
+
+// A step back while recording would take the points recorded since with
+// it: undo and redo wait until the recording ends, also when its dialog
+// goes away while recording.
+TEST_F(Recording, UndoWaitsForTheRecordingToEnd) {
+    auto doc = NewDoc(kGeographic, kAutoMeridian);
+    doc->project.AddPoint(test::Pt(13.4, 52.5, kTypeSingle, "alt"));
+    doc->DeleteAllPoints();
+    ASSERT_TRUE(doc->history.CanUndo());
+    {
+        CRecording rec(*doc);
+        rec.Begin(0, 0);
+        rec.Begin(0, 0);  // started again: still one recording
+        Feeder f{rec};
+        f.Tick(Gga({.time = At(1)}) + "\r\n");
+        ASSERT_EQ(doc->project.count, 1);
+        doc->Undo();
+        EXPECT_EQ(doc->project.count, 1);
+        ASSERT_FALSE(ui_.statuses.empty());
+        EXPECT_EQ(ui_.statuses.back(), "R\374ckg\344ngig erst nach der Aufzeichnung");
+        rec.Stop();
+        rec.Begin(0, f.now);
+        doc->Undo();
+        EXPECT_EQ(doc->project.count, 1);
+    }
+    EXPECT_TRUE(doc->CanStepHistory());
+    doc->Undo();
+    EXPECT_EQ(doc->project.points[0].name.str(), "alt");
 }
 
 TEST_F(Recording, PositionsGoIntoTheDocumentsSystem) {
