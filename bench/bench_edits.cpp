@@ -35,7 +35,7 @@ void MakeMask(CFlaeche& mask) {
         mask.AddPoint(p);
     }
     mask.SelectArea(0);
-    mask.Recompute(2);
+    mask.Recompute(Remeasure::kExtentAndFigures);
 }
 
 void BM_MaskByFirstProject(benchmark::State& state) {

@@ -55,7 +55,7 @@ void Prepare(CKuvoDoc& doc) {
     doc.settings.ZentralMeridian = doc.project.meridian;
     // The figures are current, as after opening the project.
     doc.project.SelectArea(0);
-    doc.project.Recompute(2);
+    doc.project.Recompute(Remeasure::kExtentAndFigures);
 }
 
 // Position after position for most of a day at one a second: within the
@@ -124,12 +124,12 @@ void BM_FirstPositionAfterTheStart(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstPositionAfterTheStart)->Unit(benchmark::kMicrosecond)->Iterations(5);
 
-// What each position would cost with a full Recompute(1).
+// What each position would cost with a full Recompute(Remeasure::kFigures).
 void BM_FullRecompute(benchmark::State& state) {
     CFlaeche f = Template();
     f.SelectArea(0);
     for (auto _ : state) {
-        f.Recompute(1);
+        f.Recompute(Remeasure::kFigures);
         benchmark::DoNotOptimize(f.area);
     }
 }

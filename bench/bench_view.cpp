@@ -39,7 +39,7 @@ CFlaeche MillionLinePoints() {
         p.dop = 0.8f + (i % 50) * 0.1f;
         f.AddPoint(p);
     }
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     return f;
 }
 
@@ -68,7 +68,7 @@ CFlaeche WalkedLanes(bool geographic) {
         f.meridian = f.TransformAll(kGeographic, 0, kGaussKrueger, 12);
         f.koorType = kGaussKrueger;
     }
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     return f;
 }
 
@@ -133,7 +133,7 @@ void BM_RepaintOverDecodedTiles(benchmark::State& state) {
         p.type = i == 0 ? kTypeNewLine : kTypeLine;
         doc.project.AddPoint(p);
     }
-    doc.project.Recompute(2);
+    doc.project.Recompute(Remeasure::kExtentAndFigures);
     doc.settings = oSettings{};
 
     // Every tile of the view in the disk cache, as a real 256 x 256 PNG.

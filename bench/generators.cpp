@@ -35,7 +35,7 @@ CFlaeche MakeProject(int total, int areas, int pointsPerArea) {
         p.type = i % 3600 == 0 ? kTypeNewLine : kTypeLine;
         f.AddPoint(p);
     }
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     return f;
 }
 

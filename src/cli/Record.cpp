@@ -161,7 +161,7 @@ bool PrepareProject(CKuvoDoc& doc, CCliUi& ui, const Options& o) {
             return false;
         }
         doc.project.SelectArea(0);
-        doc.project.Recompute(2);
+        doc.project.Recompute(Remeasure::kExtentAndFigures);
         if (o.system || o.meridian) {
             const KoordSystem oldKind = doc.project.koorType;
             const int oldMeridian = doc.project.meridian;

@@ -172,7 +172,7 @@ int Info(oAppState& app, const std::vector<std::string>& args) {
     }
     const std::string overview = ProjectOverviewText(f);
     f.SelectArea(0);
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     const std::string info = AreaInfoText(f);
     std::cout << Cp1252ToUtf8(Lines(overview)) << "\n\n" << Cp1252ToUtf8(info);
     return 0;

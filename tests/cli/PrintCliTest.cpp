@@ -100,7 +100,7 @@ CFlaeche SquareField(KoordSystem system) {
         test::AddSquare(f, 3500000, 5800000, 100);
     }
     f.titel = "Probefeld";
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     return f;
 }
 

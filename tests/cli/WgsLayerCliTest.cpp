@@ -68,7 +68,7 @@ protected:
         oSettings display;
         bool layerChanged = false;
         EXPECT_EQ(ReadProject(f, path, display, layerChanged), 1) << path;
-        f.Recompute(2);
+        f.Recompute(Remeasure::kExtentAndFigures);
         return f;
     }
 };
@@ -139,7 +139,7 @@ TEST_F(WgsLayerBatch, AreasComeBackFromALayerFile) {
     field.meridian = 9;
     test::AddSquare(field, 3499950, 5800000, 100);
     test::AddSquare(field, 3500200, 5800000, 50);
-    field.Recompute(2);
+    field.Recompute(Remeasure::kExtentAndFigures);
     Write(field, "feld.prj");
     ASSERT_EQ(Cli("convert " + Q("feld.prj") + " " + Q("feld.lay")).status, 0);
     const std::string layer = basetest::ReadBytes(dir_ + "/feld.lay");

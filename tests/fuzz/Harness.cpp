@@ -188,7 +188,7 @@ void RunImport(const oImportTarget& target, std::string_view bytes) {
         CheckProject(doc.project);
         if (!read || doc.project.count == 0) continue;
         doc.project.SelectArea(0);
-        doc.project.Recompute(2);
+        doc.project.Recompute(Remeasure::kExtentAndFigures);
         CheckProject(doc.project);
     }
 }

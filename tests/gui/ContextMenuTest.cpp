@@ -294,7 +294,7 @@ TEST_F(ContextMenu, AfterSteppingOrDeletingInTheDialogNoOtherPointIsOverwritten)
     // Area points: the edit stores an area point back when the dialog ends.
     for (oPunkt& p : doc->project.points) p.type = kTypeAreaPoint;
     doc->project.points[0].type = kTypeNewArea;
-    doc->project.Recompute(2);
+    doc->project.Recompute(Remeasure::kExtentAndFigures);
     EditWith(view, 1, [](CDlgMesspunkt* d) {
         d->DeleteButton()->click();  // B goes; the dialog shows C as point 2
         d->OkButton()->click();
@@ -375,7 +375,7 @@ protected:
         add(13.41, 52.101, "Brunnen #3 & Co=\xE9\x01", "");
         add(13.42, 52.102, "", "GC1&x=1#");
         add(-3.5, -12.25, "", "");
-        f.Recompute(2);
+        f.Recompute(Remeasure::kExtentAndFigures);
         const QString path = config.Path(QStringLiteral("Geo.prj"));
         ASSERT_EQ(WriteProject(f, ToPath(path), kProjectVersion, oSettings{}), 1);
         frame.resize(1000, 700);

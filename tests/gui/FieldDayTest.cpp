@@ -95,7 +95,7 @@ TEST(FieldDay, RenamingTheCornersAroundAHoleKeepsTheField) {
     ASSERT_NE(doc, nullptr);
     CKuvoView* view = frame.ChildFrames().at(0)->View();
     view->grab();
-    doc->project.Recompute(2);
+    doc->project.Recompute(Remeasure::kExtentAndFigures);
     const double area = doc->project.area;
     ASSERT_NEAR(area, 10000 - 200, 1);
     for (const int index : {3, 8}) {
@@ -108,7 +108,7 @@ TEST(FieldDay, RenamingTheCornersAroundAHoleKeepsTheField) {
         EXPECT_EQ(script.Answered(), 1);
         EXPECT_EQ(doc->project.points[static_cast<std::size_t>(index)].type, kTypeAreaPoint) << index;
         EXPECT_EQ(doc->project.points[static_cast<std::size_t>(index)].name.view(), "D2") << index;
-        doc->project.Recompute(2);
+        doc->project.Recompute(Remeasure::kExtentAndFigures);
         EXPECT_DOUBLE_EQ(doc->project.area, area) << index;
     }
     view->grab();

@@ -71,7 +71,7 @@ inline QString WriteTestProject(const QString& path, const char* title, std::ini
         p.height = 100;
         f.AddPoint(p);
     }
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     EXPECT_EQ(WriteProject(f, ToPath(path), kProjectVersion, oSettings{}), 1) << path.toStdString();
     return path;
 }

@@ -57,7 +57,7 @@ protected:
 
     // Paints at 800 x 600 at 96 dpi; the window fits the project.
     void Paint(int w = 800, int h = 600) {
-        doc.project.Recompute(2);
+        doc.project.Recompute(Remeasure::kExtentAndFigures);
         image = QImage(w, h, QImage::Format_RGB32);
         image.setDotsPerMeterX(3780);
         image.setDotsPerMeterY(3780);
@@ -186,7 +186,7 @@ TEST_F(Map, ManyColouredLinesGetOneColourEach) {
 TEST_F(Map, ALineFarOutsideTheWindowDoesNotHideTheVisibleOne) {
     doc.settings.LineBright = 3;
     Add({{0, 0, kTypeNewLine}, {100, 0, kTypeLine}, {100, 100, kTypeLine}});
-    doc.project.Recompute(2);
+    doc.project.Recompute(Remeasure::kExtentAndFigures);
     Paint();
     // Zoomed in to 1:1: the far vertices are clamped, the line through the
     // middle still shows.

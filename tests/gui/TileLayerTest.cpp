@@ -69,7 +69,7 @@ protected:
             p.type = kTypeSingle;
             f.AddPoint(p);
         }
-        f.Recompute(2);
+        f.Recompute(Remeasure::kExtentAndFigures);
         const QString path = config.Path(QStringLiteral("Geo.prj"));
         ASSERT_EQ(WriteProject(f, ToPath(path), kProjectVersion, oSettings{}), 1);
         frame = std::make_unique<CMainFrame>();

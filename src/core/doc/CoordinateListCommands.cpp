@@ -114,7 +114,7 @@ void CmdImportCoordinateList(CKuvoDoc& doc) {
         return EndImportStep(doc, before);
     }
     doc.project.diffStart = before;
-    doc.project.Recompute(2);
+    doc.project.Recompute(Remeasure::kExtentAndFigures);
     doc.Ui().RefreshViews();
     doc.SetModified();
     ShowReadNote(doc, r);
@@ -186,7 +186,7 @@ void CmdEditProject(CKuvoDoc& doc) {
     doc.project.selectedArea = 0;
     ReadCoordinateList(bytes, oReadOptions{}, doc.project);
     doc.project.SelectArea(0);
-    doc.project.Recompute(2);
+    doc.project.Recompute(Remeasure::kExtentAndFigures);
     doc.Ui().RefreshViews();
     doc.SetModified();
     doc.Ui().SetWaitCursor(false);

@@ -163,7 +163,7 @@ bool RunImport(CKuvoDoc& doc, ReaderFn reader, const std::string& path, const oR
         SetReloadSource(doc, path, steps.reloadKind ? std::string(steps.reloadKind) : ExtensionOf(path));
         doc.project.diffStart = count;
     }
-    doc.project.Recompute(2);
+    doc.project.Recompute(Remeasure::kExtentAndFigures);
     doc.ShowWhatTheProjectHolds();
     ShowReadNote(doc, r);
     return true;

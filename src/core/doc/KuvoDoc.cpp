@@ -166,7 +166,7 @@ bool CKuvoDoc::OnOpenDocument(const std::string& path) {
     fileTime = 0;
     if (title.empty()) title = project.titel;
     project.ComputePerimeterAreaExtent();
-    project.Recompute(0);
+    project.Recompute(Remeasure::kTolerance);
     // A project just opened has nothing to take back.
     history.Clear();
     if (ext != "prj") settings.ViewCode &= ~kDifferenceBits;
@@ -270,7 +270,7 @@ int CKuvoDoc::AppendToFirstProject() {
     first.TakeUndoSnapshot("Punkte angeh\xE4ngt");
     for (const oPunkt& p : incoming.points) first.project.AddPoint(p);
     first.project.SelectArea(0);
-    first.project.Recompute(2);
+    first.project.Recompute(Remeasure::kExtentAndFigures);
     first.SetModified();
     ui.RefreshViews();
     return project.count;
@@ -392,7 +392,7 @@ void CKuvoDoc::AfterBulkDelete() {
     // Counts and extents would otherwise describe points that are gone.
     project.SelectArea(0);
     project.diffStart = std::min(project.diffStart, project.count);
-    project.Recompute(2);
+    project.Recompute(Remeasure::kExtentAndFigures);
     statistics = oPointStatistics{};
     Repaint();
     SetModified();
@@ -478,7 +478,7 @@ bool CKuvoDoc::InsertSubtractionArea(const std::string& path) {
         // past its vertices.
         project.AddPoint(last);
     }
-    project.Recompute(1);
+    project.Recompute(Remeasure::kFigures);
     Repaint();
     SetModified();
     return true;
@@ -501,7 +501,7 @@ void CKuvoDoc::DeleteSubtractionAreas() {
         return false;
     });
     project.subtractionCount = 0;
-    project.Recompute(1);
+    project.Recompute(Remeasure::kFigures);
     Repaint();
     SetModified();
 }
@@ -517,7 +517,7 @@ bool CKuvoDoc::AddProjectFile(const std::string& path) {
     if (!ReadConverted(path, other)) return false;
     TakeUndoSnapshot("Projekt hinzuf\xFCgen");
     for (const oPunkt& p : other.points) project.AddPoint(p);
-    project.Recompute(1);
+    project.Recompute(Remeasure::kFigures);
     Repaint();
     SetModified();
     return true;
@@ -535,11 +535,11 @@ void CKuvoDoc::ApplyCoordinateSystem(KoordSystem k, int m, int heightText, int h
         // conversion but stays automatic in the project.
         project.TransformAll(k, m, project.koorType, project.meridian);
         ProjectLayer(project.koorType);
-        project.Recompute(2);
+        project.Recompute(Remeasure::kExtentAndFigures);
     } else if (keepCurrentFigures) {
         project.RefreshFigures();
     } else {
-        project.Recompute(2);
+        project.Recompute(Remeasure::kExtentAndFigures);
     }
     settings.KoordSystem = project.koorType;
     settings.ZentralMeridian = project.meridian;
@@ -625,13 +625,13 @@ bool CKuvoDoc::Reload() {
                 project.minX = layer->minX, project.maxX = layer->maxX;
                 project.minY = layer->minY, project.maxY = layer->maxY;
             }
-            project.Recompute(2);
+            project.Recompute(Remeasure::kExtentAndFigures);
             ok = true;
         }
     } else if (const FormatEntry* format = FindFormat(fileExt); format && format->reloads && format->reader) {
         ok = ImportFile(*this, *format, filePath, true) > 0;
         project.SelectArea(0);
-        project.Recompute(2);
+        project.Recompute(Remeasure::kExtentAndFigures);
     }
 
     if (ok) {
@@ -775,7 +775,7 @@ void CKuvoDoc::ThinLines(double d) {
     }
     project.RemovePoints(thinned);
     project.SelectArea(0);
-    project.Recompute(2);
+    project.Recompute(Remeasure::kExtentAndFigures);
     ui.RefreshViews();
     SetModified();
 }

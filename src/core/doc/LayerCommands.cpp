@@ -31,7 +31,7 @@ void CmdImportLayerFile(CKuvoDoc& doc) {
     doc.SetModified();
     SetReloadSource(doc, path, "lay");
     doc.project.diffStart = count;
-    doc.project.Recompute(2);
+    doc.project.Recompute(Remeasure::kExtentAndFigures);
     ShowReadNote(doc, r);
 }
 

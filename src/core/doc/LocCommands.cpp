@@ -85,7 +85,7 @@ void CmdImportLoc(CKuvoDoc& doc) {
         return EndImportStep(doc, before);
     // Also after a cancelled overwrite question: the points read so far stay
     // and are part of the project like any change.
-    doc.project.Recompute(1);
+    doc.project.Recompute(Remeasure::kFigures);
     doc.Ui().RefreshViews();
     doc.SetModified();
     ShowReadNote(doc, r);

@@ -87,7 +87,7 @@ void CmdExportOverlay(CKuvoDoc& doc) {
     // that was selected before.
     const int selected = doc.project.selectedArea;
     doc.project.SelectArea(0);
-    if (selected != 0) doc.project.Recompute(2);
+    if (selected != 0) doc.project.Recompute(Remeasure::kExtentAndFigures);
 }
 
 }  // namespace kuvo

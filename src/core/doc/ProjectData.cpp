@@ -115,7 +115,7 @@ bool SetProjectData(CKuvoDoc& doc, const oProjectData& typed) {
     // The rule decides whether the holes' rings count to the perimeter.
     const int selected = f.selectedArea;
     f.SelectArea(0);
-    f.Recompute(1);
+    f.Recompute(Remeasure::kFigures);
     if (selected != 0) f.SelectArea(selected);
     doc.SetModified();
     doc.Ui().RefreshViews();

@@ -284,7 +284,7 @@ oReadResult ReadCsv(std::string_view bytes, const oReadOptions& options, CFlaech
         if (!blank) r.Examined(point);
         if (added % kProgressEvery == 0) options.Progress(StrF("%d Punkte gelesen", added));
     }
-    into.Recompute(2);
+    into.Recompute(Remeasure::kExtentAndFigures);
     return r;
 }
 
@@ -325,7 +325,7 @@ oReadResult ReadCheckInit(std::string_view bytes, const oReadOptions& options, C
         into.AddPoint(p);
         --r.unreadable;
     }
-    into.Recompute(2);
+    into.Recompute(Remeasure::kExtentAndFigures);
     return r;
 }
 

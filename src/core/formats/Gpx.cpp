@@ -366,7 +366,7 @@ oReadResult ReadGpx(std::string_view bytes, const oReadOptions& options, CFlaech
     const int before = into.count;
     CGpxReader reader(into, options, lines, bytes.size());
     const bool whole = reader.Run(std::move(*start));
-    into.Recompute(1);
+    into.Recompute(Remeasure::kFigures);
     oReadResult r;
     reader.Count(r);
     // A cut file keeps its points, but the user must know that some are missing.

@@ -482,7 +482,7 @@ oReadResult ReadKml(std::string_view bytes, const oReadOptions& options, CFlaech
     const int before = into.count;
     CKmlReader reader(into, options, lines);
     if (reader.Read() != 1) return {kReadWrongKind, kMsgNoKml, lines.LineNumber()};
-    into.Recompute(1);
+    into.Recompute(Remeasure::kFigures);
     oReadResult r;
     reader.Count(r);
     // A cut file keeps its points, but the user must know that some are missing.

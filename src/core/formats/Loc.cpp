@@ -96,7 +96,7 @@ oReadResult ReadLocCaches(std::string_view bytes, const oReadOptions& options, C
             !onCache({id, kOziWaypointHeader + OziWaypointLine(1, id, *lat, *lon, kCacheSymbol, description, 0)}))
             break;
     }
-    f.Recompute(1);
+    f.Recompute(Remeasure::kFigures);
     return r;
 }
 

@@ -191,7 +191,7 @@ oReadResult ReadOverlay(std::string_view bytes, const oReadOptions& options, CFl
     const bool asArea = OptionOr(options.answers, "as", "area") != "line";
     COverlayReader reader(into, options, bytes, asArea);
     reader.Run();
-    into.Recompute(2);
+    into.Recompute(Remeasure::kExtentAndFigures);
     oReadResult r;
     reader.Count(r);
     return r;

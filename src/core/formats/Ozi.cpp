@@ -171,7 +171,7 @@ oReadResult ReadOzi(std::string_view bytes, const oReadOptions& options, CFlaech
     const bool asArea = OptionOr(options.answers, "as", "area") != "line";
     CLineReader lines(bytes);
     oReadResult r = track ? ReadTrack(lines, options, into, asArea) : ReadWaypoints(lines, options, into, asArea);
-    if (r.Ok()) into.Recompute(2);
+    if (r.Ok()) into.Recompute(Remeasure::kExtentAndFigures);
     return r;
 }
 

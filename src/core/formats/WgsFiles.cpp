@@ -306,7 +306,7 @@ oReadResult ReadUtmFile(std::string_view bytes, const oReadOptions& options, CFl
         f.AddPoint(p);
         --r.unreadable;
     }
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     return r;
 }
 

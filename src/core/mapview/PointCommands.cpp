@@ -185,7 +185,7 @@ bool DeletePoint(CKuvoDoc& doc, int index) {
     remove[static_cast<std::size_t>(index)] = 1;
     f.RemovePoints(remove);
     LinkComparisonSet(f);
-    f.Recompute(1);
+    f.Recompute(Remeasure::kFigures);
     doc.SetModified();
     return true;
 }

@@ -124,13 +124,13 @@ std::string AreaInfoAt(CFlaeche& f, double x, double y) {
     // The areas are counted by the computation: a field drawn point by point
     // since is not among them yet.
     f.SelectArea(0);
-    if (!f.FiguresCurrent()) f.Recompute(2);
+    if (!f.FiguresCurrent()) f.Recompute(Remeasure::kExtentAndFigures);
     if (f.areaCount < 1) return std::string();
     f.SelectArea(f.FindArea(x, y));
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     std::string text = AreaInfoText(f);
     f.SelectArea(0);
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     return text;
 }
 

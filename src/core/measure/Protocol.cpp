@@ -106,7 +106,7 @@ std::string ToleranceRuleText(const CFlaeche& f) {
 oProtocol MakeProtocol(CFlaeche& f, double printedJd, const std::string& version) {
     oProtocol out;
     f.SelectArea(0);
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     out.title = f.titel;
     const std::size_t marker = out.title.find("%ANZ%");
     if (marker != std::string::npos) out.title.replace(marker, 5, std::to_string(f.count));
@@ -144,12 +144,12 @@ oProtocol MakeProtocol(CFlaeche& f, double printedJd, const std::string& version
 
     for (int n = 1; n <= areaCount; ++n) {
         f.SelectArea(n);
-        f.Recompute(2);
+        f.Recompute(Remeasure::kExtentAndFigures);
         out.areas.push_back(
             {n, f.areaName, f.area, f.perimeter, std::max(f.rangeCount - f.rangeSingles, 0), f.centreX, f.centreY});
     }
     f.SelectArea(0);
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
 
     auto& r = out.result;
     if (subtractions > 0) r.push_back({"Abzugsfl\344chen", StrF("%d", subtractions)});

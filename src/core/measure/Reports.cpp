@@ -66,7 +66,7 @@ std::string OverviewPerimeterText(double p) {
 
 std::string ProjectOverviewText(CFlaeche& f) {
     f.SelectArea(0);
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
 
     // Types come from files unchecked; only the table's rows are counted.
     std::array<int, kPointTypeCount> perType{};
@@ -121,7 +121,7 @@ std::string ProjectOverviewText(CFlaeche& f) {
         int rows = 0;
         for (int n = areas == 1 ? 0 : areas; n >= 0; --n) {
             f.SelectArea(n);
-            f.Recompute(2);
+            f.Recompute(Remeasure::kExtentAndFigures);
             const std::string a = OverviewAreaText(f.area), p = OverviewPerimeterText(f.perimeter);
             if (n >= 1) {
                 text += RowLabel(f.areaName, n);
@@ -135,7 +135,7 @@ std::string ProjectOverviewText(CFlaeche& f) {
     }
 
     f.SelectArea(0);
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     return text;
 }
 
@@ -188,7 +188,7 @@ std::string AreaInfoText(CFlaeche& f) {
         AppendF(text, "Umring:\t\t%.2f km,  %d (%d) Punkte\n", p / 1000, k, f.rangeSingles);
 
     f.SelectArea(0);
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     return text;
 }
 

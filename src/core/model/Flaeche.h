@@ -30,6 +30,13 @@ struct oExtent {
     int count = 0;  // points counted; 0 leaves the bounds empty
 };
 
+// What Recompute measures again; each step includes the ones before it.
+enum class Remeasure : int {
+    kTolerance = 0,         // the tolerance verdict, from the figures as they stand
+    kFigures = 1,           // area, perimeter, line length and counts over the extent as it stands
+    kExtentAndFigures = 2,  // the extent first
+};
+
 // Everything a project holds besides its points and the counters that
 // follow them: texts, date, system and meridian, target area and tolerance
 // rule, and the figures last measured (extent, area, perimeter, counts,
@@ -78,12 +85,12 @@ public:
     // Appends; with an area selected (and index -1) inserts before the last
     // point of the range instead. Returns the new count.
     int AddPoint(const oPunkt& p, int index = -1);
-    // AddPoint(p) followed by the figures of Recompute(1), for a recording
+    // AddPoint(p) followed by the figures of Recompute(Remeasure::kFigures), for a recording
     // that adds one point at a time to a large project: when the last
-    // Recompute(1) was over the whole project and the points have not
+    // Recompute(Remeasure::kFigures) was over the whole project and the points have not
     // changed since except through this call, only the new point is looked
     // at (the result is the same, bit for bit); otherwise it is a full
-    // Recompute(1). Points changed in place must be followed by a Recompute
+    // Recompute(Remeasure::kFigures). Points changed in place must be followed by a Recompute
     // before the next call, as they must before figures are shown anyway.
     // Returns the index the point went to.
     int AddPointMeasured(const oPunkt& p);
@@ -125,13 +132,13 @@ public:
     double ComputePerimeter();
     double ComputeLineLength();
     void SetToleranceRule(int mode);
-    bool Recompute(int level);
-    // Whether the figures of the last Recompute(2) still hold: the range, the
+    bool Recompute(Remeasure what);
+    // Whether the figures of the last Recompute(Remeasure::kExtentAndFigures) still hold: the range, the
     // rule and the system are the same and no point was added, removed or
     // converted through this class since. Points changed in place are not
     // seen; code that changes them recomputes in full.
     bool FiguresCurrent() const;
-    // The state Recompute(2) leaves; while no point changed through the class
+    // The state Recompute(Remeasure::kExtentAndFigures) leaves; while no point changed through the class
     // since the last Recompute and the extent comes out as it was then,
     // without the passes over the points (a million geographic points take
     // a quarter of a second).
@@ -162,7 +169,7 @@ public:
     int measureThreads = 0;
 
 private:
-    // What Recompute(1) found, kept for AddPointMeasured: the sums of the
+    // What Recompute(Remeasure::kFigures) found, kept for AddPointMeasured: the sums of the
     // rings before the projection's correction, and the figures that a point
     // outside every ring leaves as they are.
     struct Measured {
@@ -195,7 +202,7 @@ private:
     // figures are current.
     void MeasureExtent();
     // No point added, removed or converted through the class since the last
-    // Recompute(1 or 2), over the same range, rule and system.
+    // Recompute of the figures, over the same range, rule and system.
     bool PointsAsMeasured() const;
     // The figures of that Recompute, finished over the present extent.
     void RestoreMeasured();

@@ -357,7 +357,8 @@ double CFlaeche::ComputeLineLength() {
     return total;
 }
 
-bool CFlaeche::Recompute(int level) {
+bool CFlaeche::Recompute(Remeasure what) {
+    const int level = static_cast<int>(what);
     oExtent extent;
     if (level >= 2) {
         extent = Extent(kMaskUsual);
@@ -436,13 +437,13 @@ void CFlaeche::MeasureExtent() {
 }
 
 bool CFlaeche::RefreshFigures() {
-    if (!PointsAsMeasured()) return Recompute(2);
+    if (!PointsAsMeasured()) return Recompute(Remeasure::kExtentAndFigures);
     // The extent is measured again and widened as ComputeArea widens a flat
     // one; the figures are those measured over the same points, finished
     // over the same extent.
     MeasureExtent();
     WidenDegenerateExtent();
-    if (!SumsHoldForExtent()) return Recompute(2);
+    if (!SumsHoldForExtent()) return Recompute(Remeasure::kExtentAndFigures);
     RestoreMeasured();
     ComputeTolerance();
     return inTolerance;
@@ -484,7 +485,7 @@ int CFlaeche::AddPointMeasured(const oPunkt& p) {
                             !holeAtEnd;
     AddPoint(p);
     if (!appendOnly) {
-        Recompute(1);
+        Recompute(Remeasure::kFigures);
         return at;
     }
 
@@ -494,7 +495,7 @@ int CFlaeche::AddPointMeasured(const oPunkt& p) {
     WidenDegenerateExtent();
     // Geographic sums hang on the southernmost parallel.
     if (koorType == kGeographic && minY != before.minY) {
-        Recompute(1);
+        Recompute(Remeasure::kFigures);
         return at;
     }
     areaSums_ = {before.ringSum, before.holeSum, minY, before.onMinY};

@@ -745,7 +745,7 @@ void CProjectReader::Finish() {
     }
     if (pointsRead_ > 0) {
         t_.SelectArea(0);
-        t_.Recompute(2);
+        t_.Recompute(Remeasure::kExtentAndFigures);
     }
     if (t_.diffStart > t_.count) t_.diffStart = 0;
     for (oPunkt& p : t_.points)

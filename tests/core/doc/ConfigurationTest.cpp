@@ -185,7 +185,7 @@ protected:
         oPunkt single = Pt(3534060, kNorth + 60, kTypeSingle, "Stein");
         single.height = kNoHeight;
         f.AddPoint(single);
-        f.Recompute(2);
+        f.Recompute(Remeasure::kExtentAndFigures);
     }
     // Geographic points, (longitude, latitude).
     void FillGeographic(CKuvoDoc& doc, std::initializer_list<std::pair<double, double>> lonLat) {
@@ -193,7 +193,7 @@ protected:
         f.koorType = kGeographic;
         f.meridian = kAutoMeridian;
         for (const auto& [lon, lat] : lonLat) f.AddPoint(Pt(lon, lat, kTypeSingle));
-        f.Recompute(2);
+        f.Recompute(Remeasure::kExtentAndFigures);
     }
     // OK in the dialog with only the system and the meridian changed.
     bool Switch(CKuvoDoc& doc, KoordSystem system, int meridian) {

@@ -72,7 +72,7 @@ TEST_F(ProjectDataDoc, ChangesTheDataInOneStepThatUndoTakesBack) {
     doc.project.koorType = kGaussKrueger;
     AddSquare(doc.project, 3500000, 5800000, 100);
     doc.project.titel = doc.title = "Alt";
-    doc.project.Recompute(2);
+    doc.project.Recompute(Remeasure::kExtentAndFigures);
     EXPECT_FALSE(doc.project.inTolerance);
 
     oProjectData data = ProjectDataOf(doc.project);
@@ -107,7 +107,7 @@ TEST_F(ProjectDataDoc, AProjectSavedAndOpenedAgainGivesTheSameProtocol) {
         doc.project.meridian = 12;
         AddSquare(doc.project, 4500000, 5800000, 150);
         for (oPunkt& p : doc.project.points) p.time = 2460000.5 + p.x / 1e9;  // measured, not the file's default
-        doc.project.Recompute(2);
+        doc.project.Recompute(Remeasure::kExtentAndFigures);
         oProjectData data = ProjectDataOf(doc.project);
         data.titel = "Gro\337e Wiese am M\xFChlbach";
         data.betrieb = "Hof Meier und S\xF6hne GbR";

@@ -305,7 +305,7 @@ TEST_F(Recording, ASaveThatPumpsEventsWritesTheProjectAsItWas) {
         p.type = i == 0 ? 19 : 18;
         doc.project.AddPoint(p);
     }
-    doc.project.Recompute(2);
+    doc.project.Recompute(Remeasure::kExtentAndFigures);
     CRecording rec(doc);
     rec.Begin(0, 0);
     Feeder f{rec};
@@ -418,7 +418,7 @@ TEST_F(Recording, AnAveragedPointIsTheMeanOfItsPositions) {
             p.x = c.x0, p.y = c.y0, p.type = 1, p.name = name;
             doc->project.AddPoint(p);
         }
-        doc->project.Recompute(2);
+        doc->project.Recompute(Remeasure::kExtentAndFigures);
         CRecording rec(*doc);
         rec.SetGate({.maxHdop = 2.0});
         EXPECT_FALSE(rec.StartAveraging(5));  // not recording

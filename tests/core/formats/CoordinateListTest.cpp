@@ -126,7 +126,7 @@ void MakeHectare(CFlaeche& f) {
     f.regNr = "DE123";
     f.version = 4.2f;
     f.soll = 10000;
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
 }
 
 TEST_F(CoordinateList, StatusFormStartsWithTheTypeTableAndTheProjectData) {
@@ -168,7 +168,7 @@ TEST_F(CoordinateList, ProjectDataWithoutTargetAreaUsesTheBlankForms) {
         doc.project.AddPoint(Pt(32500000, 5800000, kTypeSingle, "E"));
         doc.project.rechner = c.rechner;
         doc.project.rechnerNr = c.rechnerNr;
-        doc.project.Recompute(2);
+        doc.project.Recompute(Remeasure::kExtentAndFigures);
         const std::string expected = kTypeTable +
                                      "$PROJEKT       \r\n"
                                      "$DATUM         \r\n"
@@ -272,7 +272,7 @@ TEST_F(CoordinateList, StatusListRestoresPointsAndProjectData) {
     f.regNr = "DE123";
     f.soll = 12345;
     f.tolMode = 3;
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
 
     CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kUtm;
@@ -320,7 +320,7 @@ TEST_F(CoordinateList, ATypeTagThatEndsTheLineIsRead) {
     f.AddPoint(Pt(3511950, 5800200, kTypeNewLine, "Weg"));
     f.AddPoint(Pt(3512000, 5800250, kTypeLine, "Weg 2"));
     for (oPunkt& p : f.points) p.time = Jd(14, 5, 2024, 9, 30, 0);
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     const std::string full = Export(source, "status");
     std::string bare;
     for (std::size_t at = 0; at < full.size();) {
@@ -335,7 +335,7 @@ TEST_F(CoordinateList, ATypeTagThatEndsTheLineIsRead) {
     CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGaussKrueger;
     Import(doc, bare);
-    doc.project.Recompute(2);
+    doc.project.Recompute(Remeasure::kExtentAndFigures);
     ASSERT_EQ(doc.project.count, f.count);
     for (int i = 0; i < f.count; ++i)
         EXPECT_EQ(doc.project.points[static_cast<std::size_t>(i)].type, f.points[static_cast<std::size_t>(i)].type)
@@ -350,12 +350,12 @@ TEST_F(CoordinateList, ToleranceRuleComesBackFromItsCode) {
         CKuvoDoc source(app_, ui_);
         MakeHectare(source.project);
         source.project.tolMode = mode;
-        source.project.Recompute(2);
+        source.project.Recompute(Remeasure::kExtentAndFigures);
         CKuvoDoc doc(app_, ui_);
         doc.project.koorType = kGaussKrueger;
         Import(doc, Export(source, "status"));
         EXPECT_EQ(doc.project.tolMode, mode);
-        doc.project.Recompute(2);
+        doc.project.Recompute(Remeasure::kExtentAndFigures);
         EXPECT_FLOAT_EQ(doc.project.tolCode, source.project.tolCode) << mode;
     }
 }
@@ -805,7 +805,7 @@ protected:
         f.points[0].mode = 1, f.points[0].epochs = 25;
         f.titel = "Feld";
         f.diffStart = 3;
-        f.Recompute(2);
+        f.Recompute(Remeasure::kExtentAndFigures);
     }
 
     static void Append(const std::string& path, const std::string& text) {

@@ -738,7 +738,7 @@ protected:
     }
 
     static CFlaeche Computed(CFlaeche f) {
-        f.Recompute(2);
+        f.Recompute(Remeasure::kExtentAndFigures);
         return f;
     }
 
@@ -885,9 +885,9 @@ TEST_F(DxfExport, EverySubtractionAreaIsWrittenWhileOneAreaIsSelected) {
     AddHole(f, {{10, 10}, {20, 10}, {20, 20}});
     AddSquare(f, 500, 0, 100);
     AddHole(f, {{510, 10}, {520, 10}, {520, 20}});
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     f.SelectArea(2);
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     ASSERT_EQ(f.subtractionCount, 1);  // counted over the selected area only
     ASSERT_EQ(f.areaCount, 2);
     const auto polylines = PolylinesOf(EntitiesOf(Groups(Export(f))));

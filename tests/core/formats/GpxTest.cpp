@@ -597,7 +597,7 @@ protected:
         f.AddPoint(unknown);
         f.points[3].time = ToJulian(1, 5, 2024, HoursOf(12, 34, 56));
         f.points[4].height = kNoHeight;
-        f.Recompute(2);
+        f.Recompute(Remeasure::kExtentAndFigures);
         return doc;
     }
 
@@ -750,7 +750,7 @@ TEST_F(GpxExport, BoundsHoldEveryWrittenPointOfAWideProject) {
     test::AddArea(f, {{3250000, 6090000}, {3260000, 6090000}, {3750000, 5210000}, {3740000, 5210000}});
     f.AddPoint(Pt(3100000, 5650000, kTypeNewLine, "Weg"));
     f.AddPoint(Pt(3900000, 5650000, kTypeLine));
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
 
     pugi::xml_document xml;
     ASSERT_TRUE(xml.load_string(basetest::ReadBytes(Export(*doc)).c_str()));

@@ -119,7 +119,7 @@ protected:
         f.AddPoint(Pt(8.95, 49.95, kTypeLine, "Weg"));
         f.titel = "Schlag M\xFChlenweg";
         f.datum = "02.03.2024";
-        f.Recompute(2);
+        f.Recompute(Remeasure::kExtentAndFigures);
     }
 };
 
@@ -901,7 +901,7 @@ TEST_F(KmlFormat, AFieldWithItsHolesComesBackFromItsOwnFile) {
     test::AddHole(f, {{3512040, 5800040}, {3512060, 5800040}, {3512060, 5800060}, {3512040, 5800060}});
     test::AddHole(f, {{3512100, 5800100}, {3512120, 5800100}, {3512110, 5800120}});
     test::AddSquare(f, 3513000, 5800000, 50);
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     const std::string path = tmp_.File("feld.kml");
     ASSERT_EQ(ExportKml(*doc, path, {}), 1);
 
@@ -959,7 +959,7 @@ TEST_F(KmlFormat, ExportReadsBackWithTheKeptPointsAndNames) {
     cache.code = "GC777";
     f.AddPoint(cache);
     f.titel = "Schlag \x84M\xFChlenweg\x93";
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     const std::string path = tmp_.File("rund.kml");
     ASSERT_EQ(ExportKml(*doc, path, {}), 1);
 
@@ -1010,7 +1010,7 @@ TEST_F(KmlFormat, OtherProgramsReadTheExport) {
     f.AddPoint(Pt(3499300, 5800700, kTypeLine));
     f.AddPoint(Pt(3500000, 5800050, kTypeSingle, "M\xFChle & Co"));
     f.AddPoint(Pt(3500100, 5800150, 20, "Cache"));
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     const std::string path = tmp_.File("andere.kml");
     ASSERT_EQ(ExportKml(*doc, path, {}), 1);
 
@@ -1080,7 +1080,7 @@ TEST_F(KmlFormat, AStrictReaderSeesTheHoleAndMeasuresTheSameArea) {
                   {{3512000, 5800000}, {3512060, 5799997}, {3512150, 5800002}, {3512149, 5800141}, {3512002, 5800138}});
     f.titel = "Feld";
     test::AddHole(f, {{3512040, 5800040}, {3512060, 5800040}, {3512060, 5800060}, {3512040, 5800060}});
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     const std::string path = tmp_.File("loch.kml");
     ASSERT_EQ(ExportKml(*doc, path, {}), 1);
 
@@ -1097,7 +1097,7 @@ TEST_F(KmlFormat, AStrictReaderSeesTheHoleAndMeasuresTheSameArea) {
     EXPECT_EQ(LeadingInt(std::string_view(out).substr(holes + 18)), 1);
     auto back = NewDoc(kUtm, 9);
     ASSERT_EQ(ImportKml(*back, path), 1);
-    back->project.Recompute(2);
+    back->project.Recompute(Remeasure::kExtentAndFigures);
     EXPECT_NEAR(LeadingDouble(std::string_view(out).substr(planar + 16)), back->project.area * 0.9996 * 0.9996, 0.01);
     EXPECT_NEAR(back->project.area, f.area, 10);  // the same field, a tenth of a metre per vertex away
 }

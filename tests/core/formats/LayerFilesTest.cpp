@@ -132,7 +132,7 @@ TEST_F(LayerFiles, GaussKruegerProjectsAreWrittenInWgs84AndStayAsTheyWere) {
         t.FromWgs84(kGaussKrueger, 9, lats[i], lons[i], 0, x, y, h);
         doc.project.AddPoint(Pt(x, y, i == 0 ? kTypeNewArea : kTypeAreaPoint));
     }
-    doc.project.Recompute(2);
+    doc.project.Recompute(Remeasure::kExtentAndFigures);
     CFlaeche marker;
     marker.AddPoint(Pt(1, 2, kTypeSingle, "Undo"));
     doc.history.Push(marker, "Marke");
@@ -162,10 +162,10 @@ TEST_F(LayerFiles, SavingAsLayerKeepsTheUndoStep) {
     doc.project.SetToleranceRule(1);
     test::AddSquare(doc.project, 3500000, 5800000, 100);
     test::AddSquare(doc.project, 3500200, 5800000, 100);
-    doc.project.Recompute(2);
+    doc.project.Recompute(Remeasure::kExtentAndFigures);
     doc.TakeUndoSnapshot("Fl\344che l\xF6schen");
     for (int i = 0; i < 4; ++i) doc.project.RemovePoint(4);  // delete the second area
-    doc.project.Recompute(2);
+    doc.project.Recompute(Remeasure::kExtentAndFigures);
 
     for (const char* name : {"feld.lay", "feld.dat"}) {
         ui_.files = {tmp_.File(name)};
@@ -419,7 +419,7 @@ TEST_F(LayerFiles, AreasSurviveTheRoundTripThroughALayerFile) {
     doc.project.meridian = 9;
     test::AddSquare(doc.project, 3500000, 5800000, 100);
     test::AddSquare(doc.project, 3500300, 5800000, 50);
-    doc.project.Recompute(2);
+    doc.project.Recompute(Remeasure::kExtentAndFigures);
     const std::string path = tmp_.File("feld.lay");
     ASSERT_EQ(SaveLayerFile(doc, path), 1);
 
@@ -427,7 +427,7 @@ TEST_F(LayerFiles, AreasSurviveTheRoundTripThroughALayerFile) {
     back.project.koorType = kGaussKrueger;
     back.project.meridian = 9;
     ASSERT_EQ(ImportLayerFile(back, path), 1);
-    back.project.Recompute(2);
+    back.project.Recompute(Remeasure::kExtentAndFigures);
     ASSERT_EQ(Types(back.project), Types(doc.project));
     for (std::size_t i = 0; i < doc.project.points.size(); ++i) {
         EXPECT_NEAR(back.project.points[i].x, doc.project.points[i].x, 0.01);

@@ -78,7 +78,7 @@ protected:
         f.AddPoint(Pt(9.5, 50.25, kTypeSingle, "Eins"));
         f.AddPoint(Pt(9.6, 50.35, kTypeSingle, "Zwei"));
         test::AddArea(f, {{9, 50}, {9.01, 50}, {9.01, 50.01}});
-        f.Recompute(2);
+        f.Recompute(Remeasure::kExtentAndFigures);
     }
     static oPunkt At(const CFlaeche& f, double lat, double lon, int type) {
         CTrans t(0, f.meridian);
@@ -159,7 +159,7 @@ TEST_F(OverlayFormat, PunkteCountsThePairsActuallyWritten) {
     f.AddPoint(Pt(9, 50.01, kTypeAreaPoint));
     test::AddHole(f, {{9.002, 50.002}, {9.004, 50.002}, {9.004, 50.004}});
     test::AddSquare(f, 10, 51, 0.01);
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     ASSERT_EQ(f.areaCount, 2);
     const std::string text = Export(*doc);
     // 5 area vertices: start, three area points, the copy after the hole.
@@ -183,10 +183,10 @@ TEST_F(OverlayFormat, ExportLeavesTheWholeProjectSelected) {
         CFlaeche& f = doc->project;
         test::AddSquare(f, 9, 50, 0.01);
         test::AddSquare(f, 10, 50, 0.02);
-        f.Recompute(2);
+        f.Recompute(Remeasure::kExtentAndFigures);
         const double whole = f.area;
         f.SelectArea(selected);
-        f.Recompute(1);
+        f.Recompute(Remeasure::kFigures);
         ui_.files = {tmp_.File(StrF("out%d.ovl", selected))};
         CmdExportOverlay(*doc);
         EXPECT_EQ(f.selectedArea, 0);
@@ -212,7 +212,7 @@ TEST_F(OverlayFormat, ExportConvertsFromTheProjectsOwnSystem) {
         f.AddPoint(At(f, 50.3, 9.8, kTypeNewArea));
         f.AddPoint(At(f, 50.31, 9.8, kTypeAreaPoint));
         f.AddPoint(At(f, 50.31, 9.81, kTypeAreaPoint));
-        f.Recompute(2);
+        f.Recompute(Remeasure::kExtentAndFigures);
         const std::string text = Export(*doc);
         const auto value = [&](const std::string& key) {
             const std::size_t at = text.find("\n" + key + "=");
@@ -231,7 +231,7 @@ TEST_F(OverlayFormat, NothingToWriteIsRefusedWithoutAFile) {
     doc->project.AddPoint(Pt(9, 50, kTypeNewLine));
     doc->project.AddPoint(Pt(9.1, 50, kTypeLine));
     doc->project.AddPoint(Pt(9.1, 50, kTypeBase));
-    doc->project.Recompute(2);
+    doc->project.Recompute(Remeasure::kExtentAndFigures);
     EXPECT_EQ(ExportOverlayFile(*doc, tmp_.File("leer.ovl"), {}), 0);
     EXPECT_EQ(ui_.messages, std::vector<std::string>{kMsgNoPoints});
     EXPECT_FALSE(std::filesystem::exists(tmp_.File("leer.ovl")));
@@ -370,7 +370,7 @@ TEST_F(OverlayFormat, OwnExportReadsBackToTheSamePositions) {
     f.AddPoint(At(f, 50.3, 9.8, kTypeNewArea));
     f.AddPoint(At(f, 50.31, 9.8, kTypeAreaPoint));
     f.AddPoint(At(f, 50.31, 9.81, kTypeAreaPoint));
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     Export(*doc);
     auto back = NewDoc(kGaussKrueger, 9);
     ASSERT_EQ(ReadOverlayFile(*back, tmp_.File("out.ovl"), 9, true), 1);

@@ -753,7 +753,7 @@ TEST_F(WgsFiles, ImportCommandAppendsAndRemembersTheFile) {
     CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGeographic;
     doc.project.AddPoint(Pt(8, 52, kTypeSingle, "alt"));
-    doc.project.Recompute(2);
+    doc.project.Recompute(Remeasure::kExtentAndFigures);
     const std::string path = Write("feld.llh", "P1 52 30.5 13 20.25 45.0\nP2 52 30.6 13 20.25 45.0\n");
     ui_.files = {path};
     ui_.answers = {2};

@@ -85,7 +85,7 @@ TEST(XmlExport, NamesWithControlBytesGiveFilesThatStrictParsersRead) {
         for (const auto& c : cases) {
             CFlaeche f = test::Project(kGeographic);
             f.AddPoint(Pt(9.1, 50.1, kTypeSingle, c.name));
-            f.Recompute(2);
+            f.Recompute(Remeasure::kExtentAndFigures);
             const oStrictRead read = StrictRead(Written(format.writer, f));
             EXPECT_EQ(read.error, "") << format.name << " " << c.read;
             // KML names its document first.
@@ -127,7 +127,7 @@ CFlaeche MixedProject() {
     cache.code = "GC12345";
     cache.height = 0;
     f.AddPoint(cache);
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     return f;
 }
 

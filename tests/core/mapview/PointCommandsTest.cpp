@@ -41,7 +41,7 @@ TEST(PointCommands, EditingTheCornersAroundAHoleKeepsTheFieldWhole) {
     f.koorType = kGaussKrueger;
     test::AddSquare(f, 3512000, 5800000, 150);
     test::AddHole(f, {{3512040, 5800040}, {3512060, 5800040}, {3512060, 5800060}, {3512040, 5800060}});
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     const double area = f.area;
     ASSERT_NEAR(area, 150 * 150 - 20 * 20, 1);
     const int before = 3, after = f.count - 1;  // the last corner and its copy after the hole
@@ -54,7 +54,7 @@ TEST(PointCommands, EditingTheCornersAroundAHoleKeepsTheFieldWhole) {
         ASSERT_TRUE(StoreEditedPoint(f, index, record));
         EXPECT_EQ(f.points[static_cast<std::size_t>(index)].type, kTypeAreaPoint) << index;
         EXPECT_EQ(f.points[static_cast<std::size_t>(index)].name.view(), "D2");
-        f.Recompute(2);
+        f.Recompute(Remeasure::kExtentAndFigures);
         EXPECT_DOUBLE_EQ(f.area, area) << index;
     }
 }
@@ -106,7 +106,7 @@ TEST_F(PointDelete, KeepsTheComparisonSetAndItsLinksOnTheirPoints) {
         doc.project.AddPoint(p);
     }
     doc.project.diffStart = 3;
-    doc.project.Recompute(2);
+    doc.project.Recompute(Remeasure::kExtentAndFigures);
     ASSERT_TRUE(DeletePoint(doc, 1));
     EXPECT_EQ(doc.project.count, 5);
     EXPECT_EQ(doc.project.diffStart, 2);

@@ -168,7 +168,7 @@ TEST(ViewAreaInfo, AFieldJustDrawnIsFoundAtTheFirstDoubleClick) {
     f.koorType = kGaussKrueger;
     test::AddSquare(f, 3500000, 5800000, 100);
     test::AddSquare(f, 3500200, 5800000, 100);
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     // Drawn from the context menu: points set, nothing measured since.
     test::AddSquare(f, 3500400, 5800000, 50);
     ASSERT_EQ(f.areaCount, 2);

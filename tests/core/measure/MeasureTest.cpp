@@ -22,7 +22,7 @@ constexpr double kA = 6378137.0;
 TEST(Area, SquareInUtmIsCorrectedForTheScaleFactor) {
     CFlaeche f = test::Project(kUtm);
     AddSquare(f, 32500000, 5800000, 100);
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     EXPECT_NEAR(f.area, 10000 / (k0 * k0), 1e-6);
     EXPECT_NEAR(f.perimeter, 400 / k0, 1e-6);
     EXPECT_EQ(f.areaCount, 1);
@@ -31,7 +31,7 @@ TEST(Area, SquareInUtmIsCorrectedForTheScaleFactor) {
 TEST(Area, SquareInGaussKruegerIsCorrectedForItsDistanceFromTheMeridian) {
     CFlaeche f;
     AddSquare(f, 3550000 - 50, 5800000, 100);  // centre 50 km east of 9°
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     const double m = 50000.0 / kA;
     EXPECT_NEAR(f.area, 10000 * (1 - m * m), 1e-6);
     EXPECT_NEAR(f.perimeter, 400, 1e-9);  // the perimeter is taken as measured
@@ -41,8 +41,8 @@ TEST(Area, RingOrientationDoesNotMatter) {
     CFlaeche cw, ccw;
     AddArea(ccw, {{3500000, 5800000}, {3500100, 5800000}, {3500100, 5800100}, {3500000, 5800100}});
     AddArea(cw, {{3500000, 5800000}, {3500000, 5800100}, {3500100, 5800100}, {3500100, 5800000}});
-    cw.Recompute(2);
-    ccw.Recompute(2);
+    cw.Recompute(Remeasure::kExtentAndFigures);
+    ccw.Recompute(Remeasure::kExtentAndFigures);
     EXPECT_NEAR(cw.area, 10000, 1e-6);
     EXPECT_NEAR(ccw.area, 10000, 1e-6);
 }
@@ -52,11 +52,11 @@ TEST(Area, AreasAddUpAndAreCounted) {
     AddSquare(f, 3500000, 5800000, 100);
     f.AddPoint(Pt(3500050, 5800050, kTypeSingle));  // does not end the area
     AddSquare(f, 3500200, 5800000, 50);
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     EXPECT_EQ(f.areaCount, 2);
     EXPECT_NEAR(f.area, 12500, 1e-2);
     f.SelectArea(2);
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     EXPECT_NEAR(f.area, 2500, 1e-2);
     EXPECT_EQ(f.areaCount, 2);  // counted only over the whole project
 }
@@ -67,7 +67,7 @@ TEST(Area, RunOfAreaPointsWithoutStartIsClosedLikeAnyRing) {
     for (double y0 : {0.0, 5800000.0}) {
         CFlaeche f;
         AddSquare(f, 3500000, y0, 100, kTypeAreaPoint);
-        f.Recompute(2);
+        f.Recompute(Remeasure::kExtentAndFigures);
         EXPECT_NEAR(f.area, 10000, 1e-6) << "y0 = " << y0;
     }
 }
@@ -76,7 +76,7 @@ TEST(Area, SubtractionAreaIsCutOut) {
     CFlaeche f = test::Project(kUtm);
     AddSquare(f, 32500000, 5800000, 100);
     AddHole(f, {{32500010, 5800010}, {32500020, 5800010}, {32500020, 5800020}, {32500010, 5800020}});
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     EXPECT_EQ(f.subtractionCount, 1);
     EXPECT_EQ(f.areaCount, 1);
     EXPECT_NEAR(f.area, 9900 / (k0 * k0), 1e-6);
@@ -84,7 +84,7 @@ TEST(Area, SubtractionAreaIsCutOut) {
     EXPECT_NEAR(f.perimeter, 400 / k0 + 40, 1e-6);
 
     f.tolMode = 1;  // a rule without the holes' perimeter
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     EXPECT_NEAR(f.perimeter, 400 / k0, 1e-6);
 }
 
@@ -93,7 +93,7 @@ TEST(Area, TwoSubtractionAreasAreCountedApart) {
     AddSquare(f, 3500000, 5800000, 100);
     AddHole(f, {{3500010, 5800010}, {3500020, 5800010}, {3500020, 5800020}, {3500010, 5800020}});
     AddHole(f, {{3500050, 5800050}, {3500070, 5800050}, {3500070, 5800070}, {3500050, 5800070}});
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     EXPECT_EQ(f.subtractionCount, 2);
     EXPECT_NEAR(f.area, 10000 - 100 - 400, 1e-6);
 }
@@ -104,7 +104,7 @@ TEST(Area, ProjectEndingInSubtractionPointsIsMeasuredSafely) {
     AddSquare(f, 3500000, 5800000, 100);
     for (auto [x, y] : {std::pair{10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}})
         f.AddPoint(Pt(3500000 + x, 5800000 + y, kTypeSubtraction));
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     EXPECT_EQ(f.subtractionCount, 1);
     EXPECT_GT(f.area, 9800);
     EXPECT_LT(f.area, 10000);
@@ -114,13 +114,13 @@ TEST(Area, TooFewPointsGiveNoArea) {
     CFlaeche f;
     f.AddPoint(Pt(3500000, 5800000, kTypeNewArea));
     f.AddPoint(Pt(3500100, 5800000, kTypeAreaPoint));
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     EXPECT_EQ(f.area, 0);
     EXPECT_EQ(f.tolArea, 0);
     EXPECT_FALSE(f.inTolerance);
 
     CFlaeche empty;
-    empty.Recompute(2);
+    empty.Recompute(Remeasure::kExtentAndFigures);
     EXPECT_EQ(empty.area, 0);
     EXPECT_EQ(empty.areaCount, 0);
     EXPECT_EQ(empty.lineCount, 0);
@@ -130,13 +130,13 @@ TEST(Area, PerimeterOverTwoAreasIsOneRingInSequenceOrder) {
     CFlaeche f;
     AddSquare(f, 3500000, 5800000, 100);
     AddSquare(f, 3500300, 5800000, 100);
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     // 3 sides of each square, the edge (0,100) -> (300,0), the closing edge
     // (300,100) -> (0,0).
     const double joins = std::hypot(300, 100) * 2;
     EXPECT_NEAR(f.perimeter, 600 + joins, 1e-6);
     f.SelectArea(2);
-    f.Recompute(1);
+    f.Recompute(Remeasure::kFigures);
     EXPECT_NEAR(f.perimeter, 400, 1e-6);
 }
 
@@ -149,7 +149,7 @@ TEST(Tolerance, RuleTwoAgainstTargetArea) {
         CFlaeche f;
         AddSquare(f, 3500000 - 50, 5800000, 100);  // on the meridian: exactly 10,000 m²
         f.soll = c.soll;
-        EXPECT_EQ(f.Recompute(2), c.inTolerance) << c.soll;
+        EXPECT_EQ(f.Recompute(Remeasure::kExtentAndFigures), c.inTolerance) << c.soll;
         EXPECT_NEAR(f.tolPercent, 5, 1e-9);
         EXPECT_NEAR(f.tolArea, 500, 1e-6);
         EXPECT_FLOAT_EQ(f.tolCode, 1.25f);
@@ -171,7 +171,7 @@ TEST(Tolerance, BoundsOfTheRules) {
         CFlaeche f;
         AddSquare(f, 3500000 - c.side / 2, 5800000, c.side);
         f.tolMode = c.mode;
-        f.Recompute(2);
+        f.Recompute(Remeasure::kExtentAndFigures);
         EXPECT_NEAR(f.tolArea, c.tolArea, 1e-3) << "mode " << c.mode;
         EXPECT_FLOAT_EQ(f.tolCode, ToleranceRuleOf(c.mode).code);
     }
@@ -181,7 +181,7 @@ TEST(Tolerance, UnknownRuleFallsBackToTheDefault) {
     CFlaeche f;
     AddSquare(f, 3500000 - 50, 5800000, 100);
     f.tolMode = 99;
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     EXPECT_NEAR(f.tolArea, 500, 1e-6);
 }
 
@@ -203,7 +203,7 @@ TEST(LineLength, LinesAreSummedAndCorrectedPerSystem) {
         f.AddPoint(Pt(c.x0 + 1000, 5800100, kTypeSingle));  // does not end the line
         f.AddPoint(Pt(c.x0, 5800200, kTypeNewLine));
         f.AddPoint(Pt(c.x0 + 500, 5800200, kTypeLine));
-        f.Recompute(2);
+        f.Recompute(Remeasure::kExtentAndFigures);
         EXPECT_EQ(f.lineCount, 2);
         EXPECT_NEAR(f.ComputeLineLength(), c.expected, 1e-6) << c.koorType;
     }
@@ -247,7 +247,7 @@ TEST(Extent, AStraightLineIsWidenedByAGroundDistance) {
         CFlaeche f = test::Project(c.system);
         f.AddPoint(Pt(c.x0, c.y0, kTypeNewLine));
         for (int i = 1; i <= 10; ++i) f.AddPoint(Pt(c.x0 + c.dx * i / 10, c.y0 + c.dy * i / 10, kTypeLine));
-        f.Recompute(2);
+        f.Recompute(Remeasure::kExtentAndFigures);
         const bool geo = c.system == kGeographic;
         const double phi = c.y0 * std::atan(1.0) / 45;
         const CTrans wgs(2);
@@ -279,7 +279,7 @@ TEST(PointInArea, OverlappingAreasGiveTheLaterOne) {
     CFlaeche f;
     AddSquare(f, 3500000, 5800000, 100);
     AddSquare(f, 3500050, 5800050, 100);
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     EXPECT_EQ(f.FindArea(3500075, 5800075), 2);
     EXPECT_EQ(f.FindArea(3500010, 5800010), 1);
     EXPECT_EQ(f.FindArea(3400000, 5800010), 0);
@@ -306,7 +306,7 @@ CFlaeche FieldNear52North(int koorType, bool withHole, double e0) {
                      corner(e0 + 10, n0 + 30)};
         AddHole(f, hole);
     }
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     return f;
 }
 
@@ -349,7 +349,7 @@ TEST(AreaFinder, AgreesWithFindAreaEverywhere) {
     f.AddPoint(test::Pt(3500310, 5800320, kTypeLine));
     test::AddSquare(f, 3500200, 5800000, 50);
     f.SelectArea(0);
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     ASSERT_GE(f.areaCount, 3);
 
     CFlaeche copy = f;

@@ -20,7 +20,7 @@ CFlaeche Square() {
     CFlaeche f = test::Project(kGaussKrueger);
     f.meridian = 9;
     test::AddSquare(f, 3500000, 5800000, 100);
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     return f;
 }
 
@@ -48,7 +48,7 @@ TEST(Protocol, TheVerdictComparesTheAreaWithTheTargetWithinTheTolerance) {
     for (const Case& c : cases) {
         CFlaeche f = Square();
         f.soll = c.soll;
-        f.Recompute(2);
+        f.Recompute(Remeasure::kExtentAndFigures);
         const oProtocol p = MakeProtocol(f, kPrinted, "1.2.3");
         EXPECT_EQ(p.verdict, c.verdict) << c.soll;
         EXPECT_EQ(ValueOf(p.result, "Ergebnis"), c.result) << c.soll;
@@ -65,7 +65,7 @@ TEST(Protocol, ListsEveryAreaAndLeavesTheWholeProjectSelected) {
     f.points[4].name = "Koppel";
     f.titel = "Schlag %ANZ%";
     f.flur = "Flur 7";
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     const double total = f.area;
     const oProtocol p = MakeProtocol(f, kPrinted, "1.2.3");
     ASSERT_EQ(p.areas.size(), 2u);
@@ -137,7 +137,7 @@ TEST(ProtocolScale, TheGroundExtentOfAGeographicProjectIsInMetres) {
     CFlaeche f = test::Project(kGeographic);
     f.AddPoint(test::Pt(13.0, 60.0, kTypeSingle));
     f.AddPoint(test::Pt(13.01, 60.01, kTypeSingle));
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     double w = 0, h = 0;
     GroundExtent(f, w, h);
     EXPECT_NEAR(h, 1113.2, 0.1);

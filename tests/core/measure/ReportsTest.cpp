@@ -62,9 +62,9 @@ TEST(ProjectOverview, CountsPointsAndTabulatesLinesAndAreas) {
     AddSquare(f, "", kX + 200, kY, 20);
     AddLine(f, "Weg", {{kX, kY + 200}, {kX + 300, kY + 200}, {kX + 300, kY + 600}});
     AddLine(f, "", {{kX, kY + 1000}, {kX, kY + 7000}});
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     f.SelectArea(2);  // whatever the user looked at last
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
 
     const std::vector<std::string> expected = {
         "*** 5 Punkte:",
@@ -135,7 +135,7 @@ CFlaeche Farm() {
     AddSquare(f, "Acker", kX, kY, 100);
     test::AddHole(f, {{kX + 10, kY + 10}, {kX + 20, kY + 10}, {kX + 20, kY + 20}, {kX + 10, kY + 20}});
     AddSquare(f, "", kX + 200, kY, 20);
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     return f;
 }
 
@@ -170,7 +170,7 @@ TEST(AreaInfo, WholeProjectAndEachSelectedArea) {
         SCOPED_TRACE(c.area);
         CFlaeche f = Farm();
         f.SelectArea(c.area);
-        f.Recompute(2);
+        f.Recompute(Remeasure::kExtentAndFigures);
         EXPECT_EQ(AreaInfoText(f), c.text);
         ExpectWholeProjectSelected(f);
         EXPECT_NEAR(f.area, 10300, 0.01);
@@ -223,7 +223,7 @@ TEST(Reports, UnitsFollowTheSizeOfTheArea) {
         SCOPED_TRACE(c.side);
         CFlaeche f;
         AddSquare(f, "", kX - c.side / 2, kY, c.side);  // centred on the meridian
-        f.Recompute(2);
+        f.Recompute(Remeasure::kExtentAndFigures);
         const std::vector<std::string> info = Split(AreaInfoText(f), '\n');
         ASSERT_EQ(info.size(), 5u);
         EXPECT_EQ(info[2], c.infoArea);

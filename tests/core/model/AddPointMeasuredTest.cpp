@@ -1,6 +1,6 @@
 // A point recorded into a large project must not cost a pass over all of
 // it: AddPointMeasured looks at the new point only. Whatever path it takes,
-// the figures must be exactly those of AddPoint followed by Recompute(1).
+// the figures must be exactly those of AddPoint followed by Recompute(Remeasure::kFigures).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,7 +22,7 @@ using test::ExpectSameFigures;
 using test::Pt;
 
 // Appends each point through AddPointMeasured and, on a copy taken just
-// before, through AddPoint and a full Recompute(1); compares after each.
+// before, through AddPoint and a full Recompute(Remeasure::kFigures); compares after each.
 void AppendAndCompare(CFlaeche& f, const std::vector<oPunkt>& points) {
     for (std::size_t i = 0; i < points.size(); ++i) {
         SCOPED_TRACE("point " + std::to_string(i));
@@ -30,7 +30,7 @@ void AppendAndCompare(CFlaeche& f, const std::vector<oPunkt>& points) {
         const int before = f.count;
         const int at = f.AddPointMeasured(points[i]);
         full.AddPoint(points[i]);
-        full.Recompute(1);
+        full.Recompute(Remeasure::kFigures);
         ExpectSameFigures(f, full);
         EXPECT_EQ(f.points[static_cast<std::size_t>(at)].x, points[i].x);
         EXPECT_EQ(f.count, before + 1);
@@ -58,7 +58,7 @@ CFlaeche Fields(KoordSystem system, double x0, double y0) {
     for (const oPunkt& p : Track(x0 - 50, y0 - 50, 3, 1, 20)) f.AddPoint(p);
     f.soll = 12000;
     f.SelectArea(0);
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     return f;
 }
 
@@ -78,7 +78,7 @@ TEST(AddPointMeasured, GivesTheFiguresOfAFullRecompute) {
              CFlaeche f = test::Project(kGeographic);
              AddSquare(f, 13.40, 52.50, 0.001);
              AddHole(f, {{13.4002, 52.5002}, {13.4004, 52.5002}, {13.4004, 52.5004}});
-             f.Recompute(2);
+             f.Recompute(Remeasure::kExtentAndFigures);
              return f;
          },
          Track(13.401, 52.5005, 0.00001, 0.00002, 30)},
@@ -86,7 +86,7 @@ TEST(AddPointMeasured, GivesTheFiguresOfAFullRecompute) {
          [] {
              CFlaeche f = test::Project(kGeographic);
              AddSquare(f, 13.40, 52.50, 0.001);
-             f.Recompute(2);
+             f.Recompute(Remeasure::kExtentAndFigures);
              return f;
          },
          Track(13.401, 52.4999, 0.00001, -0.00002, 30)},
@@ -99,7 +99,7 @@ TEST(AddPointMeasured, GivesTheFiguresOfAFullRecompute) {
                                         {3500040.0, 5800040.0},
                                         {3500010.0, 5800010.0}})
                  f.AddPoint(Pt(x, y, kTypeSubtraction));
-             f.Recompute(2);
+             f.Recompute(Remeasure::kExtentAndFigures);
              return f;
          },
          Track(3500200, 5800200, 2, 2, 10)},
@@ -121,7 +121,7 @@ TEST(AddPointMeasured, GivesTheFiguresOfAFullRecompute) {
 TEST(AddPointMeasured, WithAnAreaSelectedInsertsAsAddPointDoes) {
     CFlaeche f = Fields(kGaussKrueger, 3500000, 5800000);
     f.SelectArea(2);
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     AppendAndCompare(f, Track(3500300, 5800300, 1, 1, 5));
     EXPECT_EQ(f.selectedArea, 2);
 }
@@ -132,12 +132,12 @@ TEST(AddPointMeasured, AfterAChangeAndARecomputeCountsTheChange) {
     // The first area grows; the program recomputes after such an edit.
     f.points[2].x += 50;
     f.points[1].x += 50;
-    f.Recompute(1);
+    f.Recompute(Remeasure::kFigures);
     AppendAndCompare(f, Track(3499100, 5799100, -7, 5, 5));
     f.RemovePoint(3);
     AppendAndCompare(f, Track(3499200, 5799200, -7, 5, 3));
     f.SelectArea(1);
-    f.Recompute(1);
+    f.Recompute(Remeasure::kFigures);
     f.SelectArea(0);
     AppendAndCompare(f, Track(3499300, 5799300, -7, 5, 3));
     f.tolMode = 4;
@@ -155,7 +155,7 @@ TEST(AddPointMeasured, LooksOnlyAtTheNewPointWhileTheFiguresAreCurrent) {
     f.points[2].x += 50;
     f.AddPointMeasured(Pt(3499001, 5799001, kTypeLine));
     EXPECT_EQ(f.area, area);
-    f.Recompute(1);
+    f.Recompute(Remeasure::kFigures);
     EXPECT_GT(f.area, area + 4000);
 }
 

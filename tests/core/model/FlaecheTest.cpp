@@ -58,7 +58,7 @@ TEST(Project, AddingWithAnAreaSelectedInsertsBeforeTheLastPointOfTheArea) {
     AddSquare(f, 3500000, 5800000, 100);
     AddSquare(f, 3500200, 5800000, 100);
     f.AddPoint(Pt(3500500, 5800500, kTypeSingle));
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     ASSERT_EQ(f.areaCount, 2);
     f.SelectArea(2);
     ASSERT_EQ(f.rangeFirst, 4);
@@ -75,7 +75,7 @@ TEST(Project, AddingWithAnAreaSelectedInsertsBeforeTheLastPointOfTheArea) {
 TEST(Project, SelectingAnAreaBeyondTheLastSelectsTheLast) {
     CFlaeche f;
     for (int i = 0; i < 3; ++i) AddSquare(f, 3500000 + 200 * i, 5800000, 100);
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     f.SelectArea(5);
     EXPECT_EQ(f.selectedArea, 3);
     EXPECT_EQ(f.rangeFirst, 8);
@@ -90,7 +90,7 @@ TEST(Project, AreaPointsBeforeTheFirstAreaStartBelongToNoArea) {
     CFlaeche f;
     f.AddPoint(Pt(3500000, 5800000, kTypeAreaPoint, "loose"));
     AddSquare(f, 3500100, 5800000, 100);
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     ASSERT_EQ(f.areaCount, 1);
     f.SelectArea(1);
     EXPECT_EQ(f.rangeFirst, 1);
@@ -105,7 +105,7 @@ TEST(Project, SelectLineCountsItsPoints) {
     f.AddPoint(Pt(3500020, 5800000, kTypeLine));
     f.AddPoint(Pt(3500000, 5800100, kTypeNewLine, "L2"));
     f.AddPoint(Pt(3500010, 5800100, kTypeLine));
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     ASSERT_EQ(f.lineCount, 2);
     f.SelectLine(1);
     EXPECT_EQ(f.rangeFirst, 1);
@@ -137,7 +137,7 @@ TEST(Project, ResetRestoresTheStartValues) {
     f.titel = "T";
     f.soll = 5;
     f.tolMode = 1;
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     f.Reset();
     EXPECT_EQ(f.count, 0);
     EXPECT_TRUE(f.points.empty());
@@ -167,7 +167,7 @@ TEST(Project, CopyKeepsPointsHeaderAndToleranceRule) {
     f.titel = "Schlag 7";
     f.soll = 10400;
     f.tolMode = 1;  // e.g. "$TOLERANZ -1.5" from a list import
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     f.SelectArea(1);
 
     CFlaeche undo;
@@ -179,7 +179,7 @@ TEST(Project, CopyKeepsPointsHeaderAndToleranceRule) {
     EXPECT_EQ(undo.titel, "Schlag 7");
     EXPECT_EQ(undo.points[4].name, "M\374hle");
     EXPECT_EQ(undo.meridian, 9);
-    undo.Recompute(2);
+    undo.Recompute(Remeasure::kExtentAndFigures);
     EXPECT_EQ(undo.tolMode, 1);
     EXPECT_FLOAT_EQ(undo.tolCode, -1.5f);
     EXPECT_DOUBLE_EQ(undo.tolArea, f.tolArea);

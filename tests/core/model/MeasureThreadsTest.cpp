@@ -46,7 +46,7 @@ TEST(MeasureThreads, FiguresHaveTheSameBitsOnAnyNumberOfThreads) {
         serial.Copy(season);
         serial.measureThreads = 1;
         serial.SelectArea(selected);
-        serial.Recompute(2);
+        serial.Recompute(Remeasure::kExtentAndFigures);
         const double lines = serial.ComputeLineLength();
         ASSERT_GT(serial.area, 0);
         ASSERT_GT(serial.perimeter, 0);
@@ -59,7 +59,7 @@ TEST(MeasureThreads, FiguresHaveTheSameBitsOnAnyNumberOfThreads) {
             f.Copy(season);
             f.measureThreads = threads;
             f.SelectArea(selected);
-            f.Recompute(2);
+            f.Recompute(Remeasure::kExtentAndFigures);
             test::ExpectSameFigures(serial, f);
             EXPECT_EQ(f.ComputeLineLength(), lines);
         }

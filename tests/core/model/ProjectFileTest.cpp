@@ -470,7 +470,7 @@ TEST(ProjectFile, SavingStoresTheToleranceRuleAsItsCodeAndKeepsTheSelectedArea) 
             f.AddPoint(p);
         }
     f.tolMode = 3;
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     f.SelectArea(2);
     ASSERT_EQ(WriteProject(f, dir.File("a.prj"), 4.2f, oSettings{}), 1);
     EXPECT_FLOAT_EQ(f.tolCode, 2.5f);

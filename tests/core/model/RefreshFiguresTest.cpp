@@ -67,7 +67,7 @@ std::vector<oShape> Shapes() {
 }
 
 TEST(RefreshFigures, LeavesExactlyWhatTheFullPassesLeave) {
-    // A reader ends with Recompute(2); an importer with Recompute(1), over
+    // A reader ends with Recompute(Remeasure::kExtentAndFigures); an importer with Recompute(Remeasure::kFigures), over
     // the extent an empty project starts with.
     for (int level : {1, 2, 0}) {
         for (const oShape& shape : Shapes()) {
@@ -81,22 +81,22 @@ TEST(RefreshFigures, LeavesExactlyWhatTheFullPassesLeave) {
                     f->minY = geo ? -85 : kEmptyMin, f->maxY = geo ? 85 : kEmptyMax;
                 }
             }
-            full.Recompute(level == 0 ? 1 : level);
-            quick.Recompute(level == 0 ? 1 : level);
-            full.Recompute(2);
+            full.Recompute(static_cast<Remeasure>(level == 0 ? 1 : level));
+            quick.Recompute(static_cast<Remeasure>(level == 0 ? 1 : level));
+            full.Recompute(Remeasure::kExtentAndFigures);
             quick.RefreshFigures();
             ExpectSameFigures(full, quick);
 
             // The open sequence: perimeter, area, extent, tolerance, then the
-            // batch program's Recompute(2).
+            // batch program's Recompute(Remeasure::kExtentAndFigures).
             full.ComputePerimeter();
             full.ComputeArea();
             full.ComputeExtent(kMaskUsual);
-            full.Recompute(0);
+            full.Recompute(Remeasure::kTolerance);
             quick.ComputePerimeterAreaExtent();
-            quick.Recompute(0);
+            quick.Recompute(Remeasure::kTolerance);
             ExpectSameFigures(full, quick);
-            full.Recompute(2);
+            full.Recompute(Remeasure::kExtentAndFigures);
             quick.RefreshFigures();
             ExpectSameFigures(full, quick);
             if (quick.FiguresCurrent()) {
@@ -123,10 +123,10 @@ TEST(RefreshFigures, AChangeThroughTheProjectIsMeasuredAgain) {
         SCOPED_TRACE(name);
         CFlaeche f = test::Project(kGaussKrueger);
         AddSquare(f, 3512000, 5800000, 100);
-        f.Recompute(2);
+        f.Recompute(Remeasure::kExtentAndFigures);
         change(f);
         CFlaeche full = f;
-        full.Recompute(2);
+        full.Recompute(Remeasure::kExtentAndFigures);
         f.RefreshFigures();
         ExpectSameFigures(full, f);
     }

@@ -56,7 +56,7 @@ TEST(Snapshot, GivesBackWhatACopyOfTheProjectGivesBack) {
     oPunkt odd = test::Pt(-1e300, 5800000, 99, "M\xFChle");
     odd.height = kNoHeight;
     f.AddPoint(odd);
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     f.SelectArea(1);  // a selection is not part of the copy
 
     CFlaeche copied;
@@ -85,7 +85,7 @@ TEST(Snapshot, TheWholeHeaderComesBackHoleCountAndAll) {
     test::AddHole(f, {{32500020, 5800020}, {32500040, 5800020}, {32500040, 5800040}});
     f.soll = 9700.5;
     f.tolMode = 3;
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     ASSERT_EQ(f.subtractionCount, 1);
     f.titel = "Titel", f.datum = "01.02.2024", f.betrieb = "Hof Meier", f.flur = "Flur 3";
     f.regNr = "DE 1", f.schlag = "7";

@@ -90,7 +90,7 @@ TEST(UndoHistory, TheWholeHeaderComesBackBothWays) {
     before.soll = 9700.5, before.tolMode = 3;
     before.titel = "Titel", before.datum = "01.02.2024", before.betrieb = "Hof Meier", before.flur = "Flur 3";
     before.regNr = "DE 1", before.schlag = "7", before.version = 2.6f, before.rechnerNr = 4711, before.diffStart = 3;
-    before.Recompute(2);
+    before.Recompute(Remeasure::kExtentAndFigures);
     const oFlaecheHeader kept = before.Header();
 
     CFlaeche f;
@@ -99,7 +99,7 @@ TEST(UndoHistory, TheWholeHeaderComesBackBothWays) {
     history.Push(f, "Projektdaten");
     f.RemovePointsIf([](const oPunkt& p) { return p.type == kTypeSubtraction; });
     f.soll = 1, f.tolMode = 1, f.titel = "anders", f.betrieb = "", f.meridian = 15, f.diffStart = 0;
-    f.Recompute(2);
+    f.Recompute(Remeasure::kExtentAndFigures);
     const oFlaecheHeader changed = f.Header();
     ASSERT_FALSE(changed == kept);
 
