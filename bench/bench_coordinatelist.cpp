@@ -49,7 +49,7 @@ kuvo::CKuvoDoc& Document() {
             p.sats = 9, p.dop = 1.4f, p.solution = 2;
         }
         d->project.titel = "Benchmark";
-        d->project.Recompute(Remeasure::kExtentAndFigures);
+        d->project.Recompute(kuvo::Remeasure::kExtentAndFigures);
         return d;
     }();
     return *doc;

@@ -35,7 +35,7 @@ kuvo::CKuvoDoc& Document() {
             std::snprintf(code, sizeof code, "SP%zu", i % 100000);
             p.code = code;
         }
-        d->project.Recompute(Remeasure::kExtentAndFigures);
+        d->project.Recompute(kuvo::Remeasure::kExtentAndFigures);
         return d;
     }();
     return *doc;

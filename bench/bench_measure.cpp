@@ -7,7 +7,7 @@ namespace {
 // 1,000,000 points: 2,000 areas of 100 vertices, the rest recorded lines.
 void BM_RecomputeProject(benchmark::State& state) {
     kuvo::CFlaeche f = kuvo::bench::MakeProject(1000000, 2000, 100);
-    for (auto _ : state) benchmark::DoNotOptimize(f.Recompute(Remeasure::kExtentAndFigures));
+    for (auto _ : state) benchmark::DoNotOptimize(f.Recompute(kuvo::Remeasure::kExtentAndFigures));
     state.SetItemsProcessed(state.iterations() * f.count);
 }
 BENCHMARK(BM_RecomputeProject)->Unit(benchmark::kMillisecond);
@@ -17,7 +17,7 @@ void BM_RecomputeGeographicProject(benchmark::State& state) {
     kuvo::CFlaeche f = kuvo::bench::MakeProject(1000000, 2000, 100);
     f.TransformAll(kuvo::kGaussKrueger, f.meridian, kuvo::kGeographic, 0);
     f.koorType = kuvo::kGeographic;
-    for (auto _ : state) benchmark::DoNotOptimize(f.Recompute(Remeasure::kExtentAndFigures));
+    for (auto _ : state) benchmark::DoNotOptimize(f.Recompute(kuvo::Remeasure::kExtentAndFigures));
     state.SetItemsProcessed(state.iterations() * f.count);
 }
 BENCHMARK(BM_RecomputeGeographicProject)->Unit(benchmark::kMillisecond);
