@@ -281,6 +281,22 @@ bool IsOtherPi(std::string_view text, std::size_t at) {
     return text.compare(at, kPiOpen.size(), kPiOpen) == 0 && !StartsWithNoCase(text.substr(at + 2), "xml");
 }
 
+// Whether a comment, a CDATA section or a processing instruction other than
+// the declaration stands anywhere in the text. One pass that looks at the
+// character after each '<' (a search per marker would compare bytes at
+// every tag of a large track, once per marker).
+bool HoldsHiddenMarkup(std::string_view text) {
+    for (std::size_t at = text.find('<'); at != kNotFound; at = text.find('<', at + 1)) {
+        if (at + 1 >= text.size()) break;
+        const char next = text[at + 1];
+        if (next == '!' && (text.compare(at, kCommentOpen.size(), kCommentOpen) == 0 ||
+                            text.compare(at, kCdataOpen.size(), kCdataOpen) == 0))
+            return true;
+        if (next == '?' && IsOtherPi(text, at)) return true;
+    }
+    return false;
+}
+
 // The prefixes that xmlns:p="..." attributes bind to one of the namespaces.
 std::vector<std::string_view> BoundPrefixes(std::string_view text, const std::vector<std::string_view>& namespaces) {
     std::vector<std::string_view> prefixes;
@@ -303,10 +319,7 @@ std::vector<std::string_view> BoundPrefixes(std::string_view text, const std::ve
 std::string_view ScannableMarkup(std::string_view bytes, const std::vector<std::string_view>& namespaces,
                                  std::string& storage) {
     const std::vector<std::string_view> prefixes = BoundPrefixes(bytes, namespaces);
-    bool work = !prefixes.empty() || bytes.find(kCommentOpen) != kNotFound || bytes.find(kCdataOpen) != kNotFound;
-    for (std::size_t at = bytes.find(kPiOpen); !work && at != kNotFound; at = bytes.find(kPiOpen, at + 2))
-        work = IsOtherPi(bytes, at);
-    if (!work) return bytes;
+    if (prefixes.empty() && !HoldsHiddenMarkup(bytes)) return bytes;
 
     storage.clear();
     storage.reserve(bytes.size() + bytes.size() / 16);
