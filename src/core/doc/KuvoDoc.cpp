@@ -358,18 +358,15 @@ namespace {
 const char* const kNotWhileRecording = "R\374ckg\344ngig erst nach der Aufzeichnung";
 }
 
-void CKuvoDoc::Undo() {
-    if (!CanStepHistory()) return ui.SetStatus(kNotWhileRecording);
-    const oFlaecheHeader before = project.Header();
-    const int countBefore = project.count;
-    if (history.Undo(project)) AfterHistoryStep(before, countBefore);
-}
+void CKuvoDoc::Undo() { StepHistory(&CUndoHistory::Undo); }
 
-void CKuvoDoc::Redo() {
+void CKuvoDoc::Redo() { StepHistory(&CUndoHistory::Redo); }
+
+void CKuvoDoc::StepHistory(bool (CUndoHistory::*step)(CFlaeche&)) {
     if (!CanStepHistory()) return ui.SetStatus(kNotWhileRecording);
     const oFlaecheHeader before = project.Header();
     const int countBefore = project.count;
-    if (history.Redo(project)) AfterHistoryStep(before, countBefore);
+    if ((history.*step)(project)) AfterHistoryStep(before, countBefore);
 }
 
 void CKuvoDoc::AfterHistoryStep(const oFlaecheHeader& before, int countBefore) {

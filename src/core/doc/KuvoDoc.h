@@ -149,6 +149,8 @@ private:
     int AppendToFirstProject();
     void ProjectLayer(KoordSystem kind);
     void AfterBulkDelete();
+    // Undo or Redo, unless a recording runs.
+    void StepHistory(bool (CUndoHistory::*step)(CFlaeche&));
     // After an undo or a redo put another project in place.
     void AfterHistoryStep(const oFlaecheHeader& before, int countBefore);
     void Repaint();

@@ -39,24 +39,17 @@ const std::string& CUndoHistory::RedoCommand() const { return redo_.empty() ? kN
 
 const CProjectSnapshot& CUndoHistory::Newest() const { return undo_.empty() ? kNoSnapshot : undo_.back().snapshot; }
 
-bool CUndoHistory::Undo(CFlaeche& project) {
-    if (undo_.empty()) return false;
-    Step step = Take(undo_);
-    CProjectSnapshot now;
-    now.Take(project);
-    step.snapshot.RestoreInto(project);
-    Add(redo_, {std::move(now), std::move(step.command)});
-    Trim();
-    return true;
-}
+bool CUndoHistory::Undo(CFlaeche& project) { return StepOver(undo_, redo_, project); }
 
-bool CUndoHistory::Redo(CFlaeche& project) {
-    if (redo_.empty()) return false;
-    Step step = Take(redo_);
+bool CUndoHistory::Redo(CFlaeche& project) { return StepOver(redo_, undo_, project); }
+
+bool CUndoHistory::StepOver(std::deque<Step>& from, std::deque<Step>& to, CFlaeche& project) {
+    if (from.empty()) return false;
+    Step step = Take(from);
     CProjectSnapshot now;
     now.Take(project);
     step.snapshot.RestoreInto(project);
-    Add(undo_, {std::move(now), std::move(step.command)});
+    Add(to, {std::move(now), std::move(step.command)});
     Trim();
     return true;
 }

@@ -55,6 +55,9 @@ private:
         CProjectSnapshot snapshot;
         std::string command;
     };
+    // The project as the newest step of `from` keeps it; the project as it
+    // was becomes the newest step of `to`, under the same command.
+    bool StepOver(std::deque<Step>& from, std::deque<Step>& to, CFlaeche& project);
     void Add(std::deque<Step>& to, Step step);
     Step Take(std::deque<Step>& from);
     void Trim();
