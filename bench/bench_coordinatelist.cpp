@@ -39,8 +39,8 @@ kuvo::CKuvoDoc& Document() {
         auto d = std::make_unique<kuvo::CKuvoDoc>(Context(), Ui());
         d->project.Copy(kuvo::bench::MakeProject(kPoints, 2000, 100));
         char text[32];
-        for (std::size_t i = 0; i < d->project.points.size(); ++i) {
-            kuvo::oPunkt& p = d->project.points[i];
+        for (std::size_t i = 0; i < d->project.Points().size(); ++i) {
+            kuvo::oPunkt& p = d->project.Points()[i];
             std::snprintf(text, sizeof text, "Punkt %06zu", i);
             p.name = text;
             std::snprintf(text, sizeof text, "GR%zu", i % 1000);
@@ -100,7 +100,7 @@ void BM_ImportStatus(benchmark::State& state) {
         doc.project.koorType = kuvo::kGaussKrueger;
         if (ImportCoordinateList(doc, path) != 1) state.SkipWithError("read failed");
         count = doc.project.count;
-        benchmark::DoNotOptimize(doc.project.points.data());
+        benchmark::DoNotOptimize(doc.project.Points().data());
     }
     if (count != kPoints) state.SkipWithError("points lost");
     state.SetItemsProcessed(state.iterations() * count);

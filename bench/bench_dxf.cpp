@@ -29,8 +29,8 @@ kuvo::CKuvoDoc& Document() {
         auto d = std::make_unique<kuvo::CKuvoDoc>(app, ui);
         d->project = kuvo::bench::MakeProject(kPoints, 5000, 100);
         char code[16];
-        for (std::size_t i = 500000; i < d->project.points.size(); i += 5) {
-            kuvo::oPunkt& p = d->project.points[i];
+        for (std::size_t i = 500000; i < d->project.Points().size(); i += 5) {
+            kuvo::oPunkt& p = d->project.Points()[i];
             p.type = kuvo::kTypeSingle;
             std::snprintf(code, sizeof code, "SP%zu", i % 100000);
             p.code = code;

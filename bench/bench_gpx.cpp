@@ -74,8 +74,8 @@ void BM_ExportGpx(benchmark::State& state) {
     kuvo::oAppState app;
     kuvo::CKuvoDoc doc(app, ui);
     doc.project = kuvo::bench::MakeProject(kPoints, kPoints / 100, 100);
-    for (std::size_t i = 0; i < doc.project.points.size(); ++i) {
-        kuvo::oPunkt& p = doc.project.points[i];
+    for (std::size_t i = 0; i < doc.project.Points().size(); ++i) {
+        kuvo::oPunkt& p = doc.project.Points()[i];
         p.time = 2460000.5 + static_cast<double>(i) / 86400;
         if (i % 100 == 50) p.type = kuvo::kTypeSingle;
     }

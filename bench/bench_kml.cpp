@@ -99,8 +99,8 @@ void BM_ExportKml(benchmark::State& state) {
     kuvo::oAppState app;
     kuvo::CKuvoDoc doc(app, ui);
     doc.project = kuvo::bench::MakeProject(kTuples, kTuples / 100, 100);
-    for (std::size_t i = 0; i < doc.project.points.size(); ++i)
-        if (i % 100 == 50) doc.project.points[i].type = kuvo::kTypeSingle;
+    for (std::size_t i = 0; i < doc.project.Points().size(); ++i)
+        if (i % 100 == 50) doc.project.Edit(i)->type = kuvo::kTypeSingle;
     doc.project.meridian = 9;
     const std::string path = Folder() + "/out.kml";
     for (auto _ : state) {

@@ -24,12 +24,12 @@ kuvo::CFlaeche& Project() {
     static kuvo::CFlaeche f = [] {
         kuvo::CFlaeche p = kuvo::bench::MakeProject(kPoints, 2000, 100);
         char text[32];
-        for (std::size_t i = 0; i < p.points.size(); ++i) {
+        for (std::size_t i = 0; i < p.Points().size(); ++i) {
             std::snprintf(text, sizeof text, "Punkt %06zu", i);
-            p.points[i].name = text;
+            p.Edit(i)->name = text;
             std::snprintf(text, sizeof text, "GR%zu", i % 1000);
-            p.points[i].code = text;
-            p.points[i].time = 2460000.5 + static_cast<double>(i) / 86400;
+            p.Edit(i)->code = text;
+            p.Edit(i)->time = 2460000.5 + static_cast<double>(i) / 86400;
         }
         p.datum = "01.02.2024";
         p.titel = "Benchmark";
@@ -90,7 +90,7 @@ void BM_ReadProject(benchmark::State& state) {
         bool layerChanged = false;
         if (kuvo::ReadProject(f, path, display, layerChanged) != 1) state.SkipWithError("read failed");
         count = f.count;
-        benchmark::DoNotOptimize(f.points.data());
+        benchmark::DoNotOptimize(f.Points().data());
     }
     if (count != kPoints) state.SkipWithError("points lost");
     state.SetItemsProcessed(state.iterations() * count);

@@ -77,8 +77,8 @@ TEST_F(CoordinateListBatch, ProjectSurvivesTheWayThroughAList) {
     EXPECT_EQ(b.datum, a.datum);
     ASSERT_EQ(b.count, a.count);
     for (int i = 0; i < a.count; ++i) {
-        const oPunkt& p = a.points[static_cast<std::size_t>(i)];
-        const oPunkt& q = b.points[static_cast<std::size_t>(i)];
+        const oPunkt& p = a.Points()[static_cast<std::size_t>(i)];
+        const oPunkt& q = b.Points()[static_cast<std::size_t>(i)];
         SCOPED_TRACE(i);
         EXPECT_EQ(q.name.view(), p.name.empty() ? std::to_string(i + 1) : p.name.str());
         EXPECT_NEAR(q.x, p.x, 0.0005);

@@ -38,8 +38,8 @@ protected:
         f.AddPoint(test::Pt(3500400, 5800400, kTypeText, "Hinweis"));
         f.AddPoint(test::Pt(3499000, 5800000, kTypeNewLine, "Weg"));
         f.AddPoint(test::Pt(3499000, 5800500, kTypeLine));
-        f.points[1].code = "A1";
-        f.points[2].height = 97.25f;
+        f.Edit(1)->code = "A1";
+        f.Edit(2)->height = 97.25f;
         f.titel = "Feld";
         if (kind != kGaussKrueger) {
             f.meridian =
@@ -88,15 +88,15 @@ TEST_F(CsvBatch, ProjectThroughItsOwnListAndBackFromEverySystem) {
         EXPECT_EQ(f.meridian, 9);
         EXPECT_EQ(f.titel, "feld");
         for (int i = 0; i < 4; ++i) {
-            const oPunkt& o = original.points[static_cast<std::size_t>(from[i])];
-            const oPunkt& p = f.points[static_cast<std::size_t>(i)];
+            const oPunkt& o = original.Points()[static_cast<std::size_t>(from[i])];
+            const oPunkt& p = f.Points()[static_cast<std::size_t>(i)];
             EXPECT_NEAR(p.x, o.x, 0.002) << i;
             EXPECT_NEAR(p.y, o.y, 0.002) << i;
             EXPECT_EQ(p.type, kTypeSingle) << i;
             // The project file keeps a code without a name as the name.
             EXPECT_EQ(p.name.empty() ? p.code.str() : p.name.str(), codes[i]) << i;
         }
-        EXPECT_NEAR(f.points[1].height, 97.25, 0.5);
+        EXPECT_NEAR(f.Points()[1].height, 97.25, 0.5);
     }
 }
 
@@ -125,7 +125,7 @@ TEST_F(CsvBatch, ExpertGpsListGivesWgs84FromEverySystem) {
             double lat = 0, lon = 0, h = 0;
             ASSERT_EQ(std::sscanf(line.c_str(), "%d,%lf,%lf,%lf", &n, &lat, &lon, &h), 4) << line;
             numbers.push_back(n);
-            const oPunkt& o = gk.points[static_cast<std::size_t>(n - 1)];
+            const oPunkt& o = gk.Points()[static_cast<std::size_t>(n - 1)];
             CTrans t;
             double wLat, wLon, wH;
             t.ToWgs84(kGaussKrueger, 9, o.x, o.y, o.height, wLat, wLon, wH);

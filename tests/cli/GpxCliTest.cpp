@@ -41,7 +41,7 @@ protected:
         cache.code = "GC12345";
         f.AddPoint(cache);
         f.AddPoint(test::Pt(3500400, 5800400, kTypeText, "Hinweis zum Tor"));
-        f.points[1].time = ToJulian(1, 5, 2024, HoursOf(8, 15, 30));
+        f.Edit(1)->time = ToJulian(1, 5, 2024, HoursOf(8, 15, 30));
         f.titel = "Schlag M\xFChlenweg";
         return f;
     }
@@ -92,8 +92,8 @@ TEST_F(GpxRoundTrip, ProjectThroughGpxKeepsWaypointsAreasAndLines) {
     EXPECT_EQ(f.meridian, 9);
     for (int i = 0; i < 10; ++i) {
         const Expect& e = expected[i];
-        const oPunkt& p = f.points[static_cast<std::size_t>(i)];
-        const oPunkt& o = original.points[static_cast<std::size_t>(e.from)];
+        const oPunkt& p = f.Points()[static_cast<std::size_t>(i)];
+        const oPunkt& o = original.Points()[static_cast<std::size_t>(e.from)];
         EXPECT_EQ(p.type, e.type) << i;
         EXPECT_EQ(p.code.str(), e.code) << i;
         EXPECT_EQ(p.name.str(), e.name) << i;
@@ -101,7 +101,7 @@ TEST_F(GpxRoundTrip, ProjectThroughGpxKeepsWaypointsAreasAndLines) {
         EXPECT_NEAR(p.x, o.x, 0.1) << i;
         EXPECT_NEAR(p.y, o.y, 0.1) << i;
     }
-    EXPECT_EQ(FormatDateTime(f.points[4].time), "01.05.2024_08:15:30");
+    EXPECT_EQ(FormatDateTime(f.Points()[4].time), "01.05.2024_08:15:30");
     EXPECT_EQ(f.titel, "feld");  // the GPX file's name
 
     // A track read from GPX goes back into GPX whole.
@@ -139,11 +139,11 @@ TEST_F(GpxRoundTrip, GeographicResultHoldsTheWgs84PositionsToTheMicrodegree) {
     const int from[] = {7, 8, 9, 0, 1, 2, 3, 0, 4, 5};
     CTrans t;
     for (int i = 0; i < 10; ++i) {
-        const oPunkt& o = original.points[static_cast<std::size_t>(from[i])];
+        const oPunkt& o = original.Points()[static_cast<std::size_t>(from[i])];
         double lat, lon, h;
         t.ToWgs84(kGaussKrueger, kAutoMeridian, o.x, o.y, o.height, lat, lon, h);
-        EXPECT_NEAR(f.points[static_cast<std::size_t>(i)].x, lon, 1e-6) << i;
-        EXPECT_NEAR(f.points[static_cast<std::size_t>(i)].y, lat, 1e-6) << i;
+        EXPECT_NEAR(f.Points()[static_cast<std::size_t>(i)].x, lon, 1e-6) << i;
+        EXPECT_NEAR(f.Points()[static_cast<std::size_t>(i)].y, lat, 1e-6) << i;
     }
 }
 

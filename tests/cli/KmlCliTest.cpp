@@ -32,7 +32,7 @@ protected:
         f.koorType = kGaussKrueger;
         f.meridian = 9;
         test::AddSquare(f, 3499950, 5800000, 100);
-        f.points[0].name = "Gro\337er Acker";
+        f.Edit(0)->name = "Gro\337er Acker";
         test::AddHole(f, {{3499960, 5800010}, {3499980, 5800010}, {3499980, 5800030}});
         f.AddPoint(test::Pt(3499000.25, 5800000.5, kTypeNewLine, "Weg"));
         f.AddPoint(test::Pt(3499000.75, 5800500.125, kTypeLine, "Weg"));
@@ -69,17 +69,17 @@ TEST_F(KmlBatch, ProjectComesBackThroughKmlWithItsPointsLinesAndAreas) {
     // by name or code), then every area with its holes, then the lines. Base
     // and text points stay behind.
     std::vector<oPunkt> kept;
-    for (const oPunkt& p : before.points)
+    for (const oPunkt& p : before.Points())
         if (p.type == kTypeSingle || (p.type >= 20 && p.type != kTypeText)) kept.push_back(p);
-    for (const oPunkt& p : before.points)
+    for (const oPunkt& p : before.Points())
         if (p.type == kTypeNewArea || p.type == kTypeAreaPoint || p.type == kTypeSubtraction) kept.push_back(p);
-    for (const oPunkt& p : before.points)
+    for (const oPunkt& p : before.Points())
         if (p.type == kTypeNewLine || p.type == kTypeLine) kept.push_back(p);
     ASSERT_EQ(after.count, static_cast<int>(kept.size()));
     std::string runName;
     for (std::size_t i = 0; i < kept.size(); ++i) {
         const oPunkt& want = kept[i];
-        const oPunkt& got = after.points[i];
+        const oPunkt& got = after.Points()[i];
         SCOPED_TRACE(i);
         const bool single = want.type == kTypeSingle || want.type >= 20;
         EXPECT_EQ(got.type, single ? kTypeSingle : want.type);

@@ -31,13 +31,13 @@ protected:
         f.koorType = kGaussKrueger;
         f.meridian = 9;
         f.AddPoint(test::Pt(3500020, 5800020, kTypeSingle, "Brunnen"));
-        f.points.back().code = "B1";
+        f.Edit(f.count - 1)->code = "B1";
         test::AddSquare(f, 3500000, 5800000, 100);
         f.AddPoint(test::Pt(3499000, 5800000, kTypeNewLine, "Weg"));
         f.AddPoint(test::Pt(3499000, 5800500, kTypeLine));
         test::AddArea(f, {{3501000, 5801000}, {3501050, 5801000}, {3501050, 5801080}});
         f.AddPoint(test::Pt(3501500, 5801500, kTypeSingle, "Stein"));
-        f.points.back().code = "S2";
+        f.Edit(f.count - 1)->code = "S2";
         f.titel = "Schlag";
         return f;
     }
@@ -64,8 +64,8 @@ protected:
     // Position and type of the original point `from` in the point read back.
     static void ExpectPoint(const CFlaeche& f, int i, int from, int type, double tolerance) {
         static const CFlaeche original = Field();
-        const oPunkt& p = f.points[static_cast<std::size_t>(i)];
-        const oPunkt& o = original.points[static_cast<std::size_t>(from)];
+        const oPunkt& p = f.Points()[static_cast<std::size_t>(i)];
+        const oPunkt& o = original.Points()[static_cast<std::size_t>(from)];
         EXPECT_EQ(p.type, type) << i;
         EXPECT_NEAR(p.x, o.x, tolerance) << i;
         EXPECT_NEAR(p.y, o.y, tolerance) << i;
@@ -85,7 +85,7 @@ TEST_F(OverlayOziRoundTrip, ProjectThroughOverlayKeepsPointsAndAreas) {
     ExpectPoint(f, 1, 10, kTypeSingle, 0.01);
     for (int i = 0; i < 4; ++i) ExpectPoint(f, 2 + i, 1 + i, i == 0 ? kTypeNewArea : kTypeAreaPoint, 0.01);
     for (int i = 0; i < 3; ++i) ExpectPoint(f, 6 + i, 7 + i, i == 0 ? kTypeNewArea : kTypeAreaPoint, 0.01);
-    EXPECT_EQ(f.points[2].name, "feld");  // the file's name on the area's start
+    EXPECT_EQ(f.Points()[2].name, "feld");  // the file's name on the area's start
     EXPECT_NEAR(f.area, 100 * 100 + 50 * 80 / 2.0, 1);
 }
 
@@ -118,8 +118,8 @@ TEST_F(OverlayOziRoundTrip, ProjectThroughWaypointFileKeepsTheSinglePoints) {
     ExpectPoint(f, 1, 0, kTypeAreaPoint, 0.12);
     ExpectPoint(f, 2, 10, kTypeAreaPoint, 0.12);
     // The waypoint names are the codes; the project file keeps a lone code as the name.
-    EXPECT_EQ(f.points[1].name, "B1");
-    EXPECT_EQ(f.points[2].name, "S2");
+    EXPECT_EQ(f.Points()[1].name, "B1");
+    EXPECT_EQ(f.Points()[2].name, "S2");
 }
 
 // Both areas' points come back as one area, numbered by their lines.
@@ -129,8 +129,8 @@ TEST_F(OverlayOziRoundTrip, ProjectThroughTrackFileKeepsTheAreaPoints) {
     ExpectPoint(f, 0, 2, kTypeNewArea, 0.12);
     const int from[] = {2, 3, 4, 8, 9};
     for (int i = 0; i < 5; ++i) ExpectPoint(f, 1 + i, from[i], kTypeAreaPoint, 0.12);
-    EXPECT_EQ(f.points[1].name, "1");  // the line numbers, kept as names by the project file
-    EXPECT_EQ(f.points[5].name, "5");
+    EXPECT_EQ(f.Points()[1].name, "1");  // the line numbers, kept as names by the project file
+    EXPECT_EQ(f.Points()[5].name, "5");
 }
 
 TEST_F(OverlayOziRoundTrip, KindOptionChoosesTheOziFileKind) {

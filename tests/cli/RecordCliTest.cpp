@@ -127,13 +127,13 @@ TEST_F(RecordCli, RecordsForTheGivenSecondsIntoANewProject) {
     EXPECT_EQ(f.koorType, kGeographic);
     EXPECT_EQ(f.titel, "feld");
     for (int i = 0; i < f.count; ++i) {
-        const oPunkt& p = f.points[static_cast<std::size_t>(i)];
+        const oPunkt& p = f.Points()[static_cast<std::size_t>(i)];
         EXPECT_EQ(p.type, i == 0 ? kTypeNewLine : kTypeLine);
         EXPECT_NEAR(p.x, 10.2, 1e-9);
         EXPECT_GT(p.y, 51.0);
         EXPECT_EQ(p.name.str().substr(0, 2), "12");  // the reader names unnamed points by their code
         if (i > 0) {
-            EXPECT_GT(p.y, f.points[static_cast<std::size_t>(i - 1)].y);  // newer positions only
+            EXPECT_GT(p.y, f.Points()[static_cast<std::size_t>(i - 1)].y);  // newer positions only
         }
     }
 }
@@ -154,7 +154,7 @@ TEST_F(RecordCli, SigtermSavesWhatWasRecorded) {
     EXPECT_EQ(f.koorType, kGaussKrueger);
     EXPECT_EQ(f.meridian, 9);  // the zone of the first position
     ASSERT_GE(f.count, 3);
-    EXPECT_NEAR(f.points[0].x, 3.5e6, 1e5);
+    EXPECT_NEAR(f.Points()[0].x, 3.5e6, 1e5);
 }
 
 // A power cut loses at most the last seconds: the file is rewritten while
@@ -216,10 +216,10 @@ TEST_F(RecordCli, AppendsANewLineToAnExistingProject) {
     EXPECT_EQ(cli.Wait(), 0) << Err();
     const CFlaeche back = ReadBack(out);
     ASSERT_EQ(back.count, 1 + cli.Lines());
-    EXPECT_EQ(back.points[0].name.str(), "Stein");
-    EXPECT_EQ(back.points[1].type, kTypeNewLine);
+    EXPECT_EQ(back.Points()[0].name.str(), "Stein");
+    EXPECT_EQ(back.Points()[1].type, kTypeNewLine);
     EXPECT_EQ(back.meridian, 12);  // the project's zone, though the receiver is in the next one
-    EXPECT_NEAR(back.points[1].x, 4.3e6, 1e5);
+    EXPECT_NEAR(back.Points()[1].x, 4.3e6, 1e5);
 }
 
 TEST_F(RecordCli, TheGateKeepsOutWhatIsNotGoodEnough) {

@@ -44,7 +44,7 @@ protected:
         test::AddSquare(f, 3500200, 5800000, 50);
         // A point without code and name would be written with a blank label,
         // which no reader takes back.
-        for (std::size_t i = 0; i < f.points.size(); ++i) f.points[i].name = "F" + std::to_string(i);
+        for (std::size_t i = 0; i < f.Points().size(); ++i) f.Edit(i)->name = "F" + std::to_string(i);
         f.AddPoint(test::Pt(3499000.25, 5800000.5, kTypeNewLine, "Weg"));
         f.AddPoint(test::Pt(3499000.75, 5800500.125, kTypeLine, "Weg"));
         oPunkt mill = test::Pt(3500000.001, 5800050.999, kTypeSingle, "M\xFChle am Bach");
@@ -83,20 +83,20 @@ TEST_F(WgsLayerBatch, PointsComeBackFromAWgsFileWhereTheyWere) {
     // Area starts are not written; the rest come back as single points
     // named after their code or name, blanks as "_".
     std::vector<oPunkt> expected;
-    for (const oPunkt& p : field.points)
+    for (const oPunkt& p : field.Points())
         if (p.type != kTypeNewArea) expected.push_back(p);
-    ASSERT_EQ(back.points.size(), expected.size());
+    ASSERT_EQ(back.Points().size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        const oPunkt& p = back.points[i];
+        const oPunkt& p = back.Points()[i];
         EXPECT_NEAR(p.x, expected[i].x, 0.002) << i;
         EXPECT_NEAR(p.y, expected[i].y, 0.002) << i;
         EXPECT_NEAR(p.height, expected[i].height, 0.002) << i;
         EXPECT_EQ(p.type, kTypeSingle) << i;
     }
-    EXPECT_EQ(back.points[0].name.str(), "F1");
-    EXPECT_EQ(back.points[6].name.str(), "Weg");
-    EXPECT_EQ(back.points[8].name.str(), "GR7");
-    EXPECT_EQ(back.points[9].name.str(), "Basis");
+    EXPECT_EQ(back.Points()[0].name.str(), "F1");
+    EXPECT_EQ(back.Points()[6].name.str(), "Weg");
+    EXPECT_EQ(back.Points()[8].name.str(), "GR7");
+    EXPECT_EQ(back.Points()[9].name.str(), "Basis");
     EXPECT_EQ(back.koorType, kGaussKrueger);
     EXPECT_EQ(back.meridian, 9);
 }
@@ -123,9 +123,9 @@ TEST_F(WgsLayerBatch, TheLineFormatIsAnOption) {
     ASSERT_EQ(Cli("convert " + Q("feld.llh") + " " + Q("back.prj")).status, 0);
     const CFlaeche back = Read(dir_ + "/back.prj");
     ASSERT_EQ(back.count, 10);
-    EXPECT_NEAR(back.points[8].x, 3500000.001, 2.0);
-    EXPECT_NEAR(back.points[8].y, 5800050.999, 2.0);
-    EXPECT_EQ(back.points[8].name.str(), "GR7");  // the project file keeps a lone code as name
+    EXPECT_NEAR(back.Points()[8].x, 3500000.001, 2.0);
+    EXPECT_NEAR(back.Points()[8].y, 5800050.999, 2.0);
+    EXPECT_EQ(back.Points()[8].name.str(), "GR7");  // the project file keeps a lone code as name
 
     const CliResult bad = Cli("convert " + Q("feld.prj") + " " + Q("x.llh") + " --option format=9");
     EXPECT_NE(bad.status, 0);
@@ -151,9 +151,9 @@ TEST_F(WgsLayerBatch, AreasComeBackFromALayerFile) {
     const CFlaeche back = Read(dir_ + "/back.prj");
     ASSERT_EQ(back.count, 8);
     for (std::size_t i = 0; i < 8; ++i) {
-        EXPECT_EQ(back.points[i].type, field.points[i].type) << i;
-        EXPECT_NEAR(back.points[i].x, field.points[i].x, 0.01) << i;
-        EXPECT_NEAR(back.points[i].y, field.points[i].y, 0.01) << i;
+        EXPECT_EQ(back.Points()[i].type, field.Points()[i].type) << i;
+        EXPECT_NEAR(back.Points()[i].x, field.Points()[i].x, 0.01) << i;
+        EXPECT_NEAR(back.Points()[i].y, field.Points()[i].y, 0.01) << i;
     }
     EXPECT_EQ(back.areaCount, 2);
     EXPECT_NEAR(back.area, field.area, 2.0);

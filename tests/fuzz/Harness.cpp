@@ -81,9 +81,9 @@ private:
 };
 
 void CheckProject(const CFlaeche& f) {
-    Check(f.count >= 0 && static_cast<std::size_t>(f.count) == f.points.size(), "point count and points disagree");
+    Check(f.count >= 0 && static_cast<std::size_t>(f.count) == f.Points().size(), "point count and points disagree");
     Check(f.subtractionCount >= 0 && f.singleCount >= 0 && f.areaCount >= 0 && f.lineCount >= 0, "a negative count");
-    for (const oPunkt& p : f.points) {
+    for (const oPunkt& p : f.Points()) {
         Check(std::isfinite(p.x) && std::isfinite(p.y), "a coordinate that is not a number");
         Check(p.name.size() <= kNameLength && p.code.size() <= kCodeLength, "a text beyond its field");
     }

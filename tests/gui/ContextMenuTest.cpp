@@ -89,14 +89,14 @@ TEST_F(ContextMenu, SettingCommandsAppendAPointAtTheClickOrOnThePointHit) {
         const QPoint at = c.onPoint ? PixelOf(1) : Empty();
         view->ContextCommand(c.id, at, c.onPoint ? 1 : -1);
         ASSERT_EQ(doc->project.count, before + 1);
-        const oPunkt& p = doc->project.points.back();
+        const oPunkt& p = doc->project.Points().back();
         EXPECT_EQ(p.type, c.type);
         EXPECT_EQ(p.name.view(), std::to_string(before + 1));
         EXPECT_EQ(p.solution, 2);
         EXPECT_GT(p.time, 2460000.0);
         if (c.onPoint) {
-            EXPECT_EQ(p.x, doc->project.points[1].x);
-            EXPECT_EQ(p.y, doc->project.points[1].y);
+            EXPECT_EQ(p.x, doc->project.Points()[1].x);
+            EXPECT_EQ(p.y, doc->project.Points()[1].y);
             EXPECT_EQ(p.height, 100.0f);
         } else {
             double x, y;
@@ -154,7 +154,7 @@ TEST_F(ContextMenu, CentringSetsTheScaleAroundTheClickOrThePoint) {
     // On a point, the point is the centre.
     view->ContextCommand(kCmdCentre1000, PixelOf(2), 2);
     const CViewTransform& tf = view->Renderer().tf;
-    EXPECT_NEAR((tf.winMinX + tf.winMaxX) / 2, doc->project.points[2].x, 1e-6);
+    EXPECT_NEAR((tf.winMinX + tf.winMaxX) / 2, doc->project.Points()[2].x, 1e-6);
 }
 
 TEST_F(ContextMenu, CentringFromTheAutomaticScaleKeepsTheWindowTheRightWayRound) {
@@ -205,7 +205,7 @@ TEST_F(ContextMenu, DeleteAsksFirstAndForgetsThePointHoveredBefore) {
         view->ContextCommand(kCmdDeletePoint, PixelOf(1), 1);
     }
     ASSERT_EQ(doc->project.count, 2);
-    EXPECT_EQ(doc->project.points[1].name.view(), "C");
+    EXPECT_EQ(doc->project.Points()[1].name.view(), "C");
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(view->LastMoveHit(), -1);
     doc->Undo();
@@ -223,8 +223,8 @@ TEST_F(ContextMenu, ARightClickOnAPointRunsTheChosenCommand) {
     });
     QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, PixelOf(2));
     ASSERT_EQ(doc->project.count, before + 1);
-    EXPECT_EQ(doc->project.points.back().type, kTypeLine);
-    EXPECT_EQ(doc->project.points.back().x, doc->project.points[2].x);
+    EXPECT_EQ(doc->project.Points().back().type, kTypeLine);
+    EXPECT_EQ(doc->project.Points().back().x, doc->project.Points()[2].x);
     EXPECT_EQ(view->currentPoint, 2);
 }
 
@@ -238,7 +238,7 @@ TEST_F(ContextMenu, CopyGoesToTheOtherProjectOnlyWhenBothShareTheSystem) {
     EXPECT_TRUE(ActionOf(*menu, kCmdCopyToOther)->isEnabled());
     view->ContextCommand(kCmdCopyToOther, PixelOf(1), 1);
     ASSERT_EQ(other->project.count, 2);
-    EXPECT_EQ(other->project.points[1].name.view(), "B");
+    EXPECT_EQ(other->project.Points()[1].name.view(), "B");
     EXPECT_TRUE(other->IsModified());
     EXPECT_EQ(doc->project.count, 3);
 
@@ -262,7 +262,7 @@ void EditWith(CKuvoView* view, int index, std::function<void(CDlgMesspunkt*)> st
 
 std::vector<std::string> Names(const CFlaeche& f) {
     std::vector<std::string> names;
-    for (const oPunkt& p : f.points) names.push_back(p.name.str());
+    for (const oPunkt& p : f.Points()) names.push_back(p.name.str());
     return names;
 }
 
@@ -292,8 +292,8 @@ TEST_F(ContextMenu, AnEditEndedWithoutOkTakesBackEverythingTheDialogDid) {
 
 TEST_F(ContextMenu, AfterSteppingOrDeletingInTheDialogNoOtherPointIsOverwritten) {
     // Area points: the edit stores an area point back when the dialog ends.
-    for (oPunkt& p : doc->project.points) p.type = kTypeAreaPoint;
-    doc->project.points[0].type = kTypeNewArea;
+    doc->project.EditPoints([&](oPunkt& p) { p.type = kTypeAreaPoint; });
+    doc->project.Edit(0)->type = kTypeNewArea;
     doc->project.Recompute(Remeasure::kExtentAndFigures);
     EditWith(view, 1, [](CDlgMesspunkt* d) {
         d->DeleteButton()->click();  // B goes; the dialog shows C as point 2
@@ -328,7 +328,7 @@ TEST_F(ContextMenu, SearchOpensThePointDialogOnTheCurrentPoint) {
 }
 
 TEST_F(ContextMenu, KonfigurationConvertsTheProjectFitsTheMapAndIsUndoneInOneStep) {
-    const std::vector<oPunkt> before = doc->project.points;
+    const std::vector<oPunkt> before(doc->project.Points().begin(), doc->project.Points().end());
     test::CDialogScript script({[](QDialog* d) {
         auto* dialog = qobject_cast<CDlgKonfig*>(d);
         ASSERT_NE(dialog, nullptr);
@@ -338,20 +338,20 @@ TEST_F(ContextMenu, KonfigurationConvertsTheProjectFitsTheMapAndIsUndoneInOneSte
     QTest::keyClick(view, Qt::Key_K);
     ASSERT_EQ(script.Answered(), 1);
     EXPECT_EQ(doc->project.koorType, kGeographic);
-    EXPECT_NEAR(doc->project.points[0].y, 52.3, 0.1);
+    EXPECT_NEAR(doc->project.Points()[0].y, 52.3, 0.1);
     EXPECT_TRUE(doc->IsModified());
     view->grab();
     const CViewTransform& tf = view->Renderer().tf;
     EXPECT_TRUE(tf.Geographic());
-    EXPECT_LT(tf.winMinX, doc->project.points[0].x) << "the map shows the converted project";
-    EXPECT_GT(tf.winMaxX, doc->project.points[2].x);
+    EXPECT_LT(tf.winMinX, doc->project.Points()[0].x) << "the map shows the converted project";
+    EXPECT_GT(tf.winMaxX, doc->project.Points()[2].x);
 
     doc->Undo();
     ASSERT_EQ(doc->project.count, 3);
     EXPECT_EQ(doc->project.koorType, kGaussKrueger);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(doc->project.points[i].x, before[i].x);
-        EXPECT_EQ(doc->project.points[i].y, before[i].y);
+        EXPECT_EQ(doc->project.Points()[i].x, before[i].x);
+        EXPECT_EQ(doc->project.Points()[i].y, before[i].y);
     }
 }
 

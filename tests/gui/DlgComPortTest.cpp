@@ -57,11 +57,11 @@ TEST_F(ComPort, RecordsALineIntoTheProjectAndShowsItAtOnce) {
 
     ASSERT_TRUE(RecordUntil(4));
     ASSERT_TRUE(RecordUntil(5));
-    const oPunkt& first = doc->project.points[3];
+    const oPunkt& first = doc->project.Points()[3];
     EXPECT_EQ(first.type, kTypeNewLine);
     EXPECT_EQ(first.code.view(), "123519");
     EXPECT_EQ(first.sats, 8);
-    EXPECT_EQ(doc->project.points[4].type, kTypeLine);
+    EXPECT_EQ(doc->project.Points()[4].type, kTypeLine);
     // 11.5° east in the project's zone of the 9° meridian.
     EXPECT_NEAR(first.x, 3'687'000, 1000) << "converted into the project's Gauss-Krüger system";
     EXPECT_NEAR(first.y, 5'333'000, 2000);
@@ -143,10 +143,10 @@ TEST_F(ComPort, PunktMittelnAddsOneSinglePointAveragedOverTheChosenCount) {
     ASSERT_TRUE(d->AverageButton()->isEnabled());
     d->AverageButton()->click();
     ASSERT_TRUE(RecordUntil(5));
-    const oPunkt& p = doc->project.points[4];
+    const oPunkt& p = doc->project.Points()[4];
     EXPECT_EQ(p.type, doc->settings.defPkt);
     EXPECT_EQ(p.mode, 5);
-    EXPECT_NEAR(p.x, doc->project.points[3].x, 0.01) << "the same position five times";
+    EXPECT_NEAR(p.x, doc->project.Points()[3].x, 0.01) << "the same position five times";
     EXPECT_FALSE(d->AverageText()->text().isEmpty());
 }
 

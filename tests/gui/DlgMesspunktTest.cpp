@@ -55,13 +55,12 @@ protected:
               {3500020, 5800000, kTypeSingle, "C"}});
     }
     // A project without a window, for what needs no map.
-    oPunkt& Add(const char* name, int type, double x = 3500000, double y = 5800000) {
+    // The new point, to change in one statement.
+    CFlaeche::PointEdit Add(const char* name, int type, double x = 3500000, double y = 5800000) {
         Bare().project.AddPoint(test::Pt(x, y, type, name));
-        return Bare().project.points.back();
+        return Bare().project.Edit(Bare().project.count - 1);
     }
-    const oPunkt& At(const CKuvoDoc& d, int number) const {
-        return d.project.points[static_cast<std::size_t>(number - 1)];
-    }
+    oPunkt At(const CKuvoDoc& d, int number) const { return d.project.Point(number - 1); }
 
     CTempConfig config;
     CMainFrame frame;
@@ -289,8 +288,8 @@ TEST_F(PointDialog, TheCoordinateFormRewritesTheFieldsAndStaysForTheNextOpening)
 }
 
 TEST_F(PointDialog, GeoCachingNeedsACacheTypeWithACode) {
-    Add("A", kTypeSingle).code = "GC1A2B";
-    Add("B", 20).code = "GC1&x=1#";
+    Add("A", kTypeSingle)->code = "GC1A2B";
+    Add("B", 20)->code = "GC1&x=1#";
     Add("C", kTypeSingle);
     EXPECT_FALSE(CDlgMesspunkt(Bare(), nullptr, 1, &frame).GeocachingButton()->isEnabled());
 
@@ -328,7 +327,7 @@ TEST_F(PointDialog, GeoCachingNeedsACacheTypeWithACode) {
 }
 
 TEST_F(PointDialog, EmptyDateAndTimeClearTheTime) {
-    Add("A", kTypeSingle).time = ToJulian(1, 6, 2023, 8);
+    Add("A", kTypeSingle)->time = ToJulian(1, 6, 2023, 8);
     CDlgMesspunkt d(Bare(), nullptr, 1, &frame);
     EXPECT_EQ(d.DateEdit()->text(), QStringLiteral("01.06.2023"));
     EXPECT_EQ(d.TimeEdit()->text(), QStringLiteral("08:00:00"));
@@ -342,7 +341,7 @@ TEST_F(PointDialog, EmptyDateAndTimeClearTheTime) {
 
 TEST_F(PointDialog, AnUnreadableDateKeepsTheTimeSaysSoAndKeepsTheDialogOpen) {
     const double old = ToJulian(1, 6, 2023, 8);
-    Add("A", kTypeSingle).time = old;
+    Add("A", kTypeSingle)->time = old;
     CDlgMesspunkt d(Bare(), nullptr, 1, &frame);
     int ended = -1;
     QObject::connect(&d, &QDialog::finished, [&](int r) { ended = r; });

@@ -106,8 +106,8 @@ TEST(FieldDay, RenamingTheCornersAroundAHoleKeepsTheField) {
         }});
         view->EditPoint(index);
         EXPECT_EQ(script.Answered(), 1);
-        EXPECT_EQ(doc->project.points[static_cast<std::size_t>(index)].type, kTypeAreaPoint) << index;
-        EXPECT_EQ(doc->project.points[static_cast<std::size_t>(index)].name.view(), "D2") << index;
+        EXPECT_EQ(doc->project.Points()[static_cast<std::size_t>(index)].type, kTypeAreaPoint) << index;
+        EXPECT_EQ(doc->project.Points()[static_cast<std::size_t>(index)].name.view(), "D2") << index;
         doc->project.Recompute(Remeasure::kExtentAndFigures);
         EXPECT_DOUBLE_EQ(doc->project.area, area) << index;
     }
@@ -133,7 +133,7 @@ TEST_F(MapWindow, AnUndoBackIntoTheFormerSystemShowsThePoints) {
     view->grab();
     test::Settle();
     const CViewTransform& tf = view->Renderer().tf;
-    for (const oPunkt& p : doc->project.points) EXPECT_TRUE(InWindow(tf, p.x, p.y)) << p.name.str();
+    for (const oPunkt& p : doc->project.Points()) EXPECT_TRUE(InWindow(tf, p.x, p.y)) << p.name.str();
     EXPECT_FALSE(view->Caption().endsWith(QStringLiteral("1:0"))) << view->Caption().toStdString();
     EXPECT_TRUE(view->Caption().contains(QStringLiteral("GK9°"))) << view->Caption().toStdString();
 }
@@ -173,10 +173,10 @@ TEST(FieldDay, RecordingIntoANewProjectShowsAndFollowsThePositions) {
     view->grab();
     test::Settle();
     EXPECT_EQ(doc->project.meridian, 12);
-    EXPECT_EQ(static_cast<int>(doc->project.points[0].x / 1000000), 4);
+    EXPECT_EQ(static_cast<int>(doc->project.Points()[0].x / 1000000), 4);
     EXPECT_TRUE(view->Caption().contains(QStringLiteral("GK12°"))) << view->Caption().toStdString();
     const CViewTransform& tf = view->Renderer().tf;
-    EXPECT_TRUE(InWindow(tf, doc->project.points[0].x, doc->project.points[0].y));
+    EXPECT_TRUE(InWindow(tf, doc->project.Points()[0].x, doc->project.Points()[0].y));
     EXPECT_LT(tf.winMaxX - tf.winMinX, 1000) << "fitted to the point, not the empty window";
     d->StartButton()->click();  // stop
 
@@ -184,7 +184,7 @@ TEST(FieldDay, RecordingIntoANewProjectShowsAndFollowsThePositions) {
     // keeping its size.
     const double width = tf.winMaxX - tf.winMinX;
     for (int i = 1; i <= 12; ++i) {
-        oPunkt p = doc->project.points[0];
+        oPunkt p = doc->project.Points()[0];
         p.x += i * width / 5;
         p.type = kTypeLine;
         doc->project.AddPoint(p);
@@ -214,7 +214,7 @@ TEST(FieldDay, AnImportIntoANewProjectShowsItsPoints) {
     view->grab();
     const CViewTransform& tf = view->Renderer().tf;
     ASSERT_EQ(doc->project.count, 2);
-    for (const oPunkt& p : doc->project.points) EXPECT_TRUE(InWindow(tf, p.x, p.y)) << p.name.str();
+    for (const oPunkt& p : doc->project.Points()) EXPECT_TRUE(InWindow(tf, p.x, p.y)) << p.name.str();
     EXPECT_LT(tf.winMaxX - tf.winMinX, 1000);
 }
 

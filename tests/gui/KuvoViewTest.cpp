@@ -239,7 +239,7 @@ TEST_F(MapWindow, UndoingTheDeletionOfEveryPointShowsThePointsAgain) {
     view->grab();
     test::Settle();
     const CViewTransform& tf = view->Renderer().tf;
-    for (const oPunkt& p : doc->project.points) {
+    for (const oPunkt& p : doc->project.Points()) {
         EXPECT_GE(p.x, tf.winMinX);
         EXPECT_LE(p.x, tf.winMaxX);
         EXPECT_GE(p.y, tf.winMinY);

@@ -40,7 +40,8 @@ protected:
         doc.project.meridian = 9;
     }
 
-    oPunkt& Add(const oP& p) {
+    void Put(const oPunkt& p) { doc.project.AddPoint(p); }
+    oPunkt Make(const oP& p) {
         oPunkt pt;
         pt.x = X0 + p.x;
         pt.y = Y0 + p.y;
@@ -48,9 +49,9 @@ protected:
         pt.name = p.name;
         pt.code = p.code;
         pt.height = 100;
-        doc.project.AddPoint(pt);
-        return doc.project.points.back();
+        return pt;
     }
+    void Add(const oP& p) { Put(Make(p)); }
     void Add(std::initializer_list<oP> points) {
         for (const oP& p : points) Add(p);
     }
@@ -162,10 +163,10 @@ TEST_F(Map, ASubtractionAreaOfFortyThousandVerticesIsCutOutWhole) {
 
 TEST_F(Map, LinesTakeTheColourOfTheirCoding) {
     Add({{0, 0, kTypeNewLine}, {100, 0, kTypeLine}, {200, 0, kTypeLine}});
-    doc.project.points[0].solution = 2;
-    doc.project.points[1].solution = 2;
-    doc.project.points[2].solution = 0;
-    for (oPunkt& p : doc.project.points) p.sats = 8;
+    doc.project.Edit(0)->solution = 2;
+    doc.project.Edit(1)->solution = 2;
+    doc.project.Edit(2)->solution = 0;
+    doc.project.EditPoints([&](oPunkt& p) { p.sats = 8; });
     doc.settings.ViewCode = kCodeFix;
     doc.settings.LineBright = 3;
     Paint();
@@ -249,9 +250,9 @@ TEST_F(Map, ACodedPointShowsItsColourCircleInsteadOfItsSymbol) {
     doc.settings.Punkte = true;
     doc.settings.ViewCode = kCodeSats;
     Add({{0, 0, kTypeSingle}, {100, 0, kTypeSingle}, {200, 0, 33}});
-    doc.project.points[0].sats = 30;
-    doc.project.points[1].sats = 3;
-    doc.project.points[2].sats = 0;  // no quality: the plain symbol
+    doc.project.Edit(0)->sats = 30;
+    doc.project.Edit(1)->sats = 3;
+    doc.project.Edit(2)->sats = 0;  // no quality: the plain symbol
     Paint();
     EXPECT_EQ(PixelAt(0, 0), Q(SatColour(30)));
     EXPECT_EQ(PixelAt(100, 0), Q(SatColour(3)));
@@ -261,9 +262,10 @@ TEST_F(Map, ACodedPointShowsItsColourCircleInsteadOfItsSymbol) {
 TEST_F(Map, APdopBelowHalfHidesTheSymbolButDrawsNoCircle) {
     doc.settings.Punkte = true;
     doc.settings.ViewCode = kCodePdop;
-    oPunkt& p = Add({0, 0, kTypeSingle});
+    oPunkt p = Make({0, 0, kTypeSingle});
     p.sats = 7;
     p.dop = 0.3f;
+    Put(p);
     Paint();
     const QPoint c = At(0, 0);
     EXPECT_EQ(CountDark(QRect(c - QPoint(6, 6), c + QPoint(6, 6))), 0);
@@ -278,7 +280,7 @@ TEST_F(Map, WithDifferenceCodingPointsWithoutPartnerShowNothing) {
          {50, 0, kTypeSingle, "C"},
          {50.02, 0.02, kTypeSingle, "C"}});
     doc.project.diffStart = 3;
-    doc.project.points[2].ref = 3;
+    doc.project.Edit(2)->ref = 3;
     Paint();
     const QPoint a = At(0, 0);
     EXPECT_EQ(CountDark(QRect(a - QPoint(8, 8), a + QPoint(40, 20))), 0) << "neither symbol, circle nor label";

@@ -37,7 +37,7 @@ protected:
 
     // Where point i is on the screen.
     QPoint PixelOf(int i) const {
-        const oPunkt& p = doc->project.points[static_cast<std::size_t>(i)];
+        const oPunkt& p = doc->project.Points()[static_cast<std::size_t>(i)];
         int x, y;
         view->Renderer().tf.WorldToScreen(p.x, p.y, x, y);
         return {x, y};

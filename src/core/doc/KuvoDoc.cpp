@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -235,7 +236,7 @@ std::string CKuvoDoc::LayerItemText() const {
 void CKuvoDoc::ShowWhatTheProjectHolds() {
     const bool pointsShown = settings.Punkte || settings.Besch || settings.ViewCode != 0;
     bool points = false, lines = false, areas = false;
-    for (const oPunkt& p : project.points) {
+    for (const oPunkt& p : project.Points()) {
         const int kind = PointKindOf(p.type);
         points = points || kind == kKindSingle || kind == kKindText;
         lines = lines || kind == kKindLine;
@@ -268,7 +269,7 @@ int CKuvoDoc::AppendToFirstProject() {
     if (incoming.koorType != first.project.koorType || incoming.meridian != first.project.meridian)
         incoming.TransformAll(incoming.koorType, incoming.meridian, first.project.koorType, first.project.meridian);
     first.TakeUndoSnapshot("Punkte angeh\xE4ngt");
-    for (const oPunkt& p : incoming.points) first.project.AddPoint(p);
+    for (const oPunkt& p : incoming.Points()) first.project.AddPoint(p);
     first.project.SelectArea(0);
     first.project.Recompute(Remeasure::kExtentAndFigures);
     first.SetModified();
@@ -455,14 +456,14 @@ bool CKuvoDoc::InsertSubtractionArea(const std::string& path) {
         return false;
     }
     if (project.count < 1) return false;
-    const oPunkt last = project.points.back();
-    const oPunkt* firstVertex = nullptr;
-    for (const oPunkt& p : hole.points) {
+    const oPunkt last = project.Points().back();
+    std::optional<oPunkt> firstVertex;
+    for (const oPunkt& p : hole.Points()) {
         if (p.type == kTypeAreaPoint) {
             oPunkt v = p;
             v.type = kTypeSubtraction;
             project.AddPoint(v);
-            if (!firstVertex) firstVertex = &p;
+            if (!firstVertex) firstVertex = p;
         } else if (p.type == kTypeSingle) {
             project.AddPoint(p);
         }
@@ -513,7 +514,7 @@ bool CKuvoDoc::AddProjectFile(const std::string& path) {
     CFlaeche other;
     if (!ReadConverted(path, other)) return false;
     TakeUndoSnapshot("Projekt hinzuf\xFCgen");
-    for (const oPunkt& p : other.points) project.AddPoint(p);
+    for (const oPunkt& p : other.Points()) project.AddPoint(p);
     project.Recompute(Remeasure::kFigures);
     Repaint();
     SetModified();
@@ -588,13 +589,7 @@ bool CKuvoDoc::Reload() {
     TakeUndoSnapshot(kReloadStep);
 
     const int keep = project.diffStart;
-    if (keep < 1) {
-        project.points.clear();
-        project.subtractionCount = project.singleCount = project.count = 0;
-        project.rangeSingles = project.rangeCount = project.rangeFirst = project.rangeLast = 0;
-    } else {
-        while (project.count > keep) project.RemovePoint(project.count - 1);
-    }
+    project.Truncate(std::max(keep, 0));
     project.selectedArea = 0;
 
     bool ok = false;
@@ -611,7 +606,7 @@ bool CKuvoDoc::Reload() {
                 read.TransformAll(read.koorType, read.meridian, system, settings.ZentralMeridian);
             project.koorType = system;
             project.meridian = settings.ZentralMeridian;
-            for (const oPunkt& p : read.points) project.AddPoint(p);
+            for (const oPunkt& p : read.Points()) project.AddPoint(p);
             if (keep < 1) {
                 project.titel = read.titel;
                 project.diffStart = read.diffStart;
@@ -665,10 +660,10 @@ void CKuvoDoc::MaskByFirstProject() {
     CTrans from(0), to(0);
     const int before = project.count;
     double shownPercent = -1;
-    std::vector<char> outside(project.points.size(), 0);
+    std::vector<char> outside(project.Points().size(), 0);
     const CAreaFinder areas(mask);
     for (int i = 0; i < before; ++i) {
-        const oPunkt& p = project.points[static_cast<std::size_t>(i)];
+        const oPunkt& p = project.Points()[static_cast<std::size_t>(i)];
         double x = p.x, y = p.y;
         if (convert) {
             double lat = p.y, lon = p.x, h = 0, hOut;
@@ -721,8 +716,9 @@ void CKuvoDoc::Anonymise() {
     if (ui.Ask("Punktnamen l\xF6schen?", "Ja|Nein") != 1) return;
     TakeUndoSnapshot("Anonymisieren");
     int n = 0;
-    for (oPunkt& p : project.points)
+    project.EditPoints([&n](oPunkt& p) {
         if (PointKindOf(p.type) == kKindSingle) p.name = std::to_string(++n);
+    });
     if (n > 0) {
         Repaint();
         SetModified();
@@ -744,13 +740,13 @@ void CKuvoDoc::ThinLines(double d) {
     int anchor = -1, prev = -1;  // kept from one line to the next
     // Points are only marked here and go in one pass at the end; the lines
     // are walked from the last, so no index moves while they are.
-    std::vector<char> thinned(project.points.size(), 0);
+    std::vector<char> thinned(project.Points().size(), 0);
     for (int t = project.lineCount; t >= 0; --t) {
         project.SelectLine(t);
         if (project.ComputeLineLength() < d) continue;
         double g = 0;
         for (int w = project.rangeFirst; w <= project.rangeLast && w < project.count; ++w) {
-            const int type = project.points[static_cast<std::size_t>(w)].type;
+            const int type = project.Points()[static_cast<std::size_t>(w)].type;
             if (type == kTypeNewLine) {
                 anchor = prev = w;
             } else if (type == kTypeLine) {
@@ -758,8 +754,8 @@ void CKuvoDoc::ThinLines(double d) {
                 if (prev >= w) prev = -1;
                 if (anchor >= w) anchor = -1;
                 if (prev >= 0)
-                    g += SegmentLength(project.points[static_cast<std::size_t>(prev)],
-                                       project.points[static_cast<std::size_t>(w)], geographic);
+                    g += SegmentLength(project.Points()[static_cast<std::size_t>(prev)],
+                                       project.Points()[static_cast<std::size_t>(w)], geographic);
                 prev = w;
                 if (anchor < 0) anchor = w;
                 if (g > d || w == project.rangeLast) {
@@ -790,11 +786,11 @@ int CKuvoDoc::ChangePointTypes(const std::string& source, int target) {
     if (!source.empty() && target == -1) {
         deleted = project.RemovePointsIf([&](const oPunkt& p) { return PointTypeName(p.type) == source; });
     } else if (!source.empty()) {
-        for (oPunkt& p : project.points) {
-            if (PointTypeName(p.type) != source) continue;
+        project.EditPoints([&](oPunkt& p) {
+            if (PointTypeName(p.type) != source) return;
             p.type = target;
             ++changed;
-        }
+        });
     }
     if (deleted + changed == 0) return 0;
     statistics = oPointStatistics{};

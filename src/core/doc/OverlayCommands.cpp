@@ -29,7 +29,7 @@ bool CanOpen(const std::string& path) {
 
 // A single point or an area: what an overlay can show.
 bool HasContent(const CFlaeche& f) {
-    for (const oPunkt& p : f.points)
+    for (const oPunkt& p : f.Points())
         if (p.type == kTypeSingle || p.type == kTypeNewArea) return true;
     return false;
 }

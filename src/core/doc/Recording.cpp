@@ -54,8 +54,8 @@ bool CDocumentTransform::Convert(const CKuvoDoc& doc, double lat, double lon, do
 int NextNumericPointName(const CKuvoDoc& doc) {
     long long highest = 0;
     const CFlaeche& f = doc.project;
-    for (int i = 0; i < f.count && i < static_cast<int>(f.points.size()); ++i) {
-        const std::string_view name = f.points[static_cast<std::size_t>(i)].name.view();
+    for (int i = 0; i < f.count && i < static_cast<int>(f.Points().size()); ++i) {
+        const std::string_view name = f.Points().Name(static_cast<std::size_t>(i));
         if (name.empty() || name.size() > 9) continue;
         bool digits = true;
         for (const char c : name) digits = digits && c >= '0' && c <= '9';
@@ -92,10 +92,10 @@ bool CRecording::Start(std::string_view portText, int baud, int rate, double now
 
 void CRecording::Begin(int rate, double now) {
     if (recording_) Stop();
-    std::vector<oPunkt>& points = doc_.project.points;
+    CFlaeche& project = doc_.project;
     const oAppState& app = doc_.App();
-    if (!app.writing && !app.reloading && points.capacity() < points.size() + kRoomAtLeast)
-        points.reserve(points.size() + kRoomAtStart);
+    if (!app.writing && !app.reloading && project.Capacity() < project.Points().size() + kRoomAtLeast)
+        project.Reserve(project.Points().size() + kRoomAtStart);
     recorder_.Start(rate, now);
     average_.Reset();
     recording_ = true;

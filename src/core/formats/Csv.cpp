@@ -238,7 +238,7 @@ const char* const kCsvTakes =
 // kinds only, coordinates as stored.
 void WriteCsvList(const CFlaeche& f, IByteSink& sink) {
     WriteLines(f, sink, [&](int i, std::string& out) {
-        const oPunkt& p = f.points[static_cast<std::size_t>(i)];
+        const oPunkt& p = f.Points()[static_cast<std::size_t>(i)];
         if (!IsCsvRow(p.type)) return;
         const std::string kind = p.type == kTypeAreaPoint     ? "Flp"
                                  : p.type == kTypeSingle      ? "Ezp"
@@ -259,7 +259,7 @@ void WriteCsvList(const CFlaeche& f, IByteSink& sink) {
 void WriteExpertGps(const CFlaeche& f, IByteSink& sink) {
     CFromProject toWgs(f);
     WriteLines(f, sink, [&](int i, std::string& out) {
-        const oPunkt& p = f.points[static_cast<std::size_t>(i)];
+        const oPunkt& p = f.Points()[static_cast<std::size_t>(i)];
         if (!IsCsvRow(p.type)) return;
         double lat, lon, h;
         toWgs.Convert(p.x, p.y, p.height, lat, lon, h);
@@ -336,7 +336,7 @@ oWriteResult WriteCsv(const CFlaeche& project, const ExportOptions& options, IBy
     if (project.count == 0) return {false, kMsgNoPoints};
     // Lines, symbols and the start points of areas have no row: say so.
     int kept = 0;
-    for (const oPunkt& p : project.points) kept += IsCsvRow(p.type);
+    for (const oPunkt& p : project.Points()) kept += IsCsvRow(p.type);
     if (kept == 0) return {false, NothingWrittenText("CSV", kCsvTakes)};
     if (flavour == "kuvo")
         WriteCsvList(project, sink);

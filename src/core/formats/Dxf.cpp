@@ -437,9 +437,9 @@ void BeginPolyline(CDxfWriter& w) {
 }
 
 void WriteEntities(CDxfWriter& w, const CFlaeche& f) {
-    const int count = std::min(f.count, static_cast<int>(f.points.size()));
-    auto type = [&](int i) { return f.points[static_cast<std::size_t>(i)].type; };
-    auto point = [&](int i) -> const oPunkt& { return f.points[static_cast<std::size_t>(i)]; };
+    const int count = std::min(f.count, static_cast<int>(f.Points().size()));
+    auto type = [&](int i) { return f.Points().Record(static_cast<std::size_t>(i)).type; };
+    auto point = [&](int i) { return f.Point(i); };
 
     w.Group(0, "SECTION");
     w.Group(2, "ENTITIES");

@@ -188,7 +188,7 @@ bool CGpxReader::Run(std::string text) {
             // are not copied again and again while the vector grows.
             reserved_ = true;
             const std::size_t estimate = fileSize_ / (end - start + 1);
-            into_.points.reserve(into_.points.size() + estimate + estimate / 8);
+            into_.Reserve(into_.Points().size() + estimate + estimate / 8);
         }
         ++examined_;
         if (isWaypoint)
@@ -385,7 +385,7 @@ oWriteResult WriteGpx(const CFlaeche& f, const ExportOptions&, IByteSink& sink) 
 
     // The bounds lead the file but cover every position written, so the
     // positions are converted before anything is written, each point once.
-    const int count = std::min(f.count, static_cast<int>(f.points.size()));
+    const int count = std::min(f.count, static_cast<int>(f.Points().size()));
     const std::vector<char> written = WrittenPoints(f, areas, lines, IsWaypointType);
     const int writtenCount = static_cast<int>(std::count(written.begin(), written.end(), 1));
     if (writtenCount == 0) return {false, NothingWrittenText("GPX", kGpxTakes)};
@@ -395,7 +395,7 @@ oWriteResult WriteGpx(const CFlaeche& f, const ExportOptions&, IByteSink& sink) 
     oLatLonBounds bounds;
     for (int i = 0; i < count; ++i) {
         if (!written[static_cast<std::size_t>(i)]) continue;
-        const oPunkt& p = f.points[static_cast<std::size_t>(i)];
+        const oPunkt& p = f.Points()[static_cast<std::size_t>(i)];
         oWgsPosition& w = wgs[static_cast<std::size_t>(i)];
         toWgs.Convert(p.x, p.y, p.height, w.lat, w.lon, w.h);
         if (w.Valid()) bounds.Add(w.lat, w.lon);
@@ -416,7 +416,7 @@ oWriteResult WriteGpx(const CFlaeche& f, const ExportOptions&, IByteSink& sink) 
     }
 
     for (int i = 0; i < count; ++i) {
-        const oPunkt& p = f.points[static_cast<std::size_t>(i)];
+        const oPunkt& p = f.Points()[static_cast<std::size_t>(i)];
         const oWgsPosition& w = wgs[static_cast<std::size_t>(i)];
         if (!isWaypoint(p) || !w.Valid()) continue;
         xml.Start("wpt");
@@ -432,7 +432,7 @@ oWriteResult WriteGpx(const CFlaeche& f, const ExportOptions&, IByteSink& sink) 
         xml.Start("trkseg");
         int first = -1;
         for (const int i : indexes) {
-            const oPunkt& p = f.points[static_cast<std::size_t>(i)];
+            const oPunkt& p = f.Points()[static_cast<std::size_t>(i)];
             const oWgsPosition& w = wgs[static_cast<std::size_t>(i)];
             if (!w.Valid()) continue;
             if (first < 0) first = i;
@@ -458,7 +458,7 @@ oWriteResult WriteGpx(const CFlaeche& f, const ExportOptions&, IByteSink& sink) 
     int number = 0;
     for (const oAreaRings& area : areas) {
         xml.Start("trk");
-        const oPunkt& start = f.points[static_cast<std::size_t>(area.outer.front())];
+        const oPunkt& start = f.Points()[static_cast<std::size_t>(area.outer.front())];
         if (!start.name.empty()) xml.Element("name", start.name.view());
         xml.ElementInt("number", ++number);
         xml.Start("extensions");
@@ -472,7 +472,7 @@ oWriteResult WriteGpx(const CFlaeche& f, const ExportOptions&, IByteSink& sink) 
     }
     for (const std::vector<int>& line : lines) {
         xml.Start("trk");
-        const oPunkt& start = f.points[static_cast<std::size_t>(line.front())];
+        const oPunkt& start = f.Points()[static_cast<std::size_t>(line.front())];
         if (!start.name.empty()) xml.Element("name", start.name.view());
         xml.ElementInt("number", ++number);
         segment(line, false);

@@ -277,7 +277,7 @@ void CKmlReader::AddTuples(std::string_view coords, Ring ring, const oPlacemarkI
     // vertices, the first once more, then the area's corner before it again.
     oPunkt corner;
     const bool hole = ring == Ring::kHole && f_.count > 0;
-    if (hole) corner = f_.points.back();
+    if (hole) corner = f_.Points().back();
     bool first = true;
     for (const Tuple& t : tuples) {
         oPunkt rec = info.rec;
@@ -297,7 +297,7 @@ void CKmlReader::AddTuples(std::string_view coords, Ring ring, const oPlacemarkI
         Add(rec, t.lon, t.lat, t.h, ok);
         if (!ok) ++unreadable_;
         if (ok) {
-            if (first && hole) firstHoleVertex_ = f_.points.back();
+            if (first && hole) firstHoleVertex_ = f_.Points().back();
             first = false;
             added = true;
         }
@@ -549,7 +549,7 @@ oWriteResult WriteKml(const CFlaeche& f, const ExportOptions& options, IByteSink
     // A point the file has no place for is said, not dropped silently.
     const std::vector<oAreaRings> areas = AreaRings(f);
     const std::vector<std::vector<int>> lines = LineRuns(f);
-    const int count = std::min(f.count, static_cast<int>(f.points.size()));
+    const int count = std::min(f.count, static_cast<int>(f.Points().size()));
     const std::vector<char> written = WrittenPoints(f, areas, lines, IsPlacemarkPoint);
     const int writtenCount = static_cast<int>(std::count(written.begin(), written.end(), 1));
     if (writtenCount == 0) return {false, NothingWrittenText("KML", kKmlTakes)};
@@ -612,7 +612,7 @@ oWriteResult WriteKml(const CFlaeche& f, const ExportOptions& options, IByteSink
         xml.Text(",");
         xml.TextFixed(h, heightPrecision);
     };
-    for (const oPunkt& p : f.points) {
+    for (const oPunkt& p : f.Points()) {
         if (!IsPlacemarkPoint(p.type) || !wgs(p, lat, lon, h)) continue;
         xml.Start("Placemark");
         xml.Element("name", p.name.empty() ? p.code.view() : p.name.view());
@@ -640,7 +640,7 @@ oWriteResult WriteKml(const CFlaeche& f, const ExportOptions& options, IByteSink
         bool any = false;
         double lat0 = 0, lon0 = 0, h0 = 0;
         for (const int i : indexes) {
-            if (!wgs(f.points[static_cast<std::size_t>(i)], lat, lon, h)) continue;
+            if (!wgs(f.Points()[static_cast<std::size_t>(i)], lat, lon, h)) continue;
             if (!any) lat0 = lat, lon0 = lon, h0 = h, any = true;
             tuple(0);
             xml.Text("\n");
@@ -654,7 +654,7 @@ oWriteResult WriteKml(const CFlaeche& f, const ExportOptions& options, IByteSink
     };
     int n = 0;
     for (const oAreaRings& area : areas) {
-        const oPunkt& start = f.points[static_cast<std::size_t>(area.outer.front())];
+        const oPunkt& start = f.Points()[static_cast<std::size_t>(area.outer.front())];
         xml.Start("Placemark");
         xml.Element("name", start.name.view());
         xml.Element("visibility", "1");
@@ -675,7 +675,7 @@ oWriteResult WriteKml(const CFlaeche& f, const ExportOptions& options, IByteSink
         xml.Start("label");
         xml.Attribute("xmlns", kOverlayNamespace);
         xml.End();
-        xml.Element("name", f.points[static_cast<std::size_t>(line.front())].name.view());
+        xml.Element("name", f.Points()[static_cast<std::size_t>(line.front())].name.view());
         xml.Element("styleUrl", "#lineStyle");
         xml.Start("LineString");
         if (heights)
@@ -685,7 +685,7 @@ oWriteResult WriteKml(const CFlaeche& f, const ExportOptions& options, IByteSink
         xml.Start("coordinates");
         xml.Text("\n");
         for (const int i : line) {
-            if (!wgs(f.points[static_cast<std::size_t>(i)], lat, lon, h)) continue;
+            if (!wgs(f.Points()[static_cast<std::size_t>(i)], lat, lon, h)) continue;
             tuple(0);
             xml.Text("\n");
         }

@@ -29,7 +29,7 @@ oWriteResult WriteLayerFile(const CFlaeche& project, const ExportOptions&, IByte
     CFromProject toWgs(project);
     std::string out;
     int previous = -1;
-    for (const oPunkt& p : project.points) {
+    for (const oPunkt& p : project.Points()) {
         double lat, lon, h;
         toWgs.Convert(p.x, p.y, p.height, lat, lon, h);
         if (!std::isfinite(lat) || !std::isfinite(lon)) continue;
@@ -47,21 +47,21 @@ oWriteResult WriteLayerFile(const CFlaeche& project, const ExportOptions&, IByte
 oWriteResult WriteGnsmartFile(const CFlaeche& f, const ExportOptions&, IByteSink& sink) {
     CFromProject toWgs(f);
     std::string out, vertices;
-    const std::size_t count = f.points.size();
+    const std::size_t count = f.Points().size();
     for (std::size_t i = 0; i < count;) {
-        const int type = f.points[i].type;
+        const int type = f.Points()[i].type;
         if (type != kTypeNewArea && type != kTypeNewLine) {
             ++i;  // single points, holes and loose run points are not written
             continue;
         }
         const int member = type == kTypeNewArea ? kTypeAreaPoint : kTypeLine;
         std::size_t n = 1;
-        while (i + n < count && f.points[i + n].type == member) ++n;
+        while (i + n < count && f.Points()[i + n].type == member) ++n;
         vertices.clear();
         int written = 0;
         for (std::size_t k = i; k < i + n; ++k) {
             double lat, lon, h;
-            toWgs.Convert(f.points[k].x, f.points[k].y, f.points[k].height, lat, lon, h);
+            toWgs.Convert(f.Points()[k].x, f.Points()[k].y, f.Points()[k].height, lat, lon, h);
             if (!std::isfinite(lat) || !std::isfinite(lon)) continue;
             AppendF(vertices, "%.6lf %.6lf\r\n", lat, lon);
             ++written;

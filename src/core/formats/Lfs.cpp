@@ -20,7 +20,7 @@ double BelowMillion(double v) { return std::fmod(v, 1000000.0); }
 oWriteResult WriteLfs(const CFlaeche& f, const ExportOptions&, IByteSink& sink) {
     if (f.count == 0) return {false, kMsgNoPoints};
     std::string chunk;
-    for (const oPunkt& p : f.points) {
+    for (const oPunkt& p : f.Points()) {
         if (p.type > kTypeSubtraction) continue;
         AppendF(chunk, "%10.3lf %10.3lf%15s    %6.6s 2     1\r\n", BelowMillion(p.x), BelowMillion(p.y), "",
                 p.code.c_str());

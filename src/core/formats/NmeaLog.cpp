@@ -137,7 +137,7 @@ oReadResult ReadNmeaLog(std::string_view bytes, const oReadOptions& options, CFl
         if (added == 2 && lines.Offset() > firstPointEnd) {
             // The bytes between two positions tell how many the file holds.
             const std::size_t estimate = bytes.size() / (lines.Offset() - firstPointEnd);
-            project.points.reserve(project.points.size() + estimate + estimate / 8);
+            project.Reserve(project.Points().size() + estimate + estimate / 8);
         }
         progress.Added(added);
     }

@@ -212,7 +212,7 @@ oWriteResult WriteOverlay(const CFlaeche& f, const ExportOptions& options, IByte
     std::string text;
     oCentre centre;
     int number = 0;
-    for (const oPunkt& p : f.points) {
+    for (const oPunkt& p : f.Points()) {
         if (p.type != kTypeSingle) continue;
         double lat, lon, h;
         toWgs.Convert(p.x, p.y, p.height, lat, lon, h);
@@ -231,7 +231,7 @@ oWriteResult WriteOverlay(const CFlaeche& f, const ExportOptions& options, IByte
         if (inArea && !vertices.empty()) AppendArea(text, ++number, v, vertices, centre);
         vertices.clear();
     };
-    for (const oPunkt& p : f.points) {
+    for (const oPunkt& p : f.Points()) {
         if (p.type == kTypeNewArea) {
             flush();
             inArea = true;

@@ -186,7 +186,7 @@ oWriteResult WriteOzi(const CFlaeche& f, const ExportOptions& options, IByteSink
     std::string body;
     int written = 0;
     bool newSegment = true;
-    for (const oPunkt& p : f.points) {
+    for (const oPunkt& p : f.Points()) {
         if (track && p.type == kTypeNewArea) {
             newSegment = true;
             continue;

@@ -390,7 +390,7 @@ oWriteResult WriteWgsFile(const CFlaeche& f, const ExportOptions& options, IByte
     if (f.count == 0) return {false, kMsgNoPoints};
     CFromProject toWgs(f);
     std::string out;
-    for (const oPunkt& p : f.points) {
+    for (const oPunkt& p : f.Points()) {
         // Area starts and the types up to them are not written.
         if (p.type >= 9 && p.type <= kTypeNewArea) continue;
         double lat, lon, h;

@@ -70,10 +70,10 @@ bool Near(const oPunkt& p, const CViewTransform& tf, int px, int py) {
 
 void CHoverIndex::Build(const CFlaeche& f) {
     byY_.clear();
-    const int n = std::min(f.count, static_cast<int>(f.points.size()));
+    const int n = std::min(f.count, static_cast<int>(f.Points().size()));
     byY_.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        const oPunkt& p = f.points[static_cast<std::size_t>(i)];
+        const oPunkt& p = f.Points()[static_cast<std::size_t>(i)];
         if (std::isfinite(p.x) && std::isfinite(p.y)) byY_.emplace_back(p.y, i);
     }
     std::sort(byY_.begin(), byY_.end());
@@ -82,13 +82,13 @@ void CHoverIndex::Build(const CFlaeche& f) {
 int CHoverIndex::HitTest(const CFlaeche& f, const CViewTransform& tf, const oSettings& st, int px, int py) const {
     double lowY, highY;
     if (!RowBand(tf, py, lowY, highY)) return kuvo::HitTest(f, tf, st, px, py);
-    const int n = std::min(f.count, static_cast<int>(f.points.size()));
+    const int n = std::min(f.count, static_cast<int>(f.Points().size()));
     int first = -1;
     auto it = std::lower_bound(byY_.begin(), byY_.end(), std::make_pair(lowY, -1));
     for (; it != byY_.end() && it->first <= highY; ++it) {
         const int i = it->second;
         if (i >= n || (first >= 0 && i > first)) continue;
-        const oPunkt& p = f.points[static_cast<std::size_t>(i)];
+        const oPunkt& p = f.Points()[static_cast<std::size_t>(i)];
         if (Near(p, tf, px, py) && Shown(p.type, st)) first = i;
     }
     return first;
@@ -97,9 +97,9 @@ int CHoverIndex::HitTest(const CFlaeche& f, const CViewTransform& tf, const oSet
 int HitTest(const CFlaeche& f, const CViewTransform& tf, const oSettings& st, int px, int py) {
     double lowY = 0, highY = 0;
     const bool banded = RowBand(tf, py, lowY, highY);
-    const int n = std::min(f.count, static_cast<int>(f.points.size()));
+    const int n = std::min(f.count, static_cast<int>(f.Points().size()));
     for (int i = 0; i < n; ++i) {
-        const oPunkt& p = f.points[static_cast<std::size_t>(i)];
+        const oPunkt& p = f.Points()[static_cast<std::size_t>(i)];
         if (banded && !(p.y >= lowY && p.y <= highY)) continue;
         if (Near(p, tf, px, py) && Shown(p.type, st)) return i;
     }
@@ -107,9 +107,9 @@ int HitTest(const CFlaeche& f, const CViewTransform& tf, const oSettings& st, in
 }
 
 std::string PointTooltipText(const CFlaeche& f, int hit, int previous, const oSettings& st, const CViewTransform& tf) {
-    const int n = std::min(f.count, static_cast<int>(f.points.size()));
+    const int n = std::min(f.count, static_cast<int>(f.Points().size()));
     if (hit < 0 || hit >= n) return {};
-    const oPunkt& p = f.points[static_cast<std::size_t>(hit)];
+    const oPunkt& p = f.Points()[static_cast<std::size_t>(hit)];
     const KoordSystem k = f.koorType;
     const bool geographic = k == kGeographic;
     std::string text = NameLine(p) + "|" +
@@ -135,7 +135,7 @@ std::string PointTooltipText(const CFlaeche& f, int hit, int previous, const oSe
                     static_cast<int>(secondOfDay % 60));
     }
     if (p.ref >= 0 && p.ref < n) {
-        const oPunkt& partner = f.points[static_cast<std::size_t>(p.ref)];
+        const oPunkt& partner = f.Points()[static_cast<std::size_t>(p.ref)];
         double dx = partner.x - p.x, dy = partner.y - p.y;
         if (geographic) {
             const double toMetres = kWgs84A * std::numbers::pi / 180;
@@ -148,7 +148,7 @@ std::string PointTooltipText(const CFlaeche& f, int hit, int previous, const oSe
         if (st.ViewCode & 0x20) AppendF(text, "|Diff H: %.3lfm", dh);
     }
     if (previous >= 0 && previous < n && previous != hit) {
-        const oPunkt& q = f.points[static_cast<std::size_t>(previous)];
+        const oPunkt& q = f.Points()[static_cast<std::size_t>(previous)];
         double d, b;
         if (geographic) {
             CTrans t(2);

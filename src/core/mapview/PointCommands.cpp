@@ -96,7 +96,8 @@ bool SetPointCommand(CKuvoDoc& doc, int commandId, int hit, double x, double y, 
     CFlaeche& f = doc.project;
     const bool onPoint = hit >= 0 && hit < f.count;
     if (!onPoint && !ClickOnWorld(view, x)) return false;
-    const oPunkt p = NewPointAt(f, type, onPoint ? &f.points[static_cast<std::size_t>(hit)] : nullptr, x, y);
+    const oPunkt under = onPoint ? f.Point(hit) : oPunkt();
+    const oPunkt p = NewPointAt(f, type, onPoint ? &under : nullptr, x, y);
     // A new area or line is a step the user may want to take back whole.
     if (commandId == kCmdNewArea) doc.TakeUndoSnapshot("neue Fl\344che");
     if (commandId == kCmdNewLine) doc.TakeUndoSnapshot("neue Linie");
@@ -117,7 +118,7 @@ CKuvoDoc* OtherProject(CKuvoDoc& doc) {
 bool CopyPointToOtherProject(CKuvoDoc& doc, int index) {
     CKuvoDoc* other = OtherProject(doc);
     if (!other || index < 0 || index >= doc.project.count) return false;
-    oPunkt p = doc.project.points[static_cast<std::size_t>(index)];
+    oPunkt p = doc.project.Points()[static_cast<std::size_t>(index)];
     p.ref = -1;  // a link into this project means nothing over there
     other->project.AddPoint(p, -1);
     other->SetModified();
@@ -172,7 +173,7 @@ void ToggleFollow(std::string& followName, std::string_view name) {
 
 std::string DeletePointQuestion(const CFlaeche& project, int index) {
     if (index < 0 || index >= project.count) return std::string();
-    const oPunkt& p = project.points[static_cast<std::size_t>(index)];
+    const oPunkt& p = project.Points()[static_cast<std::size_t>(index)];
     return "Punkt '" + (p.code.empty() ? p.name.str() : p.code.str()) + "' l\xF6schen?";
 }
 
@@ -181,7 +182,7 @@ bool DeletePoint(CKuvoDoc& doc, int index) {
     if (index < 0 || index >= f.count) return false;
     doc.TakeUndoSnapshot("Punkt l\xF6schen");
     // The bulk removal keeps diffStart and the comparison links on their points.
-    std::vector<char> remove(f.points.size(), 0);
+    std::vector<char> remove(f.Points().size(), 0);
     remove[static_cast<std::size_t>(index)] = 1;
     f.RemovePoints(remove);
     LinkComparisonSet(f);
@@ -192,11 +193,11 @@ bool DeletePoint(CKuvoDoc& doc, int index) {
 
 bool StoreEditedPoint(CFlaeche& project, int index, const oPunkt& record) {
     if (index < 0 || index >= project.count) return false;
-    oPunkt& stored = project.points[static_cast<std::size_t>(index)];
-    if (stored.type != kTypeAreaPoint) return false;
-    stored = record;
+    if (project.Points().Record(static_cast<std::size_t>(index)).type != kTypeAreaPoint) return false;
+    oPunkt stored = record;
     auto subtraction = [&](int i) {
-        return i >= 0 && i < project.count && project.points[static_cast<std::size_t>(i)].type == kTypeSubtraction;
+        return i >= 0 && i < project.count &&
+               project.Points().Record(static_cast<std::size_t>(i)).type == kTypeSubtraction;
     };
     // Only an area point inside a hole's run, which splits the hole in two,
     // joins it. The corner before a hole and its copy after it have one
@@ -204,12 +205,13 @@ bool StoreEditedPoint(CFlaeche& project, int index, const oPunkt& record) {
     // points they would tear the field apart.
     if (record.type == kTypeAreaPoint && subtraction(index - 1) && subtraction(index + 1))
         stored.type = kTypeSubtraction;
+    project.SetPoint(index, stored);
     return true;
 }
 
 std::string WebMapUrlOfPoint(const CFlaeche& project, int index) {
     if (index < 0 || index >= project.count) return std::string();
-    const oPunkt& p = project.points[static_cast<std::size_t>(index)];
+    const oPunkt& p = project.Points()[static_cast<std::size_t>(index)];
     const std::string label = !p.name.empty() ? p.name.str() : !p.code.empty() ? p.code.str() : "A";
     return WebMapUrlAt(project.koorType, project.meridian, p.x, p.y, label);
 }

@@ -163,7 +163,7 @@ void CPointEditor::ShowPoint(int number) {
         record_ = oPunkt{};
     } else {
         number_ = std::clamp(number, 1, f.count);
-        record_ = f.points[static_cast<std::size_t>(number_ - 1)];
+        record_ = f.Points()[static_cast<std::size_t>(number_ - 1)];
     }
     shown_ = Texts();
 }
@@ -245,9 +245,8 @@ oApplyResult CPointEditor::Apply(const oPointFields& typed) {
     }
     doc_.App().pointDialogForm = static_cast<int>(form_);
 
-    oPunkt& stored = f.points[static_cast<std::size_t>(number_ - 1)];
-    result.changed = !SameEdit(stored, r);
-    stored = r;
+    result.changed = !SameEdit(f.Point(number_ - 1), r);
+    f.SetPoint(number_ - 1, r);
     record_ = r;
     shown_ = Texts();
     if (!result.warning.empty()) doc_.Ui().ShowMessage(result.warning, 0);
@@ -261,7 +260,7 @@ bool CPointEditor::Search(std::string_view text) {
     const int start = number_ >= 1 && number_ < f.count ? number_ : 0;
     for (int k = 0; k < f.count; ++k) {
         const int i = (start + k) % f.count;
-        if (SearchText(f.points[static_cast<std::size_t>(i)]).find(wanted) != std::string::npos) {
+        if (SearchText(f.Points()[static_cast<std::size_t>(i)]).find(wanted) != std::string::npos) {
             ShowPoint(i + 1);
             return true;
         }

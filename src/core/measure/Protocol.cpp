@@ -44,9 +44,9 @@ std::string Percent(int part, int whole) { return StrF("%.0f %%", whole > 0 ? 10
 void AddQuality(const CFlaeche& f, std::vector<oProtocolRow>& rows) {
     int recorded = 0, fix = 0, flt = 0, gps = 0, withDop = 0;
     double sats = 0, dop = 0;
-    const int count = std::min(f.count, static_cast<int>(f.points.size()));
+    const int count = std::min(f.count, static_cast<int>(f.Points().size()));
     for (int i = 0; i < count; ++i) {
-        const oPunkt& p = f.points[static_cast<std::size_t>(i)];
+        const oPunkt& p = f.Points()[static_cast<std::size_t>(i)];
         if (p.sats <= 0) continue;
         ++recorded;
         sats += p.sats;
@@ -121,8 +121,8 @@ oProtocol MakeProtocol(CFlaeche& f, double printedJd, const std::string& version
     field("Datum der Messung", f.datum);
 
     double first = 0, last = 0;
-    for (int i = 0; i < std::min(f.count, static_cast<int>(f.points.size())); ++i) {
-        const double t = f.points[static_cast<std::size_t>(i)].time;
+    for (int i = 0; i < std::min(f.count, static_cast<int>(f.Points().size())); ++i) {
+        const double t = f.Points()[static_cast<std::size_t>(i)].time;
         if (!(t > 0) || !std::isfinite(t)) continue;
         if (first == 0 || t < first) first = t;
         if (t > last) last = t;

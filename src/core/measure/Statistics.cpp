@@ -15,16 +15,16 @@ constexpr double kQuarterTurn = 1.570796327;
 
 oPointStatistics ComputePointStatistics(const CFlaeche& project) {
     oPointStatistics st;
-    const int count = std::min(project.count, static_cast<int>(project.points.size()));
-    const auto used = [&](int i) -> const oPunkt* {
-        const oPunkt& p = project.points[static_cast<std::size_t>(i)];
+    const int count = std::min(project.count, static_cast<int>(project.Points().size()));
+    const auto used = [&](int i) -> const PointRecord* {
+        const PointRecord& p = project.Points().Record(static_cast<std::size_t>(i));
         return p.type == kTypeCircle ? nullptr : &p;
     };
 
     double sx = 0, sy = 0, sh = 0;
     int n = 0, nh = 0;
     for (int i = 0; i < count; ++i) {
-        const oPunkt* p = used(i);
+        const PointRecord* p = used(i);
         if (!p) continue;
         sx += p->x;
         sy += p->y;
@@ -44,7 +44,7 @@ oPointStatistics ComputePointStatistics(const CFlaeche& project) {
     // millions would cancel every digit of a centimetre spread.
     double sxx = 0, syy = 0, sxy = 0, shh = 0;
     for (int i = 0; i < count; ++i) {
-        const oPunkt* p = used(i);
+        const PointRecord* p = used(i);
         if (!p) continue;
         const double dx = p->x - st.meanX, dy = p->y - st.meanY;
         sxx += dx * dx;
@@ -77,25 +77,25 @@ oPointStatistics ComputePointStatistics(const CFlaeche& project) {
 
 int LinkComparisonSet(CFlaeche& project) {
     if (project.diffStart < 1) return 0;
-    const int count = std::min(project.count, static_cast<int>(project.points.size()));
+    const int count = std::min(project.count, static_cast<int>(project.Points().size()));
     const int start = std::min(project.diffStart, count);
 
     // The first partner per name and per code, found in one pass instead of a
     // scan for every point (both sets can hold a hundred thousand points).
     std::unordered_map<std::string_view, int> byName, byCode;
     for (int j = count - 1; j >= start; --j) {
-        const oPunkt& p = project.points[static_cast<std::size_t>(j)];
-        byName[p.name.view()] = j;
-        byCode[p.code.view()] = j;
+        byName[project.Points().Name(static_cast<std::size_t>(j))] = j;
+        byCode[project.Points().Code(static_cast<std::size_t>(j))] = j;
     }
 
     int links = 0;
     for (int i = 0; i < start; ++i) {
-        oPunkt& p = project.points[static_cast<std::size_t>(i)];
-        const auto& index = p.name.empty() ? byCode : byName;
-        const auto found = index.find(p.name.empty() ? p.code.view() : p.name.view());
-        p.ref = found == index.end() ? -1 : found->second;
-        if (p.ref >= 0) ++links;
+        const std::string_view name = project.Points().Name(static_cast<std::size_t>(i));
+        const auto& index = name.empty() ? byCode : byName;
+        const auto found = index.find(name.empty() ? project.Points().Code(static_cast<std::size_t>(i)) : name);
+        const int ref = found == index.end() ? -1 : found->second;
+        project.SetLink(i, ref);
+        if (ref >= 0) ++links;
     }
     return links;
 }

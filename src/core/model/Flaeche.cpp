@@ -39,7 +39,7 @@ void CFlaeche::ApplyResetValues() {
 
 void CFlaeche::Reset() {
     measured_.valid = false;
-    points.clear();
+    points_.clear();
     count = singleCount = rangeSingles = rangeLinePoints = rangeCount = 0;
     areaCount = lineCount = rangeFirst = rangeLast = 0;
     ApplyResetValues();
@@ -70,9 +70,9 @@ int CFlaeche::AddPoint(const oPunkt& record, int index) {
 
     if (index == -1 && selectedArea != 0) index = rangeLast;
     if (index < 0 || index > count) {
-        points.push_back(p);
+        points_.push_back(p);
     } else {
-        points.insert(points.begin() + index, p);
+        points_.insert(static_cast<std::size_t>(index), p);
     }
 
     ++count;
@@ -95,8 +95,8 @@ int CFlaeche::AddPoint(const oPunkt& record, int index) {
 bool CFlaeche::RemovePoint(int index) {
     if (index < 0 || index >= count) return false;
     measured_.valid = false;
-    const bool single = points[static_cast<std::size_t>(index)].type == kTypeSingle;
-    points.erase(points.begin() + index);
+    const bool single = TypeAt(index) == kTypeSingle;
+    points_.erase(static_cast<std::size_t>(index));
     --count;
     --rangeCount;
     --rangeLinePoints;
@@ -109,27 +109,28 @@ bool CFlaeche::RemovePoint(int index) {
 }
 
 int CFlaeche::RemovePoints(const std::vector<char>& remove) {
-    const int n = std::min(count, static_cast<int>(std::min(points.size(), remove.size())));
+    const int n = std::min(count, static_cast<int>(std::min(points_.size(), remove.size())));
     // New index of every old one, -1 for the removed.
-    std::vector<int> moved(points.size(), -1);
+    std::vector<int> moved(points_.size(), -1);
     int kept = 0, removed = 0, singles = 0, removedBeforeDiff = 0;
-    for (int i = 0; i < static_cast<int>(points.size()); ++i) {
+    for (int i = 0; i < static_cast<int>(points_.size()); ++i) {
         const std::size_t u = static_cast<std::size_t>(i);
         if (i < n && remove[u]) {
             ++removed;
-            if (points[u].type == kTypeSingle) ++singles;
+            if (TypeAt(i) == kTypeSingle) ++singles;
             if (i < diffStart) ++removedBeforeDiff;
             continue;
         }
         moved[u] = kept;
-        if (kept != i) points[static_cast<std::size_t>(kept)] = points[u];
         ++kept;
     }
     if (removed == 0) return 0;
     measured_.valid = false;
-    points.resize(static_cast<std::size_t>(kept));
-    for (oPunkt& p : points)
+    points_.EraseMarked(remove, static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+        PointRecord& p = points_.MutableRecord(i);
         if (p.ref >= 0) p.ref = p.ref < static_cast<int>(moved.size()) ? moved[static_cast<std::size_t>(p.ref)] : -1;
+    }
     count -= removed;
     rangeCount -= removed;
     rangeLinePoints -= removed;
@@ -142,8 +143,45 @@ int CFlaeche::RemovePoints(const std::vector<char>& remove) {
 
 int CFlaeche::GetPoint(int index, oPunkt& out) const {
     if (index < 0 || index >= count) return 0;
-    out = points[static_cast<std::size_t>(index)];
+    out = points_[static_cast<std::size_t>(index)];
     return 1;
+}
+
+void CFlaeche::SetPoint(int index, const oPunkt& p) {
+    if (index < 0 || index >= count) return;
+    measured_.valid = false;
+    const int before = (TypeAt(index) == kTypeSingle) - (p.type == kTypeSingle);
+    points_.Set(static_cast<std::size_t>(index), p);
+    singleCount -= before;
+    if (index >= rangeFirst && index <= rangeLast) rangeSingles -= before;
+}
+
+void CFlaeche::DropLinksOutside(int first, int end) {
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+        PointRecord& p = points_.MutableRecord(i);
+        if (p.ref >= end || p.ref < first) p.ref = -1;
+    }
+}
+
+void CFlaeche::Truncate(int n) {
+    n = std::clamp(n, 0, count);
+    if (n == count) return;
+    measured_.valid = false;
+    int singles = 0;
+    for (int i = n; i < count; ++i) singles += TypeAt(i) == kTypeSingle;
+    const int removed = count - n;
+    points_.truncate(static_cast<std::size_t>(n));
+    if (n == 0) {
+        subtractionCount = singleCount = count = 0;
+        rangeSingles = rangeCount = rangeFirst = rangeLast = rangeLinePoints = 0;
+        return;
+    }
+    count = n;
+    rangeCount -= removed;
+    rangeLinePoints -= removed;
+    rangeLast -= removed;
+    singleCount -= singles;
+    rangeSingles -= singles;
 }
 
 // The n-th run that starts at a point of type `start`: its first index and
@@ -152,11 +190,11 @@ struct Run {
     int first = -1, last = -1, singles = 0, linePoints = 0;
 };
 
-static Run FindRun(const std::vector<oPunkt>& points, int n, int start, int part) {
+static Run FindRun(const PointStore& points, int n, int start, int part) {
     Run r;
     int counter = 0;
     for (int i = 0; i < static_cast<int>(points.size()); ++i) {
-        const int t = points[static_cast<std::size_t>(i)].type;
+        const int t = points.Record(static_cast<std::size_t>(i)).type;
         if (t == start && ++counter == n) r.first = i;
         if (counter != n) continue;
         if (t == part) r.last = i;
@@ -170,7 +208,7 @@ void CFlaeche::SelectArea(int n) {
     areaName.clear();
     n = std::min(n, areaCount);
     if (n > 0) {
-        const Run r = FindRun(points, n, kTypeNewArea, kTypeAreaPoint);
+        const Run r = FindRun(points_, n, kTypeNewArea, kTypeAreaPoint);
         rangeFirst = r.first < 0 ? 0 : r.first;
         rangeLast = r.last < 0 ? count - 1 : r.last;
         rangeSingles = r.singles;
@@ -182,14 +220,14 @@ void CFlaeche::SelectArea(int n) {
         selectedArea = 0;
     }
     rangeCount = rangeLast - rangeFirst + 1;
-    if (rangeFirst < count) areaName = points[static_cast<std::size_t>(rangeFirst)].name.str();
+    if (rangeFirst < count) areaName = points_.Name(static_cast<std::size_t>(rangeFirst));
 }
 
 void CFlaeche::SelectLine(int n) {
     lineName.clear();
     n = std::min(n, lineCount);
     if (n > 0) {
-        const Run r = FindRun(points, n, kTypeNewLine, kTypeLine);
+        const Run r = FindRun(points_, n, kTypeNewLine, kTypeLine);
         rangeFirst = r.first < 0 ? 0 : r.first;
         rangeLast = r.last < 0 ? count - 1 : r.last;
         rangeLinePoints = r.linePoints;
@@ -199,14 +237,14 @@ void CFlaeche::SelectLine(int n) {
         rangeLinePoints = count;
     }
     rangeCount = rangeLast - rangeFirst + 1;
-    if (rangeFirst < count) lineName = points[static_cast<std::size_t>(rangeFirst)].name.str();
+    if (rangeFirst < count) lineName = points_.Name(static_cast<std::size_t>(rangeFirst));
 }
 
 void CFlaeche::Copy(const CFlaeche& source) {
     if (&source == this) return;
     CopyHeader(source);
-    points.reserve(source.points.size());
-    for (const oPunkt& p : source.points) AddPoint(p);
+    points_.reserve(source.points_.size());
+    for (const oPunkt& p : source.points_) AddPoint(p);
     SelectArea(0);
 }
 
@@ -224,9 +262,9 @@ namespace {
 
 // Converts the points in order through the two transformations; `m` is the
 // target meridian, fixed by the first point that can fix it.
-void TransformRange(oPunkt* first, oPunkt* last, CTrans& from, CTrans& to, KoordSystem srcKind, int srcMeridian,
-                    KoordSystem dstKind, int& m) {
-    for (oPunkt* p = first; p != last; ++p) {
+void TransformRange(PointRecord* first, PointRecord* last, CTrans& from, CTrans& to, KoordSystem srcKind,
+                    int srcMeridian, KoordSystem dstKind, int& m) {
+    for (PointRecord* p = first; p != last; ++p) {
         double lat = p->y, lon = p->x, h = p->height;
         if (srcKind != kGeographic) from.ToWgs84(srcKind, srcMeridian, p->x, p->y, p->height, lat, lon, h);
         double x = lon, y = lat, hOut = h;
@@ -249,8 +287,8 @@ int CFlaeche::TransformAll(KoordSystem srcKind, int srcMeridian, KoordSystem dst
     CTrans from(0, srcMeridian);
     CTrans to(0, dstMeridian);
     int m = dstMeridian;
-    oPunkt* p = points.data();
-    oPunkt* const end = p + points.size();
+    PointRecord* p = points_.empty() ? nullptr : &points_.MutableRecord(0);
+    PointRecord* const end = p + points_.size();
     // One at a time until the target meridian is fixed: from then on each
     // point's result depends on that point alone, and chunks may run apart.
     while (p != end && dstKind != kGeographic && m == kAutoMeridian) {
@@ -259,7 +297,7 @@ int CFlaeche::TransformAll(KoordSystem srcKind, int srcMeridian, KoordSystem dst
     }
     const std::size_t rest = static_cast<std::size_t>(end - p);
     const std::size_t chunks = ChunkCount(rest, threads);
-    oPunkt* const start = p;
+    PointRecord* const start = p;
     // Each chunk has its own copies of the transformations, which already
     // hold the fixed meridian.
     ForChunks(0, rest, chunks, [&](std::size_t a, std::size_t b) {

@@ -1,9 +1,11 @@
 #pragma once
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/Progress.h"
 #include "geodesy/Trans.h"
+#include "model/PointStore.h"
 #include "model/Punkt.h"
 
 namespace kuvo {
@@ -90,9 +92,7 @@ public:
     // Recompute(Remeasure::kFigures) was over the whole project and the points have not
     // changed since except through this call, only the new point is looked
     // at (the result is the same, bit for bit); otherwise it is a full
-    // Recompute(Remeasure::kFigures). Points changed in place must be followed by a Recompute
-    // before the next call, as they must before figures are shown anyway.
-    // Returns the index the point went to.
+    // Recompute(Remeasure::kFigures). Returns the index the point went to.
     int AddPointMeasured(const oPunkt& p);
     bool RemovePoint(int index);
     // Removes every point whose entry in `remove` is non-zero, in one pass
@@ -103,11 +103,64 @@ public:
     int RemovePoints(const std::vector<char>& remove);
     template <class Pred>
     int RemovePointsIf(Pred pred) {
-        std::vector<char> remove(points.size(), 0);
-        for (int i = 0; i < count; ++i) remove[static_cast<std::size_t>(i)] = pred(points[static_cast<std::size_t>(i)]);
+        std::vector<char> remove(points_.size(), 0);
+        for (int i = 0; i < count; ++i) {
+            const std::size_t u = static_cast<std::size_t>(i);
+            // A test of the numbers alone runs on the records as they lie.
+            if constexpr (std::is_invocable_v<Pred, const PointRecord&>)
+                remove[u] = pred(points_.Record(u));
+            else
+                remove[u] = pred(points_[u]);
+        }
         return RemovePoints(remove);
     }
     int GetPoint(int index, oPunkt& out) const;
+    // The points, to read. They change through the calls of this class, so
+    // that the counters always follow them.
+    const PointStore& Points() const { return points_; }
+    oPunkt Point(int index) const { return points_[static_cast<std::size_t>(index)]; }
+    // Replaces a point in place; the counters follow a change of its type.
+    void SetPoint(int index, const oPunkt& p);
+    // Calls edit(oPunkt&) on every point and stores what it leaves.
+    template <class Edit>
+    void EditPoints(Edit edit) {
+        for (int i = 0; i < count; ++i) {
+            oPunkt p = points_[static_cast<std::size_t>(i)];
+            edit(p);
+            SetPoint(i, p);
+        }
+    }
+    // Links point `index` to the same-named point `ref` of the comparison set.
+    void SetLink(int index, int ref) { points_.MutableRecord(static_cast<std::size_t>(index)).ref = ref; }
+    // Comparison links (`ref`) outside [first, end) become -1.
+    void DropLinksOutside(int first, int end);
+    // A copy of point `index` that is stored back when it goes out of scope:
+    // f.Edit(i)->height = h; takes one statement (two in one statement would
+    // each store their own copy).
+    class PointEdit {
+    public:
+        PointEdit(CFlaeche& f, int index) : f_(f), index_(index), p_(f.Point(index)) {}
+        PointEdit(const PointEdit&) = delete;
+        PointEdit& operator=(const PointEdit&) = delete;
+        ~PointEdit() { f_.SetPoint(index_, p_); }
+        oPunkt* operator->() { return &p_; }
+        oPunkt& operator*() { return p_; }
+
+    private:
+        CFlaeche& f_;
+        int index_;
+        oPunkt p_;
+    };
+    PointEdit Edit(int index) { return PointEdit(*this, index); }
+    // Drops the points from index n on, with the counters and ranges they
+    // held; the figures need a Recompute.
+    void Truncate(int n);
+    // Room for n points without a move.
+    void Reserve(std::size_t n) { points_.reserve(n); }
+    std::size_t Capacity() const { return points_.capacity(); }
+    // The memory the points hold (the texts included).
+    std::size_t PointBytes() const { return points_.Bytes(); }
+    void ShrinkToFit() { points_.shrink_to_fit(); }
     void SelectArea(int n);
     void SelectLine(int n);
     void Reset();
@@ -134,9 +187,8 @@ public:
     void SetToleranceRule(int mode);
     bool Recompute(Remeasure what);
     // Whether the figures of the last Recompute(Remeasure::kExtentAndFigures) still hold: the range, the
-    // rule and the system are the same and no point was added, removed or
-    // converted through this class since. Points changed in place are not
-    // seen; code that changes them recomputes in full.
+    // rule and the system are the same and no point was added, removed,
+    // changed or converted since.
     bool FiguresCurrent() const;
     // The state Recompute(Remeasure::kExtentAndFigures) leaves; while no point changed through the class
     // since the last Recompute and the extent comes out as it was then,
@@ -154,7 +206,6 @@ public:
 
     int selectedArea = 0;
     std::string areaName, lineName;
-    std::vector<oPunkt> points;
     int count = 0;
     int singleCount = 0;
     int rangeCount = 0;
@@ -210,8 +261,11 @@ private:
     void ComputeTolerance();
     void Widen(const oPunkt& p);
     bool WholeProjectIsRange() const { return rangeFirst == 0 && (count == rangeLast + 1 || count == 0); }
-    int TypeAt(int i) const { return points[static_cast<std::size_t>(i)].type; }
+    int TypeAt(int i) const { return points_.Record(static_cast<std::size_t>(i)).type; }
+    // Counts the kinds and the selection from the points (after a cut).
+    void Recount();
 
+    PointStore points_;
     Measured measured_;
     AreaSums areaSums_;
 };
@@ -219,7 +273,11 @@ private:
 // Length of the straight segment between two points: in the plane for
 // projected coordinates, on the WGS84 ellipsoid at the mean latitude for
 // geographic ones. No projection scale correction.
-double SegmentLength(const oPunkt& a, const oPunkt& b, bool geographic);
+double SegmentLength(double ax, double ay, double bx, double by, bool geographic);
+template <class P>
+double SegmentLength(const P& a, const P& b, bool geographic) {
+    return SegmentLength(a.x, a.y, b.x, b.y, geographic);
+}
 
 // Tolerance rules: code as stored in files and the bounds of each rule.
 struct ToleranceRule {

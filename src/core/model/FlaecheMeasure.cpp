@@ -34,7 +34,7 @@ bool IsRingType(int t) { return t == kTypeAreaPoint || t == kTypeSubtraction || 
 
 // Twice the signed strip of the ellipsoid between the parallel whose
 // meridian arc is g0 and the edge from a to b, in m².
-double GeoEdge(const oPunkt& a, const oPunkt& b, double g0) {
+double GeoEdge(const PointRecord& a, const PointRecord& b, double g0) {
     const CTrans& wgs = Wgs84();
     const double phi = kDeg * (a.y + b.y) / 2;
     return (b.x - a.x) * kDeg * wgs.NormalRadius(phi) * std::cos(phi) * (wgs.MeridianArc(phi / kDeg) - g0);
@@ -54,7 +54,7 @@ std::vector<double> TermsAhead(const CFlaeche& f, int first, int last, Pair pair
     const std::size_t chunks = ChunkCount(size, f.measureThreads);
     if (chunks <= 1) return ahead;
     ahead.resize(size + 1);
-    const oPunkt* p = f.points.data();
+    const PointRecord* p = f.Points().Records();
     ForChunks(static_cast<std::size_t>(first) + 1, size, chunks, [&](std::size_t a, std::size_t b) {
         for (std::size_t i = a; i < b; ++i)
             if (pair(p[i - 1].type, p[i].type)) ahead[i - static_cast<std::size_t>(first)] = term(p[i - 1], p[i]);
@@ -91,7 +91,7 @@ oExtent CFlaeche::Extent(int kindMask) const {
     double sx = 0, sy = 0;
     const int first = std::max(0, rangeFirst), last = std::min(count - 1, rangeLast);
     for (int i = first; i <= last; ++i) {
-        const oPunkt& p = points[static_cast<std::size_t>(i)];
+        const PointRecord& p = points_.Record(static_cast<std::size_t>(i));
         const int kind = PointKindOf(p.type);
         if (kind < 0 || !(kindMask & (1 << kind))) continue;
         e.minX = std::min(e.minX, p.x);
@@ -174,9 +174,10 @@ double CFlaeche::ComputeArea() {
             return (tb == kTypeAreaPoint && (ta == kTypeNewArea || ta == kTypeAreaPoint)) ||
                    (ta == kTypeSubtraction && tb == kTypeSubtraction);
         },
-        [g0](const oPunkt& a, const oPunkt& b) { return GeoEdge(a, b, g0); });
+        [g0](const PointRecord& a, const PointRecord& b) { return GeoEdge(a, b, g0); });
     auto edgeOf = [&](int ia, int ib) {
-        const oPunkt &a = points[static_cast<std::size_t>(ia)], &b = points[static_cast<std::size_t>(ib)];
+        const PointRecord &a = points_.Record(static_cast<std::size_t>(ia)),
+                          &b = points_.Record(static_cast<std::size_t>(ib));
         if (!geographic) return (b.x - a.x) * (b.y + a.y) / 2;
         onMinY = true;
         if (ib == ia + 1 && !ahead.empty()) return ahead[static_cast<std::size_t>(ib - first)];
@@ -227,8 +228,8 @@ double CFlaeche::ComputeArea() {
         if (s >= count) {  // a type-8 point ends the project: nothing follows it
             break;
         }
-        const oPunkt& pj = points[static_cast<std::size_t>(j)];
-        const oPunkt& ps = points[static_cast<std::size_t>(s)];
+        const PointRecord& pj = points_.Record(static_cast<std::size_t>(j));
+        const PointRecord& ps = points_.Record(static_cast<std::size_t>(s));
         if (pj.type == kTypeSubtraction && ps.type == kTypeSubtraction) {
             if (!holeOpen) {
                 holeOpen = true;
@@ -257,11 +258,11 @@ void CFlaeche::FinishArea(const AreaSums& sums) {
         area /= kUtmScale * kUtmScale;
 }
 
-double SegmentLength(const oPunkt& a, const oPunkt& b, bool geographic) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
+double SegmentLength(double ax, double ay, double bx, double by, bool geographic) {
+    const double dx = bx - ax, dy = by - ay;
     if (!geographic) return std::sqrt(dx * dx + dy * dy);
     const CTrans& wgs = Wgs84();
-    const double phi = kDeg * (a.y + b.y) / 2;
+    const double phi = kDeg * (ay + by) / 2;
     const double north = dy * kDeg * wgs.MeridianRadius(phi);
     const double east = dx * kDeg * wgs.NormalRadius(phi) * std::cos(phi);
     return std::sqrt(north * north + east * east);
@@ -276,7 +277,7 @@ double CFlaeche::ComputePerimeter() {
     if (last - first >= 2) {
         const std::vector<double> ahead = TermsAhead(
             *this, first, last, [](int ta, int tb) { return IsRingType(ta) && IsRingType(tb); },
-            [](const oPunkt& a, const oPunkt& b) { return SegmentLength(a, b, true); });
+            [](const PointRecord& a, const PointRecord& b) { return SegmentLength(a, b, true); });
         auto next = [&](int j) { return j >= last ? first : j + 1; };
         bool wrapped = false;
         for (int i = first; i <= last && !wrapped; ++i) {
@@ -301,8 +302,8 @@ double CFlaeche::ComputePerimeter() {
             for (int guard = first; !IsRingType(TypeAt(e)) && guard <= last; ++guard) e = next(e);
             const double len = e == i + 1 && !ahead.empty()
                                    ? ahead[static_cast<std::size_t>(e - first)]
-                                   : SegmentLength(points[static_cast<std::size_t>(i)],
-                                                   points[static_cast<std::size_t>(e)], geographic);
+                                   : SegmentLength(points_.Record(static_cast<std::size_t>(i)),
+                                                   points_.Record(static_cast<std::size_t>(e)), geographic);
             (t == kTypeSubtraction ? subPerimeter : perimeter) += len;
         }
     }
@@ -325,7 +326,7 @@ double CFlaeche::ComputeLineLength() {
 
     const std::vector<double> ahead = TermsAhead(
         *this, first, last, [](int ta, int tb) { return tb == kTypeLine && (ta == kTypeNewLine || ta == kTypeLine); },
-        [](const oPunkt& a, const oPunkt& b) { return SegmentLength(a, b, true); });
+        [](const PointRecord& a, const PointRecord& b) { return SegmentLength(a, b, true); });
     double total = 0, running = 0;
     int prev = -1;
     for (int i = first; i <= last; ++i) {
@@ -339,8 +340,8 @@ double CFlaeche::ComputeLineLength() {
             if (prev == i - 1 && !ahead.empty())
                 running += ahead[static_cast<std::size_t>(i - first)];
             else if (prev >= 0)
-                running += SegmentLength(points[static_cast<std::size_t>(prev)], points[static_cast<std::size_t>(i)],
-                                         geographic);
+                running += SegmentLength(points_.Record(static_cast<std::size_t>(prev)),
+                                         points_.Record(static_cast<std::size_t>(i)), geographic);
             prev = i;
         }
     }
@@ -519,15 +520,15 @@ bool CFlaeche::PointInRange(double x, double y, int first, int last) const {
     last = std::min(count - 1, last);
     if (last < first) return false;
     int crossings = 0;
-    const oPunkt* start = nullptr;
-    const oPunkt* prev = nullptr;
-    auto test = [&](const oPunkt& a, const oPunkt& b) {
+    const PointRecord* start = nullptr;
+    const PointRecord* prev = nullptr;
+    auto test = [&](const PointRecord& a, const PointRecord& b) {
         if ((a.x <= x && x < b.x) || (b.x <= x && x < a.x)) {
             if (y > a.y + (x - a.x) / (b.x - a.x) * (b.y - a.y)) ++crossings;
         }
     };
     for (int i = first; i <= last; ++i) {
-        const oPunkt& p = points[static_cast<std::size_t>(i)];
+        const PointRecord& p = points_.Record(static_cast<std::size_t>(i));
         if (p.type != kTypeAreaPoint && p.type != kTypeNewArea) continue;
         if (prev)
             test(*prev, p);

@@ -681,7 +681,7 @@ void CProjectReader::ReadVariableRecords() {
     // at once instead of a million points copied at every growth.
     if (length >= kMinPointRecord) {
         const std::size_t estimate = in_.Remaining() / length + 1;
-        if (estimate < 100'000'000) t_.points.reserve(t_.points.size() + estimate + estimate / 8);
+        if (estimate < 100'000'000) t_.Reserve(t_.Points().size() + estimate + estimate / 8);
     }
     while (length != 0) {
         const std::size_t got = in_.Read(rec, length);
@@ -737,8 +737,9 @@ void CProjectReader::Finish() {
     // Only now is the system known. A damaged record far off the globe is no
     // position: it would stretch the map to nothing and convert to no number.
     const bool geographic = t_.koorType == kGeographic;
-    const auto offGlobe = [geographic](const oPunkt& p) { return !PlausiblePosition(geographic, p.x, p.y); };
-    if (std::any_of(t_.points.begin(), t_.points.end(), offGlobe)) {
+    const auto offGlobe = [geographic](const PointRecord& p) { return !PlausiblePosition(geographic, p.x, p.y); };
+    const PointRecord* records = t_.Points().Records();
+    if (std::any_of(records, records + t_.Points().size(), offGlobe)) {
         const int off = t_.RemovePointsIf(offGlobe);
         skipped_ += off;
         pointsRead_ -= off;
@@ -748,8 +749,7 @@ void CProjectReader::Finish() {
         t_.Recompute(Remeasure::kExtentAndFigures);
     }
     if (t_.diffStart > t_.count) t_.diffStart = 0;
-    for (oPunkt& p : t_.points)
-        if (p.ref >= t_.count || p.ref < t_.diffStart) p.ref = -1;
+    t_.DropLinksOutside(t_.diffStart, t_.count);
 
     if (t_.meridian == kAutoMeridian && pointsRead_ > 0 && t_.koorType != kGeographic) {
         const int m = MeridianNearest(t_.koorType, (t_.minX + t_.maxX) / 2);
@@ -964,15 +964,15 @@ int WriteProject(CFlaeche& source, const std::string& path, float /*version*/, c
     AppendHeaders(buffer, source, display);
 
     const int remembered = source.selectedArea;
-    const bool hasPoints = !source.points.empty();
+    const bool hasPoints = !source.Points().empty();
     if (hasPoints) source.SelectArea(0);
 
-    CWriteProgress progress(ui, hasPoints ? source.points.size() - 1 : 0);
+    CWriteProgress progress(ui, hasPoints ? source.Points().size() - 1 : 0);
     unsigned char record[kMaxPointRecord];
     // The size is read again each turn: the events processed below must not
     // make the loop run past the points.
-    for (std::size_t i = 0; i < source.points.size() && file.Ok(); ++i) {
-        buffer.append(reinterpret_cast<const char*>(record), EncodePointRecord(source.points[i], record));
+    for (std::size_t i = 0; i < source.Points().size() && file.Ok(); ++i) {
+        buffer.append(reinterpret_cast<const char*>(record), EncodePointRecord(source.Points()[i], record));
         if (buffer.size() >= kWriteChunk) {
             file.Write(buffer);
             buffer.clear();

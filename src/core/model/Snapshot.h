@@ -1,7 +1,6 @@
 #pragma once
-// A project as an undo step keeps it, packed: a point's code and name take
-// their length instead of their fixed room, so the copy of a recorded track
-// needs less than half the memory of the project it keeps.
+// A project as an undo step keeps it: the points as compact as the project
+// keeps them, the text arena without the room of replaced names.
 #include <cstddef>
 #include <vector>
 
@@ -17,7 +16,7 @@ public:
     void RestoreInto(CFlaeche& project) const;
     void Clear();
 
-    int Count() const { return count_; }
+    int Count() const { return static_cast<int>(points_.size()); }
     // The memory the copy holds.
     std::size_t Bytes() const;
     // The kept project as a whole, for a look at it.
@@ -25,8 +24,7 @@ public:
 
 private:
     CFlaeche header_;  // everything but the points
-    std::vector<unsigned char> packed_;
-    int count_ = 0;
+    PointStore points_;
 };
 
 }  // namespace kuvo

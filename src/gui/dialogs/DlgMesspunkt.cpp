@@ -252,7 +252,7 @@ void CDlgMesspunkt::OnCentre() {
 void CDlgMesspunkt::OnFollow() {
     const int i = editor_.Index();
     if (view_ && i >= 0 && i < doc_.project.count)
-        view_->followName = doc_.project.points[static_cast<std::size_t>(i)].name.str();
+        view_->followName = doc_.project.Points()[static_cast<std::size_t>(i)].name.str();
 }
 
 void CDlgMesspunkt::OnGeocaching() { openWebPage_(GeocachingUrl(ToCp(code_->text().trimmed()))); }

@@ -236,7 +236,7 @@ void CKuvoView::paintEvent(QPaintEvent* event) {
     p.drawImage(event->rect(), buffer_, event->rect());
     if (flash_ >= 0 && doc_ && flash_ < doc_->project.count) {
         // The marker goes over the picture; the picture itself stays as it was.
-        const oPunkt& pt = doc_->project.points[static_cast<std::size_t>(flash_)];
+        const oPunkt& pt = doc_->project.Points()[static_cast<std::size_t>(flash_)];
         const CViewTransform& tf = renderer_.tf;
         int px, py;
         if (tf.WorldToScreen(pt.x, pt.y, px, py)) {
@@ -302,7 +302,7 @@ void CKuvoView::HighlightPoint(int index) {
 
 void CKuvoView::CentreOnPoint(int index) {
     if (!doc_ || index < 0 || index >= doc_->project.count) return;
-    const oPunkt& p = doc_->project.points[static_cast<std::size_t>(index)];
+    const oPunkt& p = doc_->project.Points()[static_cast<std::size_t>(index)];
     if (renderer_.tf.WindowSet()) CentreOn(renderer_.tf, doc_->project, p.x, p.y);
     StoreSettings();
     currentPoint = index;
@@ -450,7 +450,7 @@ QMenu* CKuvoView::BuildContextMenu(int hit) {
             case kCmdFollow:
                 a->setCheckable(true);
                 a->setChecked(point && !followName.empty() &&
-                              doc_->project.points[static_cast<std::size_t>(hit)].name.view() == followName);
+                              doc_->project.Points()[static_cast<std::size_t>(hit)].name.view() == followName);
                 break;
             default:
                 break;
@@ -487,7 +487,8 @@ void CKuvoView::ContextCommand(int id, const QPoint& pos, int hit) {
     if (hit >= f.count) hit = -1;
     double x = 0, y = 0;
     tf.ScreenToWorld(pos.x(), pos.y(), x, y);
-    const oPunkt* point = hit >= 0 ? &f.points[static_cast<std::size_t>(hit)] : nullptr;
+    const oPunkt hitPoint = hit >= 0 ? f.Point(hit) : oPunkt();
+    const oPunkt* point = hit >= 0 ? &hitPoint : nullptr;
 
     if (NewPointType(id, doc_->settings) >= 0) {
         if (SetPointCommand(*doc_, id, hit, x, y, tf)) Repaint();
@@ -660,7 +661,7 @@ void CKuvoView::OnFitTimer() { Fit(); }
 void CKuvoView::Follow() {
     CFlaeche& f = doc_->project;
     bool found = false;
-    for (const oPunkt& pt : f.points) {
+    for (const oPunkt& pt : f.Points()) {
         if (pt.name.view() != followName) continue;
         found = true;
         if (KeepInView(renderer_.tf, f, pt.x, pt.y)) Repaint();
@@ -670,7 +671,7 @@ void CKuvoView::Follow() {
 
 void CKuvoView::KeepPointInView(int index) {
     if (!doc_ || index < 0 || index >= doc_->project.count) return;
-    const oPunkt& pt = doc_->project.points[static_cast<std::size_t>(index)];
+    const oPunkt& pt = doc_->project.Points()[static_cast<std::size_t>(index)];
     if (KeepInView(renderer_.tf, doc_->project, pt.x, pt.y)) {
         renderer_.ResetLiveMarker();
         Repaint();

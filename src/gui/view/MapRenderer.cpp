@@ -117,7 +117,7 @@ void CMapRenderer::TransformPoints(const CFlaeche& f) {
     tf.WorldToScreen(0, 0, wx, wy);
     auto run = [this, &f](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
-            const oPunkt& pt = f.points[i];
+            const oPunkt& pt = f.Points()[i];
             oScreenPoint& s = screen_[i];
             s.ok = tf.WorldToScreen(pt.x, pt.y, s.x, s.y);
         }
@@ -330,7 +330,7 @@ void CMapRenderer::DrawAreaOutlines(QPainter& p, CKuvoDoc& doc) {
         curIdx = idx;
     };
     for (int i = 0; i < f.count && !abortPaint; ++i) {
-        const oPunkt& pt = f.points[static_cast<std::size_t>(i)];
+        const oPunkt& pt = f.Points()[static_cast<std::size_t>(i)];
         const int type = pt.type;
         if (type != kTypeAreaPoint && type != kTypeSubtraction && type != kTypeNewArea) continue;
         const QPoint q = ScreenAt(i);
@@ -370,7 +370,7 @@ void CMapRenderer::DrawFilledAreas(QPainter& p, CKuvoDoc& doc) {
     polygon_.clear();
     int n = 0;
     for (int i = 0; i < f.count && !abortPaint; ++i) {
-        const oPunkt& pt = f.points[static_cast<std::size_t>(i)];
+        const oPunkt& pt = f.Points()[static_cast<std::size_t>(i)];
         if (pt.type != kTypeAreaPoint && pt.type != kTypeNewArea) continue;
         const QPoint q = ScreenAt(i);
         if (pt.type == kTypeNewArea) {
@@ -389,7 +389,7 @@ void CMapRenderer::DrawFilledAreas(QPainter& p, CKuvoDoc& doc) {
     // Subtraction areas: every run of consecutive type-8 points is a hole.
     p.setBrush(Brush(kWhite));
     for (int i = 0; i < f.count && !abortPaint; ++i) {
-        const oPunkt& pt = f.points[static_cast<std::size_t>(i)];
+        const oPunkt& pt = f.Points()[static_cast<std::size_t>(i)];
         if (pt.type != kTypeSubtraction) {
             fill();
             continue;
@@ -421,12 +421,14 @@ void CMapRenderer::DrawLines(QPainter& p, CKuvoDoc& doc) {
     int lineNo = 0, startIdx = -1, curIdx = -1;
     bool startWasNewLine = false;
     QPoint cur, start;
+    oPunkt previousPoint;
     const oPunkt* previous = nullptr;
     for (int i = 0; i < f.count && !abortPaint; ++i) {
-        const oPunkt& pt = f.points[static_cast<std::size_t>(i)];
-        if (!IsLineType(pt.type)) continue;
+        if (!IsLineType(f.Points().Record(static_cast<std::size_t>(i)).type)) continue;
+        const oPunkt pt = f.Point(i);
         colour = LineCodeColour(vc, pt, previous, f, colour);
-        previous = &pt;
+        previousPoint = pt;
+        previous = &previousPoint;
         const QPoint q = ScreenAt(i);
         if (startIdx < 0 || pt.type == kTypeNewLine) {
             flush();
@@ -479,7 +481,7 @@ void CMapRenderer::DrawPointSymbols(QPainter& p, const QImage* pixels, CKuvoDoc&
     const int s = symbolSize;
     const bool geographic = f.koorType == 0;
     for (int i = 0; i < f.count && !abortPaint; ++i) {
-        const oPunkt& pt = f.points[static_cast<std::size_t>(i)];
+        const oPunkt& pt = f.Points()[static_cast<std::size_t>(i)];
         const int type = pt.type;
         if (type != kTypeSingle && type < 20) continue;
         // A coded point shows its colour circle instead.
@@ -508,7 +510,7 @@ void CMapRenderer::DrawCodedPoints(QPainter& p, CKuvoDoc& doc) {
     // Paper shows every vector; the screen only those ending near the window.
     const bool printing = tf.printing;
     for (int i = 0; i < f.count && !abortPaint; ++i) {
-        const oPunkt& pt = f.points[static_cast<std::size_t>(i)];
+        const oPunkt& pt = f.Points()[static_cast<std::size_t>(i)];
         if (IsLineType(pt.type)) continue;
         int px, py;
         if (!ScreenAt(i, px, py)) continue;
@@ -541,7 +543,7 @@ void CMapRenderer::DrawCodedPoints(QPainter& p, CKuvoDoc& doc) {
         p.setBrush(Brush(colour));
 
         if (vectors) {
-            const oPunkt& q = f.points[static_cast<std::size_t>(pt.ref)];
+            const oPunkt& q = f.Points()[static_cast<std::size_t>(pt.ref)];
             const double dx = q.x - pt.x, dy = q.y - pt.y;
             const double dh = (static_cast<double>(q.height) - pt.height) * toDegrees;
             if (vc & kCodeDiff) {
@@ -644,7 +646,7 @@ void CMapRenderer::DrawLabels(QPainter& p, CKuvoDoc& doc) {
     const int lineHeight = QFontMetrics(labelFont_).height();
     labelled_.clear();
     for (int i = 0; i < f.count && !abortPaint; ++i) {
-        const oPunkt& pt = f.points[static_cast<std::size_t>(i)];
+        const oPunkt& pt = f.Points()[static_cast<std::size_t>(i)];
         const int type = pt.type;
         if (IsLineType(type) || type == kTypeText) continue;
         if (vc == 0 && type != kTypeSingle && type != kTypeBase && type <= 19) continue;
@@ -688,8 +690,8 @@ void CMapRenderer::DrawLabel(QPainter& p, QString text, int px, int py, bool fre
 void CMapRenderer::DrawSegmentLength(QPainter& p, const CKuvoDoc& doc, int i, int j) {
     const CFlaeche& f = doc.project;
     if (i < 0 || j < 0 || i >= f.count || j >= f.count) return;
-    const oPunkt& a = f.points[static_cast<std::size_t>(i)];
-    const oPunkt& b = f.points[static_cast<std::size_t>(j)];
+    const oPunkt& a = f.Points()[static_cast<std::size_t>(i)];
+    const oPunkt& b = f.Points()[static_cast<std::size_t>(j)];
     int ax, ay, bx, by;
     ScreenAt(i, ax, ay);
     ScreenAt(j, bx, by);
@@ -744,7 +746,7 @@ int CMapRenderer::PointAt(const CKuvoDoc& doc, int px, int py, int radius) const
     int best = -1;
     long long bestD = static_cast<long long>(radius) * radius;
     for (int i = 0; i < f.count; ++i) {
-        const oPunkt& pt = f.points[static_cast<std::size_t>(i)];
+        const oPunkt& pt = f.Points()[static_cast<std::size_t>(i)];
         int x, y;
         if (!tf.WorldToScreen(pt.x, pt.y, x, y)) continue;
         const long long d = static_cast<long long>(x - px) * (x - px) + static_cast<long long>(y - py) * (y - py);
@@ -763,10 +765,10 @@ bool CMapRenderer::DrawLiveSegment(QImage& image, CKuvoDoc& doc, bool reset) {
     }
     const CFlaeche& f = doc.project;
     if (f.count < 1) return false;
-    const oPunkt& last = f.points[static_cast<std::size_t>(f.count - 1)];
+    const oPunkt& last = f.Points()[static_cast<std::size_t>(f.count - 1)];
     const bool lastIsLine = IsLineType(last.type);
     if (f.count >= 2) {
-        const oPunkt& prev = f.points[static_cast<std::size_t>(f.count - 2)];
+        const oPunkt& prev = f.Points()[static_cast<std::size_t>(f.count - 2)];
         if (lastIsLine && IsLineType(prev.type) && liveMarker.x() < 0) {
             QPoint q;
             tf.WorldToScreen(prev.x, prev.y, q.rx(), q.ry());

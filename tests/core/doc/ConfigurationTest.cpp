@@ -160,8 +160,8 @@ void ExpectSamePoints(const CFlaeche& actual, const CFlaeche& expected) {
     EXPECT_EQ(actual.meridian, expected.meridian);
     ASSERT_EQ(actual.count, expected.count);
     for (std::size_t i = 0; i < static_cast<std::size_t>(actual.count); ++i) {
-        const oPunkt& a = actual.points[i];
-        const oPunkt& e = expected.points[i];
+        const oPunkt& a = actual.Points()[i];
+        const oPunkt& e = expected.Points()[i];
         EXPECT_EQ(std::bit_cast<std::uint64_t>(a.x), std::bit_cast<std::uint64_t>(e.x)) << i;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(a.y), std::bit_cast<std::uint64_t>(e.y)) << i;
         EXPECT_EQ(std::bit_cast<std::uint32_t>(a.height), std::bit_cast<std::uint32_t>(e.height)) << i;
@@ -268,7 +268,7 @@ TEST_F(Configuration, EachConversionIsUndoneBitForBitAndTheChainComesBackToTheMi
         EXPECT_TRUE(Switch(doc, step.system, step.meridian));
         EXPECT_EQ(doc.project.koorType, step.system);
         // Measured again in the new system.
-        EXPECT_EQ(doc.project.minX, doc.project.points[4].x);
+        EXPECT_EQ(doc.project.minX, doc.project.Points()[4].x);
         CFlaeche after;
         after.Copy(doc.project);
 
@@ -281,9 +281,9 @@ TEST_F(Configuration, EachConversionIsUndoneBitForBitAndTheChainComesBackToTheMi
     }
 
     ASSERT_EQ(doc.project.count, original.count);
-    for (std::size_t i = 0; i < original.points.size(); ++i) {
-        const oPunkt& p = doc.project.points[i];
-        const oPunkt& o = original.points[i];
+    for (std::size_t i = 0; i < original.Points().size(); ++i) {
+        const oPunkt& p = doc.project.Points()[i];
+        const oPunkt& o = original.Points()[i];
         EXPECT_NEAR(p.x, o.x, 0.001) << i;
         EXPECT_NEAR(p.y, o.y, 0.001) << i;
         if (o.HasHeight())
@@ -343,7 +343,7 @@ TEST_F(Configuration, AutomaticUtmTakesTheZoneOfTheFirstPointAndComesBack) {
 
     EXPECT_TRUE(Switch(doc, kUtm, MeridianOfEntry(kUtm, 0, 9)));
     EXPECT_EQ(doc.project.meridian, kAutoMeridian);
-    for (const oPunkt& p : doc.project.points) {
+    for (const oPunkt& p : doc.project.Points()) {
         EXPECT_GE(p.x, 32e6);
         EXPECT_LT(p.x, 33e6);
     }
@@ -353,10 +353,10 @@ TEST_F(Configuration, AutomaticUtmTakesTheZoneOfTheFirstPointAndComesBack) {
     EXPECT_TRUE(Switch(doc, kGeographic, 0));
     EXPECT_EQ(doc.project.meridian, kAutoMeridian);
     EXPECT_EQ(doc.layer->layerKind, kGeographic);
-    for (std::size_t i = 0; i < original.points.size(); ++i) {
+    for (std::size_t i = 0; i < original.Points().size(); ++i) {
         // 2e-8 degrees are at most two millimetres.
-        EXPECT_NEAR(doc.project.points[i].x, original.points[i].x, 2e-8) << i;
-        EXPECT_NEAR(doc.project.points[i].y, original.points[i].y, 2e-8) << i;
+        EXPECT_NEAR(doc.project.Points()[i].x, original.Points()[i].x, 2e-8) << i;
+        EXPECT_NEAR(doc.project.Points()[i].y, original.Points()[i].y, 2e-8) << i;
     }
 }
 
@@ -372,13 +372,13 @@ TEST_F(Configuration, AutomaticGaussKruegerBackToGeographicUsesTheMeridianOfTheC
 
     ASSERT_TRUE(Switch(doc, kGaussKrueger, kAutoMeridian));
     ASSERT_EQ(doc.project.meridian, kAutoMeridian);
-    ASSERT_GT(doc.project.points[2].x, 4e6);  // the digit of the next zone
+    ASSERT_GT(doc.project.Points()[2].x, 4e6);  // the digit of the next zone
 
     ASSERT_TRUE(Switch(doc, kGeographic, 0));
     // Seven degrees off its meridian the projection is good to about a metre.
-    for (std::size_t i = 0; i < original.points.size(); ++i) {
-        EXPECT_NEAR(doc.project.points[i].x, original.points[i].x, 2e-5) << i;
-        EXPECT_NEAR(doc.project.points[i].y, original.points[i].y, 2e-5) << i;
+    for (std::size_t i = 0; i < original.Points().size(); ++i) {
+        EXPECT_NEAR(doc.project.Points()[i].x, original.Points()[i].x, 2e-5) << i;
+        EXPECT_NEAR(doc.project.Points()[i].y, original.Points()[i].y, 2e-5) << i;
     }
 }
 
@@ -394,7 +394,7 @@ TEST_F(Configuration, NewMeridianReprojectsThePointsAndTheLayer) {
     EXPECT_TRUE(Switch(doc, kGaussKrueger, 12));
     EXPECT_EQ(doc.project.meridian, 12);
     EXPECT_EQ(doc.settings.ZentralMeridian, 12);
-    EXPECT_EQ(static_cast<int>(doc.project.points[0].x / 1e6), 4);
+    EXPECT_EQ(static_cast<int>(doc.project.Points()[0].x / 1e6), 4);
     EXPECT_EQ(doc.layer->meridian, 12);
     EXPECT_EQ(static_cast<int>(doc.layer->vertices[0].x / 1e6), 4);
 

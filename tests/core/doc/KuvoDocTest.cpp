@@ -52,7 +52,7 @@ protected:
     }
     std::vector<double> Xs(const CFlaeche& f) {
         std::vector<double> xs;
-        for (const oPunkt& p : f.points) xs.push_back(p.x);
+        for (const oPunkt& p : f.Points()) xs.push_back(p.x);
         return xs;
     }
 
@@ -72,8 +72,8 @@ TEST_F(Document, OpensAProjectAndTakesItsSystemIntoTheSettings) {
     EXPECT_EQ(doc.settings.ZentralMeridian, 9);
     EXPECT_EQ(doc.fileExt, "prj");
     EXPECT_EQ(doc.title, "Feld");
-    EXPECT_EQ(doc.project.points[0].x, 3500000);  // nothing converted
-    EXPECT_FALSE(doc.history.CanUndo());          // a project just opened has nothing to take back
+    EXPECT_EQ(doc.project.Points()[0].x, 3500000);  // nothing converted
+    EXPECT_FALSE(doc.history.CanUndo());            // a project just opened has nothing to take back
     EXPECT_EQ(app_.lastExtension, "prj");
     // The settings file now holds the project's system.
     oSettings stored;
@@ -300,8 +300,8 @@ TEST_F(Document, AddedProjectIsConvertedIntoTheSettingsSystem) {
     utm.meridian = 9;
     ASSERT_TRUE(doc.AddProjectFile(Write(utm, "utm.prj")));
     ASSERT_EQ(doc.project.count, 11);
-    EXPECT_NEAR(doc.project.points[7].x, 3500000, 0.05);
-    EXPECT_NEAR(doc.project.points[7].y, 5800000, 0.05);
+    EXPECT_NEAR(doc.project.Points()[7].x, 3500000, 0.05);
+    EXPECT_NEAR(doc.project.Points()[7].y, 5800000, 0.05);
 }
 
 TEST_F(Document, ChangingTheSystemConvertsEveryPoint) {
@@ -311,8 +311,8 @@ TEST_F(Document, ChangingTheSystemConvertsEveryPoint) {
     doc.project.koorType = kGeographic;
     doc.project.meridian = kAutoMeridian;
     doc.ApplyCoordinateSystem(kGaussKrueger, 9, 8, 16, 2);
-    EXPECT_NEAR(doc.project.points[0].x, 9.0, 0.1);
-    EXPECT_NEAR(doc.project.points[0].y, 52.3, 0.1);
+    EXPECT_NEAR(doc.project.Points()[0].x, 9.0, 0.1);
+    EXPECT_NEAR(doc.project.Points()[0].y, 52.3, 0.1);
     EXPECT_NEAR(doc.project.area, area, 1.0);
     EXPECT_EQ(doc.settings.KoordSystem, kGeographic);
 
@@ -320,8 +320,8 @@ TEST_F(Document, ChangingTheSystemConvertsEveryPoint) {
     doc.project.koorType = kGaussKrueger;
     doc.project.meridian = kAutoMeridian;
     doc.ApplyCoordinateSystem(kGeographic, kAutoMeridian, 8, 16, 2);
-    EXPECT_EQ(doc.project.meridian, kAutoMeridian);       // stays automatic
-    EXPECT_NEAR(doc.project.points[0].x, 3500000, 0.05);  // zone of the first point
+    EXPECT_EQ(doc.project.meridian, kAutoMeridian);         // stays automatic
+    EXPECT_NEAR(doc.project.Points()[0].x, 3500000, 0.05);  // zone of the first point
 }
 
 TEST_F(Document, ReloadReadsAChangedFileOnceAndKeepsTheComparisonSet) {
@@ -335,8 +335,8 @@ TEST_F(Document, ReloadReadsAChangedFileOnceAndKeepsTheComparisonSet) {
 
     EXPECT_TRUE(doc.ReloadDocument());
     EXPECT_EQ(doc.project.count, 100 + 250);
-    EXPECT_EQ(doc.project.points[99].x, 3500099);
-    EXPECT_EQ(doc.project.points[100].x, 3500000);
+    EXPECT_EQ(doc.project.Points()[99].x, 3500099);
+    EXPECT_EQ(doc.project.Points()[100].x, 3500000);
     EXPECT_NE(ui_.statuses.back().find("Neu gelesen von " + path), std::string::npos);
 
     // Unchanged file: not read again.
@@ -401,7 +401,7 @@ TEST_F(Document, ThinningAStraightLineKeepsAPointEveryTenMetres) {
     doc.ThinLines();
     // Kept: 0, 12 (first beyond 10 m), 24, 36, 48, and the last point 60.
     std::vector<double> kept;
-    for (const oPunkt& p : doc.project.points) kept.push_back(p.x - 3500000);
+    for (const oPunkt& p : doc.project.Points()) kept.push_back(p.x - 3500000);
     EXPECT_EQ(kept, (std::vector<double>{0, 12, 24, 36, 48, 60}));
     EXPECT_FALSE(app_.writing);
 }
@@ -418,7 +418,7 @@ TEST_F(Document, MaskingKeepsOnlyPointsInsideTheFirstProjectsAreas) {
     second.MaskByFirstProject();
     // The left edge belongs to the area, the right one does not.
     std::vector<double> left;
-    for (const oPunkt& p : second.project.points) left.push_back(std::round((p.x - 3500000) * 10) / 10);
+    for (const oPunkt& p : second.project.Points()) left.push_back(std::round((p.x - 3500000) * 10) / 10);
     EXPECT_EQ(left, (std::vector<double>{0.0, 50.0, 99.9}));
     EXPECT_EQ(ui_.statuses.back(), "  100 %");
 }
@@ -447,8 +447,8 @@ TEST_F(Document, AnonymiseNumbersSinglePointsOnly) {
     doc.project.AddPoint(Pt(2, 2, kTypeSingle, "privat"));
     ui_.answers = {1, 1};
     doc.Anonymise();
-    EXPECT_EQ(doc.project.points[4].name, "1");
-    EXPECT_EQ(doc.project.points[5].name, "2");
+    EXPECT_EQ(doc.project.Points()[4].name, "1");
+    EXPECT_EQ(doc.project.Points()[5].name, "2");
     EXPECT_EQ(ui_.questions.back(), "2 Punkte\ndurchnummeriert!|OK|Erfolgreich");
 }
 
@@ -465,7 +465,7 @@ TEST_F(Document, ChangingPointTypesDeletesOrRetypes) {
     EXPECT_EQ(doc.project.count, 1);
     EXPECT_EQ(ui_.questions.back(), "2 Punkte gel\xF6scht!|OK|Punkte l\xF6schen");
     EXPECT_EQ(doc.ChangePointTypes("Einzelpunkt", 45), 1);
-    EXPECT_EQ(doc.project.points[0].type, 45);
+    EXPECT_EQ(doc.project.Points()[0].type, 45);
     EXPECT_EQ(ui_.questions.back(), "1 Punkte ge\xE4ndert!|OK|Punkte \xE4ndern");
 }
 
@@ -477,7 +477,7 @@ TEST_F(Document, CentrePointIsTheMeanOfThePoints) {
     ASSERT_TRUE(doc.OnOpenDocument(Write(f, "punkte.prj")));
     doc.StoreCentrePoint();
     ASSERT_EQ(doc.project.count, 3);
-    const oPunkt& m = doc.project.points[2];
+    const oPunkt& m = doc.project.Points()[2];
     EXPECT_EQ(m.name, "Mittelwert");
     EXPECT_EQ(m.x, 3500001);
     EXPECT_EQ(m.y, 5800002);

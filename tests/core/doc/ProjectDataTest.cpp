@@ -106,7 +106,7 @@ TEST_F(ProjectDataDoc, AProjectSavedAndOpenedAgainGivesTheSameProtocol) {
         doc.project.koorType = kGaussKrueger;
         doc.project.meridian = 12;
         AddSquare(doc.project, 4500000, 5800000, 150);
-        for (oPunkt& p : doc.project.points) p.time = 2460000.5 + p.x / 1e9;  // measured, not the file's default
+        doc.project.EditPoints([&](oPunkt& p) { p.time = 2460000.5 + p.x / 1e9; });  // measured, not the file's default
         doc.project.Recompute(Remeasure::kExtentAndFigures);
         oProjectData data = ProjectDataOf(doc.project);
         data.titel = "Gro\337e Wiese am M\xFChlbach";

@@ -97,7 +97,7 @@ TEST_F(Recording, TheSentencesOfTheEdgeCases) {
         ASSERT_EQ(r.appended.size(), 1u);
         EXPECT_EQ(r.appended[0].index, 0);
         EXPECT_FALSE(r.appended[0].averaged);
-        const oPunkt& p = doc->project.points[0];
+        const oPunkt& p = doc->project.Points()[0];
         test::ExpectLinePointOf(p, c.point, 1e-4);
         EXPECT_EQ(p.type, kTypeNewLine);
         EXPECT_EQ(rec.LogText(), c.sentence + " *\r\n");
@@ -128,7 +128,7 @@ TEST_F(Recording, LinePointsStartANewLineAfterEveryStart) {
     f.Tick(Gga({.time = At(10)}) + "\r\n");
     f.Tick(Gga({.time = At(11)}) + "\r\n");
     std::vector<int> types;
-    for (const oPunkt& p : doc->project.points) types.push_back(p.type);
+    for (const oPunkt& p : doc->project.Points()) types.push_back(p.type);
     EXPECT_EQ(types, (std::vector<int>{19, 18, 18, 19, 18}));
     EXPECT_EQ(rec.CounterText(), "2 Punkte");
 }
@@ -159,7 +159,7 @@ TEST_F(Recording, UndoWaitsForTheRecordingToEnd) {
     }
     EXPECT_TRUE(doc->CanStepHistory());
     doc->Undo();
-    EXPECT_EQ(doc->project.points[0].name.str(), "alt");
+    EXPECT_EQ(doc->project.Points()[0].name.str(), "alt");
 }
 
 TEST_F(Recording, PositionsGoIntoTheDocumentsSystem) {
@@ -213,7 +213,7 @@ TEST_F(Recording, PositionsGoIntoTheDocumentsSystem) {
             t.meridian = c.meridian;
             if (c.system == kGaussKrueger) t.Wgs84ToGk(p.lat, p.lon, p.h, x, y, h, latB, lonB);
             if (c.system == kUtm) t.Wgs84ToUtm(p.lat, p.lon, p.h, x, y, h);
-            const oPunkt& got = doc->project.points[i];
+            const oPunkt& got = doc->project.Points()[i];
             EXPECT_NEAR(got.x, x, c.system == kGeographic ? 1e-9 : 1e-4);
             EXPECT_NEAR(got.y, y, c.system == kGeographic ? 1e-9 : 1e-4);
             EXPECT_NEAR(got.height, h, 1e-3);
@@ -235,7 +235,7 @@ TEST_F(Recording, AProjectWithPointsKeepsItsZone) {
     f.Tick(Gga({.time = At(0), .lat = 51.0, .lon = 7.6}) + "\r\n");
     ASSERT_EQ(doc->project.count, 2);
     EXPECT_EQ(doc->project.meridian, 6);
-    EXPECT_EQ(static_cast<int>(doc->project.points[1].x / 1000000), 2);  // zone 2's easting
+    EXPECT_EQ(static_cast<int>(doc->project.Points()[1].x / 1000000), 2);  // zone 2's easting
 }
 
 // --- a busy document -----------------------------------------------------------
@@ -268,8 +268,8 @@ TEST_F(Recording, PositionsWaitWhileTheDocumentIsBusyAndKeepTheirOrder) {
     EXPECT_EQ(rec.CounterText(), "4 Punkte");
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(r.appended[static_cast<std::size_t>(i)].index, i);
-        EXPECT_EQ(doc->project.points[static_cast<std::size_t>(i)].code.str(), At(i).substr(0, 6));
-        EXPECT_EQ(doc->project.points[static_cast<std::size_t>(i)].type, i == 0 ? 19 : 18);
+        EXPECT_EQ(doc->project.Points()[static_cast<std::size_t>(i)].code.str(), At(i).substr(0, 6));
+        EXPECT_EQ(doc->project.Points()[static_cast<std::size_t>(i)].type, i == 0 ? 19 : 18);
     }
 
     // Stopped while the document is busy: the last position still goes in.
@@ -332,7 +332,7 @@ TEST_F(Recording, ASaveThatPumpsEventsWritesTheProjectAsItWas) {
     EXPECT_EQ(static_cast<int>(r.appended.size()), pumped);
     ASSERT_EQ(doc.project.count, 5000 + pumped);
     for (int i = 0; i < pumped; ++i)
-        EXPECT_EQ(doc.project.points[static_cast<std::size_t>(5000 + i)].code.str(), At(i + 1).substr(0, 6));
+        EXPECT_EQ(doc.project.Points()[static_cast<std::size_t>(5000 + i)].code.str(), At(i + 1).substr(0, 6));
     EXPECT_TRUE(doc.IsModified());
 }
 
@@ -361,7 +361,7 @@ TEST_F(Recording, RecordedPointsKeepTheirDateAndTimeThroughASave) {
     const char* const expected[] = {"14.05.2024_23:59:58", "14.05.2024_23:59:59", "15.05.2024_00:00:00",
                                     "15.05.2024_00:00:05"};  // the averaged point: its last position
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(FormatDateTime(opened.project.points[static_cast<std::size_t>(i)].time + 1e-7), expected[i]) << i;
+        EXPECT_EQ(FormatDateTime(opened.project.Points()[static_cast<std::size_t>(i)].time + 1e-7), expected[i]) << i;
 }
 
 TEST_F(Recording, AnAveragedPointIsTheMeanOfItsPositions) {
@@ -445,7 +445,7 @@ TEST_F(Recording, AnAveragedPointIsTheMeanOfItsPositions) {
         EXPECT_TRUE(r.appended[0].averaged);
         EXPECT_FALSE(rec.IsAveraging());
         ASSERT_EQ(doc->project.count, 6);
-        const oPunkt& a = doc->project.points[5];
+        const oPunkt& a = doc->project.Points()[5];
         EXPECT_EQ(r.appended[0].index, 5);
         EXPECT_EQ(a.type, 5);
         EXPECT_EQ(a.mode, 5);
@@ -472,7 +472,7 @@ TEST_F(Recording, AnAveragedPointIsTheMeanOfItsPositions) {
         // a cancelled one leaves nothing.
         f.Tick(Gga({.time = At(30), .lat = kLat + 2e-4, .lon = kLon}) + "\r\n");
         ASSERT_EQ(doc->project.count, 7);
-        EXPECT_EQ(doc->project.points[6].type, kTypeLine);
+        EXPECT_EQ(doc->project.Points()[6].type, kTypeLine);
         ASSERT_TRUE(rec.StartAveraging(5));
         for (int i = 0; i < 2; ++i) f.Tick(position(i, "0.7"));
         rec.CancelAveraging();
@@ -481,7 +481,7 @@ TEST_F(Recording, AnAveragedPointIsTheMeanOfItsPositions) {
         ASSERT_TRUE(rec.StartAveraging(5));
         for (int i = 0; i < 5; ++i) f.Tick(position(i, "0.7"));
         ASSERT_EQ(doc->project.count, 8);
-        EXPECT_EQ(doc->project.points[7].name.str(), "14");
+        EXPECT_EQ(doc->project.Points()[7].name.str(), "14");
         EXPECT_EQ(rec.CounterText(), "4 Punkte");
     }
 }
@@ -666,7 +666,7 @@ void RecordAndCheck(CKuvoDoc& doc, const std::string& stream, const std::vector<
     EXPECT_EQ(rec.Points(), static_cast<int>(expected.size()));
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(expected[i].sentence);
-        const oPunkt& p = doc.project.points[i];
+        const oPunkt& p = doc.project.Points()[i];
         EXPECT_EQ(p.code.str(), expected[i].code);
         EXPECT_NEAR(p.y, expected[i].lat, 1e-9);
         EXPECT_NEAR(p.x, expected[i].lon, 1e-9);
@@ -726,7 +726,7 @@ TEST_F(Recording, NoPointsAtZeroZeroFromAReceiverWithoutFix) {
         if (r.logChanged && newest.size() > 11 && newest.substr(newest.size() - 11) == " - kein Fix") ++kept;
     }
     EXPECT_GT(kept, 10);  // the receiver did send them, long and with good checksums
-    for (const oPunkt& p : doc->project.points) EXPECT_FALSE(p.x == 0 && p.y == 0);
+    for (const oPunkt& p : doc->project.Points()) EXPECT_FALSE(p.x == 0 && p.y == 0);
 }
 
 TEST_F(Recording, TenPositionsASecondAt115200Baud) {
@@ -757,7 +757,7 @@ TEST_F(Recording, TenPositionsASecondAt115200Baud) {
     // One point a second, each the last position of its second.
     ASSERT_EQ(doc->project.count, static_cast<int>(lastOfSecond.size()));
     for (std::size_t i = 0; i < lastOfSecond.size(); ++i)
-        EXPECT_EQ(doc->project.points[i].code.str(), lastOfSecond[i].substr(7, 6));
+        EXPECT_EQ(doc->project.Points()[i].code.str(), lastOfSecond[i].substr(7, 6));
 }
 
 TEST_F(Recording, AnUnpluggedReceiverStopsTheRecordingAndKeepsThePoints) {

@@ -219,7 +219,7 @@ TEST_F(CoordinateList, GeographicPointsAreWrittenInDegreesMinutesSeconds) {
 TEST_F(CoordinateList, ShortListReadsBackWithoutTypesAndProjectData) {
     CKuvoDoc source(app_, ui_);
     MakeHectare(source.project);
-    source.project.points[1].sats = 9;
+    source.project.Edit(1)->sats = 9;
     const std::string list = Export(source, "kurz");
     EXPECT_EQ(list.find('#'), std::string::npos);
     EXPECT_EQ(list.find('$'), std::string::npos);
@@ -228,14 +228,14 @@ TEST_F(CoordinateList, ShortListReadsBackWithoutTypesAndProjectData) {
     doc.project.koorType = kGaussKrueger;
     Import(doc, list);
     ASSERT_EQ(doc.project.count, 4);
-    for (const oPunkt& p : doc.project.points) {
+    for (const oPunkt& p : doc.project.Points()) {
         EXPECT_EQ(p.type, -1);
         EXPECT_EQ(p.sats, 0);
         EXPECT_EQ(p.solution, 2);
         EXPECT_FLOAT_EQ(p.height, 100);
     }
-    EXPECT_EQ(doc.project.points[2].x, 3500050);
-    EXPECT_EQ(doc.project.points[2].y, 5800100);
+    EXPECT_EQ(doc.project.Points()[2].x, 3500050);
+    EXPECT_EQ(doc.project.Points()[2].y, 5800100);
     EXPECT_EQ(doc.project.titel, "");
     EXPECT_EQ(doc.project.betrieb, "");
     EXPECT_EQ(doc.project.flur, "");
@@ -280,8 +280,8 @@ TEST_F(CoordinateList, StatusListRestoresPointsAndProjectData) {
     CFlaeche& g = doc.project;
     ASSERT_EQ(g.count, f.count);
     for (int i = 0; i < f.count; ++i) {
-        const oPunkt& a = f.points[static_cast<std::size_t>(i)];
-        const oPunkt& b = g.points[static_cast<std::size_t>(i)];
+        const oPunkt& a = f.Points()[static_cast<std::size_t>(i)];
+        const oPunkt& b = g.Points()[static_cast<std::size_t>(i)];
         SCOPED_TRACE(i);
         std::string name = std::string(a.name.view());
         name = name.empty() ? std::to_string(i + 1) : name == "  Alte Eiche " ? "Alte Eiche" : name;
@@ -319,7 +319,7 @@ TEST_F(CoordinateList, ATypeTagThatEndsTheLineIsRead) {
     AddHole(f, {{3512040, 5800040}, {3512060, 5800040}, {3512060, 5800060}, {3512040, 5800060}});
     f.AddPoint(Pt(3511950, 5800200, kTypeNewLine, "Weg"));
     f.AddPoint(Pt(3512000, 5800250, kTypeLine, "Weg 2"));
-    for (oPunkt& p : f.points) p.time = Jd(14, 5, 2024, 9, 30, 0);
+    f.EditPoints([&](oPunkt& p) { p.time = Jd(14, 5, 2024, 9, 30, 0); });
     f.Recompute(Remeasure::kExtentAndFigures);
     const std::string full = Export(source, "status");
     std::string bare;
@@ -338,7 +338,7 @@ TEST_F(CoordinateList, ATypeTagThatEndsTheLineIsRead) {
     doc.project.Recompute(Remeasure::kExtentAndFigures);
     ASSERT_EQ(doc.project.count, f.count);
     for (int i = 0; i < f.count; ++i)
-        EXPECT_EQ(doc.project.points[static_cast<std::size_t>(i)].type, f.points[static_cast<std::size_t>(i)].type)
+        EXPECT_EQ(doc.project.Points()[static_cast<std::size_t>(i)].type, f.Points()[static_cast<std::size_t>(i)].type)
             << i;
     EXPECT_EQ(doc.project.subtractionCount, 1);
     EXPECT_NEAR(doc.project.area, f.area, 1e-6);
@@ -387,7 +387,7 @@ TEST_F(CoordinateList, PointsWithoutAValidTypeGetNoTagAndReadBackWithoutType) {
     back.project.koorType = kGaussKrueger;
     Import(back, basetest::ReadBytes(Path("export.asc")));
     ASSERT_EQ(back.project.count, static_cast<int>(std::size(types)));
-    for (const oPunkt& p : back.project.points) EXPECT_EQ(p.type, -1);
+    for (const oPunkt& p : back.project.Points()) EXPECT_EQ(p.type, -1);
 }
 
 TEST_F(CoordinateList, SubtractionAreasAreNumberedWithLettersFromTheEleventh) {
@@ -400,7 +400,7 @@ TEST_F(CoordinateList, SubtractionAreasAreNumberedWithLettersFromTheEleventh) {
         AddHole(f, {{x, 5800010}, {x + 20, 5800010}, {x + 20, 5800030}});
     }
     const std::vector<std::string> lines = PointLines(Export(doc, "status"));
-    ASSERT_EQ(lines.size(), f.points.size());
+    ASSERT_EQ(lines.size(), f.Points().size());
     // Each hole: three vertices, the first again, a copy of the area's last point.
     const auto firstOfHole = [&](int n) { return lines[static_cast<std::size_t>(4 + 5 * (n - 1))]; };
     EXPECT_NE(firstOfHole(1).find(" <Abz0> "), std::string::npos) << firstOfHole(1);
@@ -412,7 +412,7 @@ TEST_F(CoordinateList, SubtractionAreasAreNumberedWithLettersFromTheEleventh) {
     back.project.koorType = kGaussKrueger;
     Import(back, basetest::ReadBytes(Path("export.asc")));
     ASSERT_EQ(back.project.count, f.count);
-    for (int i = 0; i < f.count; ++i) EXPECT_EQ(back.project.points[i].type, f.points[i].type) << i;
+    for (int i = 0; i < f.count; ++i) EXPECT_EQ(back.project.Points()[i].type, f.Points()[i].type) << i;
 }
 
 TEST_F(CoordinateList, HundredsOfSubtractionAreasNeverBreakTheLine) {
@@ -430,7 +430,7 @@ TEST_F(CoordinateList, HundredsOfSubtractionAreasNeverBreakTheLine) {
     back.project.koorType = kGaussKrueger;
     Import(back, list);
     ASSERT_EQ(back.project.count, f.count);
-    for (int i = 0; i < f.count; ++i) ASSERT_EQ(back.project.points[i].type, f.points[i].type) << i;
+    for (int i = 0; i < f.count; ++i) ASSERT_EQ(back.project.Points()[i].type, f.Points()[i].type) << i;
 }
 
 TEST_F(CoordinateList, GeographicListIsConvertedToUtmInProjectedProjects) {
@@ -448,12 +448,12 @@ TEST_F(CoordinateList, GeographicListIsConvertedToUtmInProjectedProjects) {
         for (int i = 0; i < 2; ++i) {
             CTrans t(2);
             double e, n, h;
-            t.Wgs84ToUtm(source.project.points[i].y, source.project.points[i].x, 100, e, n, h);
-            EXPECT_NEAR(doc.project.points[i].x, e, 0.01) << kind;
-            EXPECT_NEAR(doc.project.points[i].y, n, 0.01) << kind;
-            EXPECT_FLOAT_EQ(doc.project.points[i].height, 100);
+            t.Wgs84ToUtm(source.project.Points()[i].y, source.project.Points()[i].x, 100, e, n, h);
+            EXPECT_NEAR(doc.project.Points()[i].x, e, 0.01) << kind;
+            EXPECT_NEAR(doc.project.Points()[i].y, n, 0.01) << kind;
+            EXPECT_FLOAT_EQ(doc.project.Points()[i].height, 100);
         }
-        EXPECT_GT(doc.project.points[0].x, 33000000);  // zone 33 in the millions
+        EXPECT_GT(doc.project.Points()[0].x, 33000000);  // zone 33 in the millions
     }
 
     // Into a geographic project the degrees stay degrees.
@@ -461,8 +461,8 @@ TEST_F(CoordinateList, GeographicListIsConvertedToUtmInProjectedProjects) {
     geo.project.koorType = kGeographic;
     Import(geo, list);
     ASSERT_EQ(geo.project.count, 2);
-    EXPECT_NEAR(geo.project.points[0].x, 13.4, 1e-9);
-    EXPECT_NEAR(geo.project.points[0].y, 52.5, 1e-9);
+    EXPECT_NEAR(geo.project.Points()[0].x, 13.4, 1e-9);
+    EXPECT_NEAR(geo.project.Points()[0].y, 52.5, 1e-9);
 }
 
 TEST_F(CoordinateList, MetricListIsConvertedToDegreesInAGeographicProject) {
@@ -473,9 +473,9 @@ TEST_F(CoordinateList, MetricListIsConvertedToDegreesInAGeographicProject) {
     doc.project.koorType = kGeographic;
     Import(doc, "Berlin " + std::to_string(e) + " " + std::to_string(n) + " 34.5\r\n");
     ASSERT_EQ(doc.project.count, 1);
-    EXPECT_NEAR(doc.project.points[0].x, 13.4, 1e-7);
-    EXPECT_NEAR(doc.project.points[0].y, 52.5, 1e-7);
-    EXPECT_FLOAT_EQ(doc.project.points[0].height, 34.5f);
+    EXPECT_NEAR(doc.project.Points()[0].x, 13.4, 1e-7);
+    EXPECT_NEAR(doc.project.Points()[0].y, 52.5, 1e-7);
+    EXPECT_FLOAT_EQ(doc.project.Points()[0].height, 34.5f);
 }
 
 TEST_F(CoordinateList, HandMadeLinesAreReadAsTheyAreMeant) {
@@ -522,7 +522,7 @@ TEST_F(CoordinateList, HandMadeLinesAreReadAsTheyAreMeant) {
         EXPECT_EQ(doc.lastRead.examined, looked ? 2u : 1u) << c.line;
         EXPECT_EQ(doc.lastRead.unreadable, looked && c.points == 0 ? 1u : 0u) << c.line;
         if (c.points == 0) continue;
-        const oPunkt& p = doc.project.points[0];
+        const oPunkt& p = doc.project.Points()[0];
         EXPECT_EQ(p.name.view(), c.name) << c.line;
         EXPECT_DOUBLE_EQ(p.x, c.x) << c.line;
         EXPECT_DOUBLE_EQ(p.y, c.y) << c.line;
@@ -545,9 +545,9 @@ TEST_F(CoordinateList, DegreeLinesCarryTheirSignsOnDegrees) {
         doc.project.koorType = kGeographic;
         Import(doc, c.line + "\r\n");
         ASSERT_EQ(doc.project.count, 1) << c.line;
-        EXPECT_NEAR(doc.project.points[0].x, c.x, 1e-12) << c.line;
-        EXPECT_NEAR(doc.project.points[0].y, c.y, 1e-12) << c.line;
-        EXPECT_FLOAT_EQ(doc.project.points[0].height, static_cast<float>(c.h)) << c.line;
+        EXPECT_NEAR(doc.project.Points()[0].x, c.x, 1e-12) << c.line;
+        EXPECT_NEAR(doc.project.Points()[0].y, c.y, 1e-12) << c.line;
+        EXPECT_FLOAT_EQ(doc.project.Points()[0].height, static_cast<float>(c.h)) << c.line;
     }
 }
 
@@ -584,7 +584,7 @@ TEST_F(CoordinateList, AttributesAreFoundAnywhereInTheLine) {
         doc.project.koorType = kGaussKrueger;
         Import(doc, c.line + "\n");
         ASSERT_EQ(doc.project.count, 1) << c.line;
-        const oPunkt& p = doc.project.points[0];
+        const oPunkt& p = doc.project.Points()[0];
         EXPECT_EQ(p.sats, c.sats) << c.line;
         EXPECT_FLOAT_EQ(p.dop, c.dop) << c.line;
         EXPECT_EQ(p.solution, c.solution) << c.line;
@@ -642,8 +642,8 @@ TEST_F(CoordinateList, ImportAppendsToTheProject) {
     doc.project.titel = "Bleibt";
     Import(doc, "Neu 3500001 5800001 1 <Ezp>\r\n");
     ASSERT_EQ(doc.project.count, 2);
-    EXPECT_EQ(doc.project.points[0].name.view(), "Alt");
-    EXPECT_EQ(doc.project.points[1].name.view(), "Neu");
+    EXPECT_EQ(doc.project.Points()[0].name.view(), "Alt");
+    EXPECT_EQ(doc.project.Points()[1].name.view(), "Neu");
     EXPECT_EQ(doc.project.titel, "Bleibt");
 
     EXPECT_EQ(ImportCoordinateList(doc, Path("fehlt.asc")), -1);
@@ -801,8 +801,9 @@ protected:
         AddSquare(f, 32500000, 5800000, 100);
         f.AddPoint(Pt(32500200, 5800000, kTypeNewLine, "Weg"));
         f.AddPoint(Pt(32500300, 5800000, kTypeLine, "Weg"));
-        for (oPunkt& p : f.points) p.mode = 0, p.epochs = 0, p.ref = 2;
-        f.points[0].mode = 1, f.points[0].epochs = 25;
+        f.EditPoints([&](oPunkt& p) { p.mode = 0, p.epochs = 0, p.ref = 2; });
+        f.Edit(0)->mode = 1;
+        f.Edit(0)->epochs = 25;
         f.titel = "Feld";
         f.diffStart = 3;
         f.Recompute(Remeasure::kExtentAndFigures);
@@ -844,15 +845,15 @@ TEST_F(EditProject, AnEditedListReplacesTheProject) {
     EXPECT_NE(seen.find("$PROJEKT       Feld\r\n"), std::string::npos);
 
     ASSERT_EQ(doc.project.count, 7);
-    EXPECT_EQ(doc.project.points[6].name.view(), "Neu");
-    EXPECT_EQ(doc.project.points[6].sats, 5);
-    EXPECT_EQ(doc.project.points[6].type, kTypeSingle);
-    EXPECT_EQ(doc.project.points[0].mode, 1);
+    EXPECT_EQ(doc.project.Points()[6].name.view(), "Neu");
+    EXPECT_EQ(doc.project.Points()[6].sats, 5);
+    EXPECT_EQ(doc.project.Points()[6].type, kTypeSingle);
+    EXPECT_EQ(doc.project.Points()[0].mode, 1);
     EXPECT_EQ(doc.project.titel, "Feld");
     EXPECT_EQ(doc.project.areaCount, 1);
     EXPECT_NEAR(doc.project.area, 10000 / (0.9996 * 0.9996), 1);
     EXPECT_EQ(doc.history.Newest().Count(), 6);
-    EXPECT_EQ(doc.history.Newest().Unpacked().points[1].mode, 0);
+    EXPECT_EQ(doc.history.Newest().Unpacked().Point(1).mode, 0);
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(ui_.refreshes, 1);
     EXPECT_EQ(ui_.waitDepth, 0);
@@ -904,9 +905,9 @@ TEST_F(EditProject, AnUntouchedListOrAFailedEditorChangesNothing) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(ui.paths.size(), 1u);
         EXPECT_EQ(doc.project.count, 6);
-        EXPECT_EQ(doc.project.points[1].mode, 0);
-        EXPECT_EQ(doc.project.points[0].epochs, 25);
-        EXPECT_EQ(doc.project.points[2].ref, 2);
+        EXPECT_EQ(doc.project.Points()[1].mode, 0);
+        EXPECT_EQ(doc.project.Points()[0].epochs, 25);
+        EXPECT_EQ(doc.project.Points()[2].ref, 2);
         EXPECT_EQ(doc.project.diffStart, 3);
         EXPECT_EQ(doc.history.Newest().Count(), 0);
         EXPECT_FALSE(doc.IsModified());
@@ -935,7 +936,7 @@ TEST_F(EditProject, AnEditorThatReturnsAtOnceKeepsTheListUntilTheUserIsDone) {
     ui_.answers = {1};
     CmdEditProject(doc);
     ASSERT_EQ(doc.project.count, 7);
-    EXPECT_EQ(doc.project.points[6].name.view(), "Brunnen");
+    EXPECT_EQ(doc.project.Points()[6].name.view(), "Brunnen");
     EXPECT_TRUE(doc.IsModified());
     EXPECT_TRUE(basetest::FolderEntries(tmpdir_).empty());  // and gone once done
 }
@@ -943,7 +944,7 @@ TEST_F(EditProject, AnEditorThatReturnsAtOnceKeepsTheListUntilTheUserIsDone) {
 TEST_F(EditProject, TheReadBackKeepsThePointOrderWithAnAreaSelected) {
     CKuvoDoc doc(app_, ui_);
     Fill(doc.project);
-    for (int i = 0; i < doc.project.count; ++i) doc.project.points[i].name = "P" + std::to_string(i);
+    for (int i = 0; i < doc.project.count; ++i) doc.project.Edit(i)->name = "P" + std::to_string(i);
     doc.project.SelectArea(1);
     ui_.editor = [](const std::string& p) {
         Append(p, "Neu 32500050 5800050 1\r\n");
@@ -952,8 +953,8 @@ TEST_F(EditProject, TheReadBackKeepsThePointOrderWithAnAreaSelected) {
     ui_.answers = {1};
     CmdEditProject(doc);
     ASSERT_EQ(doc.project.count, 7);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(doc.project.points[i].name.view(), "P" + std::to_string(i));
-    EXPECT_EQ(doc.project.points[6].name.view(), "Neu");
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(doc.project.Points()[i].name.view(), "P" + std::to_string(i));
+    EXPECT_EQ(doc.project.Points()[6].name.view(), "Neu");
     EXPECT_EQ(doc.project.selectedArea, 0);
 }
 

@@ -124,7 +124,7 @@ TEST_F(CsvImport, SimpleLineGivesAPointWithItsLabelAndDecimalCommaNumbers) {
     const auto doc = Read("P1;13,5;52,25\r\nP2;13,75;52,5;34,5\r\n");
     const CFlaeche& f = doc->project;
     ASSERT_EQ(f.count, 2);
-    const oPunkt& p = f.points[0];
+    const oPunkt& p = f.Points()[0];
     EXPECT_EQ(p.code.str(), "P1");
     EXPECT_EQ(p.name.str(), "");
     EXPECT_DOUBLE_EQ(p.x, 13.5);
@@ -138,9 +138,9 @@ TEST_F(CsvImport, SimpleLineGivesAPointWithItsLabelAndDecimalCommaNumbers) {
     EXPECT_EQ(p.mode, 1);
     EXPECT_EQ(p.epochs, 1);
     EXPECT_EQ(p.ref, -1);
-    EXPECT_DOUBLE_EQ(f.points[1].x, 13.75);
-    EXPECT_DOUBLE_EQ(f.points[1].y, 52.5);
-    EXPECT_FLOAT_EQ(f.points[1].height, 34.5f);
+    EXPECT_DOUBLE_EQ(f.Points()[1].x, 13.75);
+    EXPECT_DOUBLE_EQ(f.Points()[1].y, 52.5);
+    EXPECT_FLOAT_EQ(f.Points()[1].height, 34.5f);
 }
 
 TEST_F(CsvImport, WhichSimpleLinesGiveAPoint) {
@@ -174,8 +174,8 @@ TEST_F(CsvImport, WhichSimpleLinesGiveAPoint) {
         const auto doc = Read(std::string(c.line) + "\r\n", kCsvAsPoints, c.added ? 1 : 0);
         ASSERT_EQ(doc->project.count, c.added ? 1 : 0);
         if (!c.added) continue;
-        EXPECT_EQ(doc->project.points[0].code.str(), c.code);
-        EXPECT_FLOAT_EQ(doc->project.points[0].height, c.height);
+        EXPECT_EQ(doc->project.Points()[0].code.str(), c.code);
+        EXPECT_FLOAT_EQ(doc->project.Points()[0].height, c.height);
     }
 }
 
@@ -185,9 +185,9 @@ TEST_F(CsvImport, LabelsAndNamesOfAnyLengthAreCut) {
                           "\r\n" + longText + "\r\n");
     const CFlaeche& f = doc->project;
     ASSERT_EQ(f.count, 2);
-    EXPECT_EQ(f.points[0].code.str(), std::string(8, 'A'));
-    EXPECT_EQ(f.points[1].name.str(), std::string(79, 'A'));
-    EXPECT_EQ(f.points[1].code.str(), "");
+    EXPECT_EQ(f.Points()[0].code.str(), std::string(8, 'A'));
+    EXPECT_EQ(f.Points()[1].name.str(), std::string(79, 'A'));
+    EXPECT_EQ(f.Points()[1].code.str(), "");
 }
 
 TEST_F(CsvImport, PositionsAreConvertedIntoTheDocumentsSystem) {
@@ -215,16 +215,16 @@ TEST_F(CsvImport, PositionsAreConvertedIntoTheDocumentsSystem) {
             double x, y, h;
             ASSERT_TRUE(t.FromWgs84(static_cast<KoordSystem>(c.kind), c.expectedMeridian, lats[i], lons[i], heights[i],
                                     x, y, h));
-            EXPECT_NEAR(f.points[i].x, x, 1e-6) << i;
-            EXPECT_NEAR(f.points[i].y, y, 1e-6) << i;
+            EXPECT_NEAR(f.Points()[i].x, x, 1e-6) << i;
+            EXPECT_NEAR(f.Points()[i].y, y, 1e-6) << i;
             // Back to the position read, to the centimetre even outside the zone.
             double lat, lon;
-            t.ToWgs84(static_cast<KoordSystem>(c.kind), c.expectedMeridian, f.points[i].x, f.points[i].y, heights[i],
-                      lat, lon, h);
+            t.ToWgs84(static_cast<KoordSystem>(c.kind), c.expectedMeridian, f.Points()[i].x, f.Points()[i].y,
+                      heights[i], lat, lon, h);
             EXPECT_NEAR(lat, lats[i], 1e-6) << i;
             EXPECT_NEAR(lon, lons[i], 1e-6) << i;
         }
-        EXPECT_FLOAT_EQ(f.points[0].height, 34.5f);  // heights stay as the list gives them
+        EXPECT_FLOAT_EQ(f.Points()[0].height, 34.5f);  // heights stay as the list gives them
     }
 }
 
@@ -255,18 +255,18 @@ TEST_F(CsvImport, OwnListsInMetresAreKnownByTheirZoneDigits) {
         EXPECT_EQ(f.meridian, c.expectedMeridian);
         const double listX = c.listKind == kUtm ? 32500123.456 : 3500123.456, listY = 5800000.789;
         if (c.exact) {
-            EXPECT_EQ(f.points[0].x, listX);
-            EXPECT_EQ(f.points[0].y, listY);
-            EXPECT_FLOAT_EQ(f.points[0].height, 12.5f);
+            EXPECT_EQ(f.Points()[0].x, listX);
+            EXPECT_EQ(f.Points()[0].y, listY);
+            EXPECT_FLOAT_EQ(f.Points()[0].height, 12.5f);
             continue;
         }
         CTrans t;
         double lat, lon, h, x, y, hOut;
         t.ToWgs84(static_cast<KoordSystem>(c.listKind), 9, listX, listY, 12.5, lat, lon, h);
         ASSERT_TRUE(t.FromWgs84(static_cast<KoordSystem>(c.kind), f.meridian, lat, lon, h, x, y, hOut));
-        EXPECT_NEAR(f.points[0].x, x, 1e-6);
-        EXPECT_NEAR(f.points[0].y, y, 1e-6);
-        EXPECT_NEAR(f.points[0].height, hOut, 1e-3);
+        EXPECT_NEAR(f.Points()[0].x, x, 1e-6);
+        EXPECT_NEAR(f.Points()[0].y, y, 1e-6);
+        EXPECT_NEAR(f.Points()[0].height, hOut, 1e-3);
     }
     // Numbers too large for degrees that are no easting with zone digits,
     // or a northing that is none, give no point.
@@ -293,7 +293,7 @@ TEST_F(CsvImport, ImportKindDecidesThePointTypes) {
         doc->settings.defPkt = c.defPkt;
         ASSERT_EQ(ReadCsv(*doc, Write("liste.csv", list), c.kind), 1);
         ASSERT_EQ(doc->project.count, 3);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(doc->project.points[i].type, c.types[i]) << c.kind << " " << i;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(doc->project.Points()[i].type, c.types[i]) << c.kind << " " << i;
     }
     auto doc = Doc(kGeographic);
     ASSERT_EQ(ReadCsv(*doc, Write("liste.csv", list), kCsvAsArea), 1);
@@ -330,7 +330,7 @@ TEST_F(CsvImport, StationsAreMarkedByStreamMakeAndOperator) {
         SCOPED_TRACE(c.line);
         const auto doc = Read(c.line);
         ASSERT_EQ(doc->project.count, 1);
-        const oPunkt& p = doc->project.points[0];
+        const oPunkt& p = doc->project.Points()[0];
         EXPECT_EQ(p.type, c.type);
         EXPECT_FLOAT_EQ(p.dop, c.dop);
         EXPECT_EQ(p.sats, 7);
@@ -346,7 +346,7 @@ TEST_F(CsvImport, StationListWithDecimalCommasAndEmptyFields) {
         "03.02.2024;00:00:00;NTRIP;RTCM3;2;DE;NI;Zu kurz;WSV;Netz;52,1\r\n");  // no longitude
     const CFlaeche& f = doc->project;
     ASSERT_EQ(f.count, 2);
-    const oPunkt& a = f.points[0];
+    const oPunkt& a = f.Points()[0];
     EXPECT_EQ(a.name.str(), "SAPOS_Hannover_Nord");
     EXPECT_EQ(a.code.str(), "");
     EXPECT_DOUBLE_EQ(a.y, 52.38712);
@@ -356,7 +356,7 @@ TEST_F(CsvImport, StationListWithDecimalCommasAndEmptyFields) {
     EXPECT_EQ(a.sats, 3);
     EXPECT_FLOAT_EQ(a.dop, 0.5f);
     EXPECT_EQ(FormatDateTime(a.time), "01.02.2024_12:34:56");
-    const oPunkt& b = f.points[1];
+    const oPunkt& b = f.Points()[1];
     EXPECT_EQ(b.name.str(), "Wasser-_und_Schifffahrtsamt_Emden");
     EXPECT_EQ(b.type, 38);
     EXPECT_EQ(b.sats, 1);
@@ -372,13 +372,13 @@ TEST_F(CsvImport, StationListAsAreaOrLineIgnoresStreamsMakesAndSatellites) {
         const int first = kind == kCsvAsArea ? kTypeNewArea : kTypeNewLine;
         const int following = kind == kCsvAsArea ? kTypeAreaPoint : kTypeLine;
         for (int i = 0; i < 3; ++i) {
-            const oPunkt& p = doc->project.points[i];
+            const oPunkt& p = doc->project.Points()[i];
             EXPECT_EQ(p.type, i == 0 ? first : following) << i;
             EXPECT_EQ(p.sats, 0) << i;
             EXPECT_EQ(p.dop, 0) << i;
             EXPECT_EQ(FormatDateTime(p.time), "01.02.2024_12:34:56") << i;
         }
-        EXPECT_EQ(doc->project.points[2].name.str(), "Wasser-_und_Schifffahrtsamt_C");
+        EXPECT_EQ(doc->project.Points()[2].name.str(), "Wasser-_und_Schifffahrtsamt_C");
     }
 }
 
@@ -399,7 +399,7 @@ TEST_F(CsvImport, ShortDateAndTimeFieldsAreReadOnlyAsFarAsTheyGo) {
         SCOPED_TRACE(c.date);
         const auto doc = Read(Station("NTRIP", "A", "", "7", c.date, c.time));
         ASSERT_EQ(doc->project.count, 1);
-        const double t = doc->project.points[0].time;
+        const double t = doc->project.Points()[0].time;
         if (std::string(c.expected).empty())
             EXPECT_EQ(t, 0);
         else
@@ -409,8 +409,8 @@ TEST_F(CsvImport, ShortDateAndTimeFieldsAreReadOnlyAsFarAsTheyGo) {
     const auto doc = Read(Station("NTRIP", "A", "", "99999999999999999999", "01.02.99999999999999999999",
                                   "99999999999999999999:99999999999999999999"));
     ASSERT_EQ(doc->project.count, 1);
-    EXPECT_TRUE(std::isfinite(doc->project.points[0].time));
-    EXPECT_EQ(doc->project.points[0].sats, INT_MAX);
+    EXPECT_TRUE(std::isfinite(doc->project.Points()[0].time));
+    EXPECT_EQ(doc->project.Points()[0].sats, INT_MAX);
 }
 
 TEST_F(CsvImport, ReadingReportsProgressEveryTenPointsAndMarksTheDocument) {
@@ -460,7 +460,7 @@ TEST_F(CsvImport, ImportCommandAsksForTheKindAndKeepsAnUndoCopy) {
     EXPECT_EQ(ui_.filters, std::vector<std::string>{kCsvFilter});
     EXPECT_EQ(ui_.defaultNames, std::vector<std::string>{"*.csv"});
     ASSERT_EQ(doc->project.count, 4);
-    EXPECT_EQ(doc->project.points[1].type, kTypeNewArea);
+    EXPECT_EQ(doc->project.Points()[1].type, kTypeNewArea);
     EXPECT_EQ(doc->project.areaCount, 1);
     EXPECT_TRUE(doc->settings.Area);  // what was imported is shown
     EXPECT_EQ(doc->history.Newest().Count(), 1);
@@ -489,7 +489,7 @@ TEST_F(CsvImport, CheckInitLinesBecomeGaussKruegerAreaPoints) {
     ASSERT_EQ(ReadCheckInit(*doc, path, 4), 1);
     const CFlaeche& f = doc->project;
     ASSERT_EQ(f.count, 1);
-    const oPunkt& p = f.points[0];
+    const oPunkt& p = f.Points()[0];
     CTrans t;
     double x, y, hB, latB, lonB;
     t.Wgs84ToGk(52.1, 9.6, 120.0, x, y, hB, latB, lonB);
@@ -532,7 +532,7 @@ TEST_F(CsvImport, CheckInitFilterTakesStatusCodesUpToItsLimit) {
         CmdImportCheckInit(*doc);
         EXPECT_EQ(ui_.questions, std::vector<std::string>{"Filtern der Daten ?|Alle|Fehl.Init|Pos.Fehler|"});
         std::vector<std::string> codes;
-        for (const oPunkt& p : doc->project.points) codes.push_back(p.code.str());
+        for (const oPunkt& p : doc->project.Points()) codes.push_back(p.code.str());
         EXPECT_EQ(codes, c.codes) << c.answer;
     }
 }
@@ -548,7 +548,7 @@ TEST_F(CsvImport, CheckInitSkipsLinesWithoutUsableCoordinates) {
     auto doc = Doc(kGaussKrueger);
     ASSERT_EQ(ReadCheckInit(*doc, path, 4), 1);
     ASSERT_EQ(doc->project.count, 1);
-    const oPunkt& p = doc->project.points[0];
+    const oPunkt& p = doc->project.Points()[0];
     EXPECT_EQ(p.code.str(), "Gut");
     EXPECT_EQ(p.sats, 0);  // fields without numbers
     EXPECT_EQ(p.dop, 0);
@@ -636,8 +636,8 @@ TEST_F(CsvImport, SampleFilesInOurLayoutGiveGpsbabelsPoints) {
         ASSERT_EQ(ReadCsv(*doc, out, kCsvAsPoints), 1);
         ASSERT_EQ(doc->project.count, static_cast<int>(expected.size()));
         for (std::size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_NEAR(doc->project.points[i].x, expected[i].first, 1e-9) << i;
-            EXPECT_NEAR(doc->project.points[i].y, expected[i].second, 1e-9) << i;
+            EXPECT_NEAR(doc->project.Points()[i].x, expected[i].first, 1e-9) << i;
+            EXPECT_NEAR(doc->project.Points()[i].y, expected[i].second, 1e-9) << i;
         }
         ++compared;
     }
@@ -684,14 +684,14 @@ TEST_F(CsvExport, ListHasDecimalCommasAndThePointKindsOnly) {
     EXPECT_TRUE(ui_.messages.empty());
     // What has no row is said.
     int leftOut = 0;
-    for (const oPunkt& p : doc->project.points) leftOut += p.type > kTypeSubtraction;
+    for (const oPunkt& p : doc->project.Points()) leftOut += p.type > kTypeSubtraction;
     ASSERT_GT(leftOut, 0);
     EXPECT_EQ(ui_.statuses.back(), StrF("%d von %d Punkten nicht geschrieben (es nimmt ", leftOut, doc->project.count) +
                                        "Fl\344chen-, Einzel-, Basis- und Abzugspunkte, keine Linien, Symbole und "
                                        "Fl\344chenanf\xE4nge auf)");
     // The project is written, not changed.
-    EXPECT_EQ(doc->project.points[1].x, 4512345.678);
-    EXPECT_EQ(doc->project.points[1].name.str(), "P.1");
+    EXPECT_EQ(doc->project.Points()[1].x, 4512345.678);
+    EXPECT_EQ(doc->project.Points()[1].name.str(), "P.1");
 }
 
 TEST_F(CsvExport, ExpertGpsNumbersEveryPointAndConvertsFromTheProjectsSystem) {
@@ -817,14 +817,14 @@ TEST_F(CsvExport, OwnListReadsBackAsPointsToTheThirdDecimal) {
     auto back = Doc(kGeographic);
     ASSERT_EQ(ReadCsv(*back, path, kCsvAsPoints), 1);
     ASSERT_EQ(back->project.count, 3);
-    const oPunkt& p = back->project.points[0];
+    const oPunkt& p = back->project.Points()[0];
     EXPECT_EQ(p.code.str(), "Grenzste");  // the label, cut to a code
     EXPECT_NEAR(p.x, 9.712434, 0.0005);
     EXPECT_NEAR(p.y, 52.387121, 0.0005);
     EXPECT_FLOAT_EQ(p.height, 55.125f);
-    EXPECT_EQ(back->project.points[1].code.str(), "K,7");  // dots became commas
-    EXPECT_EQ(back->project.points[1].type, kTypeSingle);
-    const oPunkt& q = back->project.points[2];
+    EXPECT_EQ(back->project.Points()[1].code.str(), "K,7");  // dots became commas
+    EXPECT_EQ(back->project.Points()[1].type, kTypeSingle);
+    const oPunkt& q = back->project.Points()[2];
     EXPECT_EQ(q.code.str(), "");
     EXPECT_DOUBLE_EQ(q.x, 9.705);
     EXPECT_DOUBLE_EQ(q.y, 52.375);
@@ -908,14 +908,14 @@ TEST_F(CsvDocument, SecondDocumentFromACsvFileAppendsItsPointsToTheFirstProject)
         CTrans t;
         double x, y, hB, latB, lonB;
         t.Wgs84ToGk(lats[i], lons[i], 0, x, y, hB, latB, lonB);
-        const oPunkt& p = first.project.points[static_cast<std::size_t>(before + i)];
+        const oPunkt& p = first.project.Points()[static_cast<std::size_t>(before + i)];
         EXPECT_NEAR(p.x, x, 0.01) << i;
         EXPECT_NEAR(p.y, y, 0.01) << i;
         EXPECT_EQ(p.code.str(), i == 0 ? "A" : "B");
     }
 
     // A CSV document is not re-read: the reload says so and changes nothing.
-    const std::vector<oPunkt> kept = second.project.points;
+    const std::vector<oPunkt> kept(second.project.Points().begin(), second.project.Points().end());
     basetest::WriteBytes(csv, "C;9,7;52,3\r\n");
     ui_.statuses.clear();
     EXPECT_FALSE(second.ReloadDocument());
@@ -923,8 +923,8 @@ TEST_F(CsvDocument, SecondDocumentFromACsvFileAppendsItsPointsToTheFirstProject)
     EXPECT_EQ(ui_.statuses.back(), "Fehler beim Lesen von " + csv);
     ASSERT_EQ(second.project.count, 2);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(second.project.points[i].x, kept[i].x);
-        EXPECT_EQ(second.project.points[i].code.str(), kept[i].code.str());
+        EXPECT_EQ(second.project.Points()[i].x, kept[i].x);
+        EXPECT_EQ(second.project.Points()[i].code.str(), kept[i].code.str());
     }
 }
 

@@ -53,10 +53,10 @@ TEST(GpxConversion, ParallelChunksGiveTheBitsOfOneThread) {
             CFlaeche parallel = Imported(gpx);
             const int meridian = parallel.TransformAll(kGeographic, 0, target.system, target.meridian, threads);
             EXPECT_EQ(meridian, serialMeridian);
-            ASSERT_EQ(parallel.points.size(), serial.points.size());
+            ASSERT_EQ(parallel.Points().size(), serial.Points().size());
             int differing = 0;
-            for (std::size_t i = 0; i < serial.points.size(); ++i) {
-                const oPunkt &a = serial.points[i], &b = parallel.points[i];
+            for (std::size_t i = 0; i < serial.Points().size(); ++i) {
+                const oPunkt &a = serial.Points()[i], &b = parallel.Points()[i];
                 differing += std::bit_cast<std::uint64_t>(a.x) != std::bit_cast<std::uint64_t>(b.x) ||
                              std::bit_cast<std::uint64_t>(a.y) != std::bit_cast<std::uint64_t>(b.y) ||
                              std::bit_cast<std::uint32_t>(a.height) != std::bit_cast<std::uint32_t>(b.height);
@@ -69,12 +69,12 @@ TEST(GpxConversion, ParallelChunksGiveTheBitsOfOneThread) {
         backParallel.Copy(serial);
         back.TransformAll(target.system, serialMeridian, kGeographic, 0, 1);
         backParallel.TransformAll(target.system, serialMeridian, kGeographic, 0, 2);
-        for (std::size_t i = 0; i < back.points.size(); ++i) {
-            ASSERT_EQ(std::bit_cast<std::uint64_t>(back.points[i].x),
-                      std::bit_cast<std::uint64_t>(backParallel.points[i].x))
+        for (std::size_t i = 0; i < back.Points().size(); ++i) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(back.Points()[i].x),
+                      std::bit_cast<std::uint64_t>(backParallel.Points()[i].x))
                 << i;
-            ASSERT_EQ(std::bit_cast<std::uint64_t>(back.points[i].y),
-                      std::bit_cast<std::uint64_t>(backParallel.points[i].y))
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(back.Points()[i].y),
+                      std::bit_cast<std::uint64_t>(backParallel.Points()[i].y))
                 << i;
         }
     }

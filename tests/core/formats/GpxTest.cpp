@@ -126,7 +126,7 @@ TEST_F(GpxFile, GeocacheGetsItsCodeTitleAndCacheKind) {
         Read(Gpx(Wpt("<name>GC1A2B3</name>\n<desc>Alte M\xC3\xBChle by Finder, Traditional Cache (1/2)</desc>\n"
                      "<type>Geocache|Traditional Cache</type>\n")));
     ASSERT_EQ(doc->project.count, 1);
-    const oPunkt& p = doc->project.points[0];
+    const oPunkt& p = doc->project.Points()[0];
     EXPECT_EQ(p.code, "GC1A2B3");
     EXPECT_EQ(p.name, "Alte M\xFChle");
     EXPECT_EQ(p.type, 20);
@@ -157,7 +157,7 @@ TEST_F(GpxFile, CacheKindIsTheFirstWordOfTheTableFound) {
     for (const auto& c : cases) {
         const auto doc = Read(Gpx(Wpt(std::string("<name>GC12345</name>\n") + c.type + "\n")));
         ASSERT_EQ(doc->project.count, 1) << c.type;
-        EXPECT_EQ(doc->project.points[0].type, c.expected) << c.type;
+        EXPECT_EQ(doc->project.Points()[0].type, c.expected) << c.type;
     }
 }
 
@@ -176,8 +176,8 @@ TEST_F(GpxFile, ShortNamesBecomeCodesLongOnesNames) {
     for (const auto& c : cases) {
         const auto doc = Read(Gpx(Wpt(c.element + "\n")));
         ASSERT_EQ(doc->project.count, 1) << c.element;
-        EXPECT_EQ(doc->project.points[0].code, c.code) << c.element;
-        EXPECT_EQ(doc->project.points[0].name, c.name) << c.element;
+        EXPECT_EQ(doc->project.Points()[0].code, c.code) << c.element;
+        EXPECT_EQ(doc->project.Points()[0].name, c.name) << c.element;
     }
 }
 
@@ -195,7 +195,7 @@ TEST_F(GpxFile, NamesKeepEveryLetterOfTheCodePage) {
     for (const auto& c : cases) {
         const auto doc = Read(Gpx(Wpt("<name>" + c.inFile + "</name>\n")));
         ASSERT_EQ(doc->project.count, 1) << c.inFile;
-        EXPECT_EQ(doc->project.points[0].name.str(), c.expected) << c.inFile;
+        EXPECT_EQ(doc->project.Points()[0].name.str(), c.expected) << c.inFile;
     }
 }
 
@@ -204,10 +204,10 @@ TEST_F(GpxFile, DescriptionNamesAPointWithoutNameOrGivesItsTime) {
                         Wpt("<name>Grenzstein 12</name>\n<desc>15-MAI-24 12:34:56</desc>\n") +
                         Wpt("<desc>" + std::string(100, 'd') + "</desc>\n")));
     ASSERT_EQ(doc->project.count, 3);
-    EXPECT_EQ(doc->project.points[0].name, "Waldrand am s\374dlichen Hang");
-    EXPECT_EQ(doc->project.points[1].name, "Grenzstein 12");
-    EXPECT_EQ(FormatDateTime(doc->project.points[1].time), "15.05.2024_12:34:56");
-    EXPECT_EQ(doc->project.points[2].name, std::string(79, 'd'));
+    EXPECT_EQ(doc->project.Points()[0].name, "Waldrand am s\374dlichen Hang");
+    EXPECT_EQ(doc->project.Points()[1].name, "Grenzstein 12");
+    EXPECT_EQ(FormatDateTime(doc->project.Points()[1].time), "15.05.2024_12:34:56");
+    EXPECT_EQ(doc->project.Points()[2].name, std::string(79, 'd'));
 }
 
 TEST_F(GpxFile, CdataSectionNamesThePointUpToItsEnd) {
@@ -222,7 +222,7 @@ TEST_F(GpxFile, CdataSectionNamesThePointUpToItsEnd) {
     for (const auto& c : cases) {
         const auto doc = Read(Gpx(Wpt(c.element + "\n")));
         ASSERT_EQ(doc->project.count, 1) << c.element;
-        EXPECT_EQ(doc->project.points[0].name.str(), c.name) << c.element;
+        EXPECT_EQ(doc->project.Points()[0].name.str(), c.name) << c.element;
     }
 }
 
@@ -233,9 +233,9 @@ TEST_F(GpxFile, EventNameStartsWithItsDate) {
                  Wpt("<time>2024-06-01T18:00:00Z</time>\n<name>GC9EV02</name>\n<desc>" + std::string(90, 'e') +
                      " by Team</desc>\n<type>Geocache|Event Cache</type>\n")));
     ASSERT_EQ(doc->project.count, 2);
-    EXPECT_EQ(doc->project.points[0].type, 24);
-    EXPECT_EQ(doc->project.points[0].name, "2024-06-01, Sommerfest");
-    EXPECT_EQ(doc->project.points[1].name, "2024-06-01, " + std::string(68, 'e'));  // cut to 80
+    EXPECT_EQ(doc->project.Points()[0].type, 24);
+    EXPECT_EQ(doc->project.Points()[0].name, "2024-06-01, Sommerfest");
+    EXPECT_EQ(doc->project.Points()[1].name, "2024-06-01, " + std::string(68, 'e'));  // cut to 80
 }
 
 TEST_F(GpxFile, ParkingWaypointsAreLeftOutUnlessSymbolsOrCaches) {
@@ -244,10 +244,10 @@ TEST_F(GpxFile, ParkingWaypointsAreLeftOutUnlessSymbolsOrCaches) {
                                   "<type>Geocache|Traditional Cache</type>\n") +
                               "<trk><trkseg>" + Trkpt(50.1, 9.1) + "</trkseg></trk>\n"));
     ASSERT_EQ(doc->project.count, 2);
-    EXPECT_EQ(doc->project.points[0].name, "Parking Lot Cache");
-    EXPECT_EQ(doc->project.points[0].type, 20);
-    EXPECT_EQ(doc->project.points[1].type, kTypeNewLine);
-    EXPECT_EQ(doc->project.points[1].code, "2");  // numbered by the points added
+    EXPECT_EQ(doc->project.Points()[0].name, "Parking Lot Cache");
+    EXPECT_EQ(doc->project.Points()[0].type, 20);
+    EXPECT_EQ(doc->project.Points()[1].type, kTypeNewLine);
+    EXPECT_EQ(doc->project.Points()[1].code, "2");  // numbered by the points added
 }
 
 TEST_F(GpxFile, TracksBecomeLinesAndSegmentsDoNotBreakThem) {
@@ -259,15 +259,15 @@ TEST_F(GpxFile, TracksBecomeLinesAndSegmentsDoNotBreakThem) {
     const std::vector<int> types = {19, 18, 18, 19, 18, 1, 19};
     ASSERT_EQ(doc->project.count, static_cast<int>(types.size()));
     for (std::size_t i = 0; i < types.size(); ++i) {
-        const oPunkt& p = doc->project.points[i];
+        const oPunkt& p = doc->project.Points()[i];
         EXPECT_EQ(p.type, types[i]) << i;
         if (p.type != 1) {
             EXPECT_EQ(p.code, std::to_string(i + 1)) << i;
             EXPECT_EQ(p.height, 0) << i;
         }
     }
-    EXPECT_DOUBLE_EQ(doc->project.points[2].y, 50.2);
-    EXPECT_DOUBLE_EQ(doc->project.points[2].x, 9.2);
+    EXPECT_DOUBLE_EQ(doc->project.Points()[2].y, 50.2);
+    EXPECT_DOUBLE_EQ(doc->project.Points()[2].x, 9.2);
 
     // Track points without a <trk> still start a line of their own, not
     // one the project ends with.
@@ -278,8 +278,8 @@ TEST_F(GpxFile, TracksBecomeLinesAndSegmentsDoNotBreakThem) {
                           kAutoMeridian),
               1);
     ASSERT_EQ(more->project.count, 4);
-    EXPECT_EQ(more->project.points[2].type, kTypeNewLine);
-    EXPECT_EQ(more->project.points[3].type, kTypeLine);
+    EXPECT_EQ(more->project.Points()[2].type, kTypeNewLine);
+    EXPECT_EQ(more->project.Points()[3].type, kTypeLine);
 }
 
 TEST_F(GpxFile, OneLineFilesAndSelfClosingWaypointsAreRead) {
@@ -291,11 +291,11 @@ TEST_F(GpxFile, OneLineFilesAndSelfClosingWaypointsAreRead) {
     ASSERT_EQ(doc->project.count, 5);
     const double expected[][3] = {{4, 3, 1}, {6, 5, 1}, {8, 7, 19}, {10, 9, 18}, {12, 11, 19}};
     for (int i = 0; i < 5; ++i) {
-        EXPECT_DOUBLE_EQ(doc->project.points[i].x, expected[i][0]) << i;
-        EXPECT_DOUBLE_EQ(doc->project.points[i].y, expected[i][1]) << i;
-        EXPECT_EQ(doc->project.points[i].type, expected[i][2]) << i;
+        EXPECT_DOUBLE_EQ(doc->project.Points()[i].x, expected[i][0]) << i;
+        EXPECT_DOUBLE_EQ(doc->project.Points()[i].y, expected[i][1]) << i;
+        EXPECT_EQ(doc->project.Points()[i].type, expected[i][2]) << i;
     }
-    EXPECT_EQ(doc->project.points[1].name, "Zweiter Punkt");
+    EXPECT_EQ(doc->project.Points()[1].name, "Zweiter Punkt");
 }
 
 TEST_F(GpxFile, ElementsWithoutAPositionAreLeftOut) {
@@ -307,10 +307,10 @@ TEST_F(GpxFile, ElementsWithoutAPositionAreLeftOut) {
             Trkpt(50.4, 9.4) + "<trkpt lon=\"9.6\"></trkpt>\n" + Trkpt(50.5, 9.5) + "</trkseg></trk>\n"));
     ASSERT_EQ(doc->project.count, 2);
     // The track starts at its first point that has a position.
-    EXPECT_EQ(doc->project.points[0].type, kTypeNewLine);
-    EXPECT_DOUBLE_EQ(doc->project.points[0].y, 50.4);
-    EXPECT_EQ(doc->project.points[1].type, kTypeLine);
-    EXPECT_DOUBLE_EQ(doc->project.points[1].y, 50.5);
+    EXPECT_EQ(doc->project.Points()[0].type, kTypeNewLine);
+    EXPECT_DOUBLE_EQ(doc->project.Points()[0].y, 50.4);
+    EXPECT_EQ(doc->project.Points()[1].type, kTypeLine);
+    EXPECT_DOUBLE_EQ(doc->project.Points()[1].y, 50.5);
 }
 
 TEST_F(GpxFile, TimesAreReadInBothFormsAndNeverTakenFromAnotherPoint) {
@@ -321,7 +321,7 @@ TEST_F(GpxFile, TimesAreReadInBothFormsAndNeverTakenFromAnotherPoint) {
         Wpt("<time>2002-08-15T07:08:09.75-07:00</time>\n<name>Zeitpunkt</name>\n") +
         Wpt("<time>2002-08-15T 07:08:09Z</time>\n<name>Zeitpunkt</name>\n")));
     ASSERT_EQ(doc->project.count, 8);
-    const auto& pts = doc->project.points;
+    const auto& pts = doc->project.Points();
     EXPECT_NEAR(pts[0].time, ToJulian(1, 5, 2024, HoursOf(12, 34, 56.5)), 1e-8);
     EXPECT_EQ(pts[1].time, 0);
     EXPECT_EQ(FormatDateTime(pts[2].time), "01.05.2024_12:34:56");
@@ -371,7 +371,7 @@ TEST_F(GpxFile, AFileEndingInsideAnElementKeepsThePointsBefore) {
          {"<wpt lat=\"52\" lon=\"10\">\n<name>unvollst", "<trkpt lat=\"52\" lon=\"10\"", "<wpt lat"}) {
         const auto doc = Read(kHead + Wpt("<name>vollst\xC3\xA4ndig</name>\n") + cut);
         ASSERT_EQ(doc->project.count, 1) << cut;
-        EXPECT_EQ(doc->project.points[0].name, "vollst\xE4ndig");
+        EXPECT_EQ(doc->project.Points()[0].name, "vollst\xE4ndig");
     }
 }
 
@@ -508,7 +508,7 @@ TEST_F(GpxFile, PositionsAreConvertedIntoTheProjectsSystem) {
         CTrans t(0, c.meridian);
         double x = 0, y = 0, h = 0;
         t.FromWgs84(static_cast<KoordSystem>(c.koorType), c.meridian, 50.0, 9.7, 123.5, x, y, h);
-        const oPunkt& p = doc->project.points[0];
+        const oPunkt& p = doc->project.Points()[0];
         EXPECT_NEAR(p.x, x, 1e-6) << c.koorType << "/" << c.meridian;
         EXPECT_NEAR(p.y, y, 1e-6) << c.koorType << "/" << c.meridian;
         EXPECT_FLOAT_EQ(p.height, 123.5f);  // as the file gives it
@@ -566,7 +566,7 @@ TEST_F(GpxFile, SampleFilesOfOtherProgramsOpenWithGpsbabelsPointCount) {
         // A file without points (empty.gpx) says so.
         EXPECT_EQ(ImportGpxFile(doc, path), expected > 0 ? kReadOk : kReadWrongKind) << path;
         EXPECT_EQ(doc.project.count, expected) << path;
-        for (const oPunkt& p : doc.project.points) {
+        for (const oPunkt& p : doc.project.Points()) {
             ASSERT_TRUE(std::fabs(p.x) <= 180 && std::fabs(p.y) <= 90) << path;
             ASSERT_NE(p.code.size() + p.name.size(), 0u) << path;
         }
@@ -595,8 +595,8 @@ protected:
         oPunkt unknown = Pt(9.5, 50.5, 44, "Hinweis");
         unknown.height = kNoHeight;
         f.AddPoint(unknown);
-        f.points[3].time = ToJulian(1, 5, 2024, HoursOf(12, 34, 56));
-        f.points[4].height = kNoHeight;
+        f.Edit(3)->time = ToJulian(1, 5, 2024, HoursOf(12, 34, 56));
+        f.Edit(4)->height = kNoHeight;
         f.Recompute(Remeasure::kExtentAndFigures);
         return doc;
     }
@@ -791,19 +791,19 @@ TEST_F(GpxExport, OwnFileReadsBackWithNamesTimesAndPositions) {
     // Waypoints come back with the default type; each track as a line: the
     // two areas' closed rings and the line.
     ASSERT_EQ(f.count, 3 + 5 + 4 + 2);
-    EXPECT_EQ(f.points[0].name, "Gr\xF6\337e & <Ecke>");
-    EXPECT_EQ(f.points[0].type, 1);
-    EXPECT_FLOAT_EQ(f.points[0].height, 100);
-    EXPECT_EQ(f.points[1].code, "GC12345");
-    EXPECT_EQ(f.points[2].name, "");  // "Hinweis" is shorter than 9 letters
-    EXPECT_EQ(f.points[2].code, "Hinweis");
+    EXPECT_EQ(f.Points()[0].name, "Gr\xF6\337e & <Ecke>");
+    EXPECT_EQ(f.Points()[0].type, 1);
+    EXPECT_FLOAT_EQ(f.Points()[0].height, 100);
+    EXPECT_EQ(f.Points()[1].code, "GC12345");
+    EXPECT_EQ(f.Points()[2].name, "");  // "Hinweis" is shorter than 9 letters
+    EXPECT_EQ(f.Points()[2].code, "Hinweis");
     const std::vector<int> types = {19, 18, 18, 18, 18, 19, 18, 18, 18, 19, 18};
-    for (int i = 0; i < 11; ++i) EXPECT_EQ(f.points[3 + i].type, types[i]) << i;
-    EXPECT_EQ(FormatDateTime(f.points[4].time), "01.05.2024_12:34:56");
-    EXPECT_EQ(f.points[5].time, 0);
-    EXPECT_NEAR(f.points[4].x, 9.001, 1e-9);
-    EXPECT_NEAR(f.points[4].y, 50.0, 1e-9);
-    EXPECT_NEAR(f.points[12].x, 9.2, 1e-9);  // the line
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(f.Points()[3 + i].type, types[i]) << i;
+    EXPECT_EQ(FormatDateTime(f.Points()[4].time), "01.05.2024_12:34:56");
+    EXPECT_EQ(f.Points()[5].time, 0);
+    EXPECT_NEAR(f.Points()[4].x, 9.001, 1e-9);
+    EXPECT_NEAR(f.Points()[4].y, 50.0, 1e-9);
+    EXPECT_NEAR(f.Points()[12].x, 9.2, 1e-9);  // the line
 }
 
 TEST_F(GpxExport, AFailedWriteIsReportedAndKeepsTheOldFile) {
@@ -834,15 +834,15 @@ TEST_F(GpxExport, IndependentReadersSeeOurPointsWhereWePutThem) {
     CFromProject toWgs(f);
     std::vector<LatLon> waypoints, trackpoints;
     LatLon ringStart{};
-    for (std::size_t i = 0; i < f.points.size(); ++i) {
-        const oPunkt& p = f.points[i];
+    for (std::size_t i = 0; i < f.Points().size(); ++i) {
+        const oPunkt& p = f.Points()[i];
         double lat, lon, h;
         toWgs.Convert(p.x, p.y, p.height, lat, lon, h);
         if (p.type == kTypeSingle) waypoints.push_back({lat, lon});
         if (p.type == kTypeNewArea) ringStart = {lat, lon};
         if (p.type == kTypeAreaPoint || p.type == kTypeNewArea) trackpoints.push_back({lat, lon});
         // Each ring closed by its first vertex.
-        if (p.type == kTypeAreaPoint && (i + 1 == f.points.size() || f.points[i + 1].type != kTypeAreaPoint))
+        if (p.type == kTypeAreaPoint && (i + 1 == f.Points().size() || f.Points()[i + 1].type != kTypeAreaPoint))
             trackpoints.push_back(ringStart);
     }
     const auto same = [](const std::vector<LatLon>& got, const std::vector<LatLon>& want, const char* what) {
@@ -914,7 +914,7 @@ TEST_F(GpxFile, ImportCommandAsksForTheMeridianAndKeepsAnUndoCopy) {
         EXPECT_EQ(ui.filters, std::vector<std::string>{"Import/Konvert GPX (*.gpx)|*.gpx|Alle Dateien (*.*)|*.*|"});
         EXPECT_EQ(doc.project.count, 3);
         EXPECT_EQ(doc.project.meridian, c.meridian) << c.answer;
-        EXPECT_EQ(static_cast<int>(doc.project.points[1].x / 1e6), c.meridian / 3) << c.answer;  // zone digit
+        EXPECT_EQ(static_cast<int>(doc.project.Points()[1].x / 1e6), c.meridian / 3) << c.answer;  // zone digit
         EXPECT_EQ(doc.history.Newest().Count(), 1);
         EXPECT_EQ(doc.project.diffStart, 1);
         EXPECT_EQ(doc.filePath, path);

@@ -110,11 +110,11 @@ protected:
         f.AddPoint(Pt(9.7, 50.45, kTypeText, "Notiz"));
         f.AddPoint(Pt(9.8, 50.55, kTypeBase, "Basis"));
         test::AddArea(f, {{9, 50}, {9.01, 50}, {9.01, 50.01}, {9, 50.01}});
-        f.points[4].name = "Acker";
+        f.Edit(4)->name = "Acker";
         test::AddHole(f, {{9.002, 50.002}, {9.004, 50.002}, {9.004, 50.004}});
         test::AddArea(f, {{9.1, 50}, {9.11, 50}, {9.11, 50.01}});
-        f.points.back().name = "";
-        f.points[f.count - 3].name = "Wiese";
+        f.Edit(f.count - 1)->name = "";
+        f.Edit(f.count - 3)->name = "Wiese";
         f.AddPoint(Pt(8.9, 49.9, kTypeNewLine, "Weg"));
         f.AddPoint(Pt(8.95, 49.95, kTypeLine, "Weg"));
         f.titel = "Schlag M\xFChlenweg";
@@ -209,7 +209,7 @@ TEST_F(KmlFormat, ReadsPointLineAndPolygonPlacemarksWithTheirTypes) {
     };
     ASSERT_EQ(f.count, static_cast<int>(std::size(want)));
     for (int i = 0; i < f.count; ++i) {
-        const oPunkt& p = f.points[static_cast<std::size_t>(i)];
+        const oPunkt& p = f.Points()[static_cast<std::size_t>(i)];
         SCOPED_TRACE(i);
         EXPECT_EQ(p.type, want[i].type);
         EXPECT_EQ(p.name, want[i].name);
@@ -250,13 +250,13 @@ TEST_F(KmlFormat, TuplesOfLinesAreSplitAtBlanksAndTheOneTouchingTheEndTagIsNotTa
         auto doc = Read(Kml("<Placemark>\n<name>L</name>\n<LineString>\n<coordinates>" + c.coordinates +
                             "\n</LineString>\n</Placemark>\n" + PointPlacemark("Danach", "7,8")));
         std::vector<double> xs;
-        for (const oPunkt& p : doc->project.points)
+        for (const oPunkt& p : doc->project.Points())
             if (p.type == kTypeLine || p.type == kTypeNewLine) xs.push_back(p.x);
         EXPECT_EQ(xs, c.xs) << c.coordinates;
         ASSERT_GE(doc->project.count, 1);
-        EXPECT_EQ(doc->project.points.back().name, "Danach") << c.coordinates;
+        EXPECT_EQ(doc->project.Points().back().name, "Danach") << c.coordinates;
         if (!xs.empty()) {
-            EXPECT_EQ(doc->project.points[0].type, kTypeNewLine) << c.coordinates;
+            EXPECT_EQ(doc->project.Points()[0].type, kTypeNewLine) << c.coordinates;
         }
     }
 }
@@ -282,12 +282,12 @@ TEST_F(KmlFormat, PlacemarksWithoutAPositionAreSkippedAndKeepTheirNameToThemselv
         auto doc = Read(file);
         const CFlaeche& f = doc->project;
         ASSERT_EQ(f.count, 2);
-        EXPECT_EQ(f.points[0].name, "");
-        EXPECT_DOUBLE_EQ(f.points[0].x, 9.7);
-        EXPECT_DOUBLE_EQ(f.points[0].y, 50.7);
-        EXPECT_EQ(f.points[1].name, "Echt");
-        EXPECT_DOUBLE_EQ(f.points[1].x, 9.6);
-        EXPECT_FLOAT_EQ(f.points[1].height, 5);
+        EXPECT_EQ(f.Points()[0].name, "");
+        EXPECT_DOUBLE_EQ(f.Points()[0].x, 9.7);
+        EXPECT_DOUBLE_EQ(f.Points()[0].y, 50.7);
+        EXPECT_EQ(f.Points()[1].name, "Echt");
+        EXPECT_DOUBLE_EQ(f.Points()[1].x, 9.6);
+        EXPECT_FLOAT_EQ(f.Points()[1].height, 5);
     }
 }
 
@@ -308,7 +308,7 @@ TEST_F(KmlFormat, NamesComeIntoTheCodePageWithoutLosingLettersAndAreCutTo80) {
         auto doc = Read(std::string(kDeclaration) + "<kml>\n<Document>\n<name>" + c.written + "</name>\n" +
                         PointPlacemark(c.written, "9,50") + "</Document>\n</kml>\n");
         ASSERT_EQ(doc->project.count, 1);
-        EXPECT_EQ(doc->project.points[0].name.str(), c.read);
+        EXPECT_EQ(doc->project.Points()[0].name.str(), c.read);
         if (c.read.size() < 80) {
             EXPECT_EQ(doc->project.titel, c.read);
         }
@@ -329,15 +329,15 @@ TEST_F(KmlFormat, PositionsComeInTheProjectsSystemAndFixAnAutomaticMeridian) {
             const double lon = i == 0 ? 9.5 : 10.6, lat = i == 0 ? 50.25 : 50.3, h = i == 0 ? 100 : 0;
             double x, y, hOut;
             trans.FromWgs84(static_cast<KoordSystem>(kind), doc->project.meridian, lat, lon, h, x, y, hOut);
-            EXPECT_NEAR(doc->project.points[i].x, x, 1e-6) << kind;
-            EXPECT_NEAR(doc->project.points[i].y, y, 1e-6) << kind;
-            EXPECT_NEAR(doc->project.points[i].height, hOut, 1e-3) << kind;
+            EXPECT_NEAR(doc->project.Points()[i].x, x, 1e-6) << kind;
+            EXPECT_NEAR(doc->project.Points()[i].y, y, 1e-6) << kind;
+            EXPECT_NEAR(doc->project.Points()[i].height, hOut, 1e-3) << kind;
         }
     }
     auto gk = NewDoc(kGaussKrueger, 12);
     ASSERT_EQ(ImportKml(*gk, file), 1);
     EXPECT_EQ(gk->project.meridian, 12);
-    EXPECT_EQ(std::trunc(gk->project.points[0].x / 1e6), 4);  // zone 4
+    EXPECT_EQ(std::trunc(gk->project.Points()[0].x / 1e6), 4);  // zone 4
 }
 
 TEST_F(KmlFormat, DocumentAndFolderNamesBecomeTheTitle) {
@@ -365,7 +365,7 @@ TEST_F(KmlFormat, DocumentAndFolderNamesBecomeTheTitle) {
         auto doc = Read(c.file);
         EXPECT_EQ(doc->project.titel, c.titel) << c.file;
         ASSERT_EQ(doc->project.count, c.points) << c.file;
-        for (const oPunkt& pt : doc->project.points) EXPECT_EQ(pt.name, "P");
+        for (const oPunkt& pt : doc->project.Points()) EXPECT_EQ(pt.name, "P");
     }
 }
 
@@ -420,7 +420,7 @@ TEST_F(KmlFormat, RoverPagesGiveQualitySymbolsSatellitesAndDop) {
         }
         EXPECT_EQ(doc->project.titel, "Rovers");
         ASSERT_EQ(doc->project.count, 1) << c.name;
-        const oPunkt& p = doc->project.points[0];
+        const oPunkt& p = doc->project.Points()[0];
         EXPECT_EQ(p.type, c.type) << c.name;
         EXPECT_EQ(p.solution, c.solution) << c.name;
         EXPECT_EQ(p.sats, c.sats) << c.name;
@@ -458,7 +458,7 @@ TEST_F(KmlFormat, StationPagesGiveFixStatesAndLeaveReferenceStationsOut) {
             continue;
         }
         ASSERT_EQ(doc->project.count, 1) << c.name;
-        const oPunkt& p = doc->project.points[0];
+        const oPunkt& p = doc->project.Points()[0];
         EXPECT_EQ(p.type, c.type) << c.name;
         EXPECT_EQ(p.solution, c.solution) << c.name;
         EXPECT_EQ(p.sats, c.sats) << c.name;
@@ -469,7 +469,7 @@ TEST_F(KmlFormat, KeywordsAtTheEndOfTheTextReadNothingBeyondIt) {
     for (const std::string tail : {"Satelliten:", "Satelliten:  12", "Status:", "Fix state:", "#SVs:    "}) {
         auto doc = Read(Kml("<Placemark><name>S</name><Point><coordinates>9,50</coordinates>" + tail));
         ASSERT_EQ(doc->project.count, 1) << tail;
-        EXPECT_EQ(doc->project.points[0].sats, 0) << tail;
+        EXPECT_EQ(doc->project.Points()[0].sats, 0) << tail;
     }
 }
 
@@ -495,14 +495,14 @@ TEST_F(KmlFormat, GeocacheIconsTypeThePoint) {
                             "</href></Icon></IconStyle></Style>\n<Point><coordinates>9,50</coordinates></Point>\n"
                             "</Placemark>\n"));
         ASSERT_EQ(doc->project.count, 1);
-        EXPECT_EQ(doc->project.points[0].type, c.type) << c.address;
+        EXPECT_EQ(doc->project.Points()[0].type, c.type) << c.address;
     }
     // Lines take no symbol from their description and are added whatever their name.
     auto doc =
         Read(Kml("<Placemark>\n<name>ZS_ADV Linie</name>\n<description>GeoppRefStyle</description>\n"
                  "<LineString><coordinates>1,2 3,4 </coordinates></LineString>\n</Placemark>\n"));
     ASSERT_EQ(doc->project.count, 2);
-    EXPECT_EQ(doc->project.points[0].type, kTypeNewLine);
+    EXPECT_EQ(doc->project.Points()[0].type, kTypeNewLine);
 }
 
 // --- robustness --------------------------------------------------------------------
@@ -525,12 +525,12 @@ TEST_F(KmlFormat, LongLinesOfMarkupAndCoordinatesAreReadCompletely) {
     EXPECT_EQ(f.titel, "Eine Zeile");
     ASSERT_EQ(f.count, placemarks + tuples);
     for (int i = 0; i < placemarks; ++i) {
-        EXPECT_EQ(f.points[static_cast<std::size_t>(i)].name, StrF("P%d", i));
-        EXPECT_NEAR(f.points[static_cast<std::size_t>(i)].x, 9 + i * 1e-4, 1e-9);
+        EXPECT_EQ(f.Points()[static_cast<std::size_t>(i)].name, StrF("P%d", i));
+        EXPECT_NEAR(f.Points()[static_cast<std::size_t>(i)].x, 9 + i * 1e-4, 1e-9);
     }
     int wrong = 0;
     for (int i = 0; i < tuples; ++i) {
-        const oPunkt& p = f.points[static_cast<std::size_t>(placemarks + i)];
+        const oPunkt& p = f.Points()[static_cast<std::size_t>(placemarks + i)];
         if (std::fabs(p.x - (8 + i * 1e-6)) > 1e-9 || std::fabs(p.y - (49 + i * 1e-6)) > 1e-9 ||
             p.height != static_cast<float>(i % 1000) || p.type != (i == 0 ? kTypeNewLine : kTypeLine))
             ++wrong;
@@ -548,7 +548,7 @@ TEST_F(KmlFormat, AFileEndingInsideAPlacemarkKeepsWhatCameBefore) {
         const int result = ImportKml(*doc, Write("cut.kml", whole.substr(0, cut)));
         EXPECT_TRUE(result == 1 || result == -2) << cut;
         EXPECT_LE(doc->project.count, 4) << cut;
-        for (const oPunkt& p : doc->project.points) EXPECT_TRUE(p.x == 9 || p.x == 9.1 || p.x == 1 || p.x == 3);
+        for (const oPunkt& p : doc->project.Points()) EXPECT_TRUE(p.x == 9 || p.x == 9.1 || p.x == 1 || p.x == 3);
     }
     auto doc = Read(whole.substr(0, whole.find("3,4")));
     EXPECT_EQ(doc->project.count, 2);
@@ -633,12 +633,12 @@ TEST_F(KmlFormat, NonsenseNumbersGiveNoPoints) {
     const std::string body = PointPlacemark("Nan", "nan,50") + PointPlacemark("Pol", "9,1e300") +
                              PointPlacemark("Hoch", "9,50,1e300") + PointPlacemark("Gut", "9,50");
     ASSERT_EQ(ImportKml(*doc, Write("n.kml", Kml(body))), 1);
-    for (const oPunkt& p : doc->project.points) {
+    for (const oPunkt& p : doc->project.Points()) {
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.height)) << p.name.str();
         EXPECT_LT(std::fabs(p.height), 1e6) << p.name.str();
     }
     ASSERT_GE(doc->project.count, 1);
-    EXPECT_EQ(doc->project.points.back().name, "Gut");
+    EXPECT_EQ(doc->project.Points().back().name, "Gut");
 }
 
 // The shared sample files: each opens, and where the reading rules agree
@@ -897,7 +897,7 @@ TEST_F(KmlFormat, AFieldWithItsHolesComesBackFromItsOwnFile) {
     auto doc = NewDoc(kGaussKrueger, 9);
     CFlaeche& f = doc->project;
     test::AddSquare(f, 3512000, 5800000, 150);
-    for (oPunkt& p : f.points) p.name = "Feld";
+    f.EditPoints([&](oPunkt& p) { p.name = "Feld"; });
     test::AddHole(f, {{3512040, 5800040}, {3512060, 5800040}, {3512060, 5800060}, {3512040, 5800060}});
     test::AddHole(f, {{3512100, 5800100}, {3512120, 5800100}, {3512110, 5800120}});
     test::AddSquare(f, 3513000, 5800000, 50);
@@ -910,8 +910,8 @@ TEST_F(KmlFormat, AFieldWithItsHolesComesBackFromItsOwnFile) {
     const CFlaeche& g = back->project;
     ASSERT_EQ(g.count, f.count);
     for (int i = 0; i < f.count; ++i) {
-        const oPunkt& a = f.points[static_cast<std::size_t>(i)];
-        const oPunkt& b = g.points[static_cast<std::size_t>(i)];
+        const oPunkt& a = f.Points()[static_cast<std::size_t>(i)];
+        const oPunkt& b = g.Points()[static_cast<std::size_t>(i)];
         EXPECT_EQ(b.type, a.type) << i;
         EXPECT_NEAR(b.x, a.x, 0.1) << i;  // six decimals of a degree
         EXPECT_NEAR(b.y, a.y, 0.1) << i;
@@ -950,7 +950,7 @@ TEST_F(KmlFormat, ExportReadsBackWithTheKeptPointsAndNames) {
     auto doc = NewDoc(kGaussKrueger, 9);
     CFlaeche& f = doc->project;
     test::AddSquare(f, 3500000 - 50, 5800000, 100);
-    f.points[0].name = "Gro\337e \304cker";
+    f.Edit(0)->name = "Gro\337e \304cker";
     test::AddHole(f, {{3499960, 5800010}, {3499980, 5800010}, {3499980, 5800030}});
     f.AddPoint(Pt(3499000, 5800000, kTypeNewLine, "Weg"));
     f.AddPoint(Pt(3499000, 5800500, kTypeLine, "Weg"));
@@ -969,17 +969,17 @@ TEST_F(KmlFormat, ExportReadsBackWithTheKeptPointsAndNames) {
     EXPECT_EQ(g.titel, f.titel);
     // Every point comes back, the hole too; single points come first, then
     // areas, then lines.
-    std::vector<const oPunkt*> kept;
-    for (const oPunkt& p : f.points)
-        if (p.type == kTypeSingle || p.type >= 20) kept.push_back(&p);
-    for (const oPunkt& p : f.points)
-        if (p.type == kTypeNewArea || p.type == kTypeAreaPoint || p.type == kTypeSubtraction) kept.push_back(&p);
-    for (const oPunkt& p : f.points)
-        if (p.type == kTypeNewLine || p.type == kTypeLine) kept.push_back(&p);
+    std::vector<oPunkt> kept;
+    for (const oPunkt& p : f.Points())
+        if (p.type == kTypeSingle || p.type >= 20) kept.push_back(p);
+    for (const oPunkt& p : f.Points())
+        if (p.type == kTypeNewArea || p.type == kTypeAreaPoint || p.type == kTypeSubtraction) kept.push_back(p);
+    for (const oPunkt& p : f.Points())
+        if (p.type == kTypeNewLine || p.type == kTypeLine) kept.push_back(p);
     ASSERT_EQ(g.count, static_cast<int>(kept.size()));
     for (std::size_t i = 0; i < kept.size(); ++i) {
-        const oPunkt& want = *kept[i];
-        const oPunkt& got = g.points[i];
+        const oPunkt& want = kept[i];
+        const oPunkt& got = g.Points()[i];
         SCOPED_TRACE(i);
         // Six decimals of a degree: about 0.1 m.
         EXPECT_NEAR(got.x, want.x, 0.1);
@@ -1018,14 +1018,14 @@ TEST_F(KmlFormat, OtherProgramsReadTheExport) {
     CFromProject from(f);
     std::vector<std::array<double, 2>> singles, tracks;
     std::array<double, 2> ringStart{};
-    for (std::size_t i = 0; i < f.points.size(); ++i) {
-        const oPunkt& p = f.points[i];
+    for (std::size_t i = 0; i < f.Points().size(); ++i) {
+        const oPunkt& p = f.Points()[i];
         double lat, lon, h;
         from.Convert(p.x, p.y, p.height, lat, lon, h);
         (p.type == kTypeSingle || p.type >= 20 ? singles : tracks).push_back({lat, lon});
         if (p.type == kTypeNewArea) ringStart = {lat, lon};
         // A ring closes with its first vertex.
-        const bool areaEnds = i + 1 == f.points.size() || f.points[i + 1].type != kTypeAreaPoint;
+        const bool areaEnds = i + 1 == f.Points().size() || f.Points()[i + 1].type != kTypeAreaPoint;
         if ((p.type == kTypeAreaPoint || p.type == kTypeNewArea) && areaEnds) tracks.push_back(ringStart);
     }
 
@@ -1208,7 +1208,7 @@ TEST_F(KmlFormat, OpensAsADocumentAndReloadsWhatWasAdded) {
     std::filesystem::last_write_time(path, later);
     ASSERT_TRUE(doc.ReloadDocument());
     ASSERT_EQ(doc.project.count, 2);
-    EXPECT_EQ(doc.project.points[1].name, "B");
+    EXPECT_EQ(doc.project.Points()[1].name, "B");
 
     // Without a document name the file name becomes the title.
     const std::string nameless =

@@ -42,7 +42,7 @@ int ImportLayerFile(CKuvoDoc& doc, const std::string& path) { return ImportFile(
 
 std::vector<int> Types(const CFlaeche& f) {
     std::vector<int> types;
-    for (const oPunkt& p : f.points) types.push_back(p.type);
+    for (const oPunkt& p : f.Points()) types.push_back(p.type);
     return types;
 }
 
@@ -136,7 +136,7 @@ TEST_F(LayerFiles, GaussKruegerProjectsAreWrittenInWgs84AndStayAsTheyWere) {
     CFlaeche marker;
     marker.AddPoint(Pt(1, 2, kTypeSingle, "Undo"));
     doc.history.Push(marker, "Marke");
-    const std::vector<oPunkt> before = doc.project.points;
+    const std::vector<oPunkt> before(doc.project.Points().begin(), doc.project.Points().end());
 
     const std::string text = Written(SaveLayerFile, doc);
     double lat, lon;
@@ -144,14 +144,14 @@ TEST_F(LayerFiles, GaussKruegerProjectsAreWrittenInWgs84AndStayAsTheyWere) {
     EXPECT_NEAR(lat, 52.5, 2e-7);
     EXPECT_NEAR(lon, 9.2, 2e-7);
 
-    ASSERT_EQ(doc.project.points.size(), before.size());
+    ASSERT_EQ(doc.project.Points().size(), before.size());
     for (std::size_t i = 0; i < before.size(); ++i) {
-        EXPECT_EQ(doc.project.points[i].x, before[i].x);
-        EXPECT_EQ(doc.project.points[i].y, before[i].y);
+        EXPECT_EQ(doc.project.Points()[i].x, before[i].x);
+        EXPECT_EQ(doc.project.Points()[i].y, before[i].y);
     }
     EXPECT_EQ(doc.project.koorType, kGaussKrueger);
     ASSERT_EQ(doc.history.Newest().Count(), 1);
-    EXPECT_EQ(doc.history.Newest().Unpacked().points[0].name.str(), "Undo");
+    EXPECT_EQ(doc.history.Newest().Unpacked().Point(0).name.str(), "Undo");
 }
 
 TEST_F(LayerFiles, SavingAsLayerKeepsTheUndoStep) {
@@ -279,7 +279,7 @@ TEST_F(LayerFiles, GnsmartFilesReadBackAsAreasAndLines) {
     ui_.answers = {2};  // Fläche
     ASSERT_EQ(ReadWgsFile(back, path, true, false, kAutoMeridian), 1);
     EXPECT_EQ(Types(back.project), (std::vector<int>{16, 0, 0, 16, 0, 0, 0}));
-    for (std::size_t i = 0; i < 7; ++i) EXPECT_NEAR(back.project.points[i].x, doc.project.points[i].x, 1e-12);
+    for (std::size_t i = 0; i < 7; ++i) EXPECT_NEAR(back.project.Points()[i].x, doc.project.Points()[i].x, 1e-12);
 }
 
 // --- importing layer files ---------------------------------------------------------
@@ -297,7 +297,7 @@ TEST_F(LayerFiles, ImportedAsAreasEverySeparatorStartsAnArea) {
     ASSERT_EQ(ImportLayerFile(doc, path), 1);
     // The first area, too, begins with its start point.
     EXPECT_EQ(Types(doc.project), (std::vector<int>{16, 0, 0, 16, 0, 0, 16}));
-    const oPunkt& p = doc.project.points[0];
+    const oPunkt& p = doc.project.Points()[0];
     EXPECT_EQ(p.x, 13.25);
     EXPECT_EQ(p.y, 52.5);
     EXPECT_EQ(p.height, 0);
@@ -369,9 +369,9 @@ TEST_F(LayerFiles, GnsmartFilesImportWithTheirRunsAndWithoutHeaderVertices) {
     CmdImportLayerFile(back);
     EXPECT_EQ(Types(back.project), (std::vector<int>{16, 0, 0, 16, 0, 16, 0, 0, 0}));
     ASSERT_EQ(back.project.count, doc.project.count);
-    for (std::size_t i = 0; i < doc.project.points.size(); ++i) {
-        EXPECT_EQ(back.project.points[i].x, doc.project.points[i].x);
-        EXPECT_EQ(back.project.points[i].y, doc.project.points[i].y);
+    for (std::size_t i = 0; i < doc.project.Points().size(); ++i) {
+        EXPECT_EQ(back.project.Points()[i].x, doc.project.Points()[i].x);
+        EXPECT_EQ(back.project.Points()[i].y, doc.project.Points()[i].y);
     }
 }
 
@@ -408,7 +408,7 @@ TEST_F(LayerFiles, ImportedLayersLandInTheProjectZone) {
         doc.project.meridian = c.meridian;
         ASSERT_EQ(ImportLayerFile(doc, path), 1);
         ASSERT_EQ(doc.project.count, 3);
-        for (const oPunkt& p : doc.project.points) EXPECT_EQ(static_cast<int>(p.x / 1000000), c.zoneDigits);
+        for (const oPunkt& p : doc.project.Points()) EXPECT_EQ(static_cast<int>(p.x / 1000000), c.zoneDigits);
         EXPECT_EQ(doc.project.meridian, c.meridian);
     }
 }
@@ -429,9 +429,9 @@ TEST_F(LayerFiles, AreasSurviveTheRoundTripThroughALayerFile) {
     ASSERT_EQ(ImportLayerFile(back, path), 1);
     back.project.Recompute(Remeasure::kExtentAndFigures);
     ASSERT_EQ(Types(back.project), Types(doc.project));
-    for (std::size_t i = 0; i < doc.project.points.size(); ++i) {
-        EXPECT_NEAR(back.project.points[i].x, doc.project.points[i].x, 0.01);
-        EXPECT_NEAR(back.project.points[i].y, doc.project.points[i].y, 0.01);
+    for (std::size_t i = 0; i < doc.project.Points().size(); ++i) {
+        EXPECT_NEAR(back.project.Points()[i].x, doc.project.Points()[i].x, 0.01);
+        EXPECT_NEAR(back.project.Points()[i].y, doc.project.Points()[i].y, 0.01);
     }
     EXPECT_EQ(back.project.areaCount, 2);
     EXPECT_NEAR(back.project.area, doc.project.area, 2.0);

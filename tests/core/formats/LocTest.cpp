@@ -107,7 +107,7 @@ TEST_F(LocFormat, ThreeCachesGiveThreePointsAndThreeWaypointFiles) {
     ASSERT_EQ(f.count, 3);
     const char* codes[] = {"GC1A37", "GCEBB", "OC5952"};
     for (int i = 0; i < 3; ++i) {
-        const oPunkt& p = f.points[static_cast<std::size_t>(i)];
+        const oPunkt& p = f.Points()[static_cast<std::size_t>(i)];
         EXPECT_EQ(p.code.str(), codes[i]);
         EXPECT_TRUE(p.name.empty());
         EXPECT_EQ(p.type, 20);  // defPkt
@@ -118,8 +118,8 @@ TEST_F(LocFormat, ThreeCachesGiveThreePointsAndThreeWaypointFiles) {
         EXPECT_GE(p.time, before);
         EXPECT_LE(p.time, NowJulian() + 1e-5);
     }
-    EXPECT_DOUBLE_EQ(f.points[0].y, 36.090683);
-    EXPECT_DOUBLE_EQ(f.points[0].x, -86.67955);
+    EXPECT_DOUBLE_EQ(f.Points()[0].y, 36.090683);
+    EXPECT_DOUBLE_EQ(f.Points()[0].x, -86.67955);
     EXPECT_EQ(f.titel, "caches");
     EXPECT_EQ(WaypointFiles(), (std::vector<std::string>{"GC1A37.wpt", "GCEBB.wpt", "OC5952.wpt"}));
     EXPECT_EQ(basetest::ReadBytes(dir_ + "/GC1A37.wpt"),
@@ -164,9 +164,9 @@ TEST_F(LocFormat, AnIdThatCouldLeaveTheFolderGetsItsPointButNoFile) {
     const auto before = snapshot();
     ASSERT_EQ(ImportLoc(*doc, path), 1);
     ASSERT_EQ(doc->project.count, 6);
-    EXPECT_EQ(doc->project.points[0].code, "../../");
-    EXPECT_EQ(doc->project.points[1].code, "/tmp/x");
-    EXPECT_EQ(doc->project.points[4].code, "");
+    EXPECT_EQ(doc->project.Points()[0].code, "../../");
+    EXPECT_EQ(doc->project.Points()[1].code, "/tmp/x");
+    EXPECT_EQ(doc->project.Points()[4].code, "");
     // Only the good id wrote a file, and nothing appeared anywhere else.
     auto after = snapshot();
     std::vector<std::string> added;
@@ -218,7 +218,7 @@ TEST_F(LocFormat, IdEndsAtItsQuoteAndHasAtMostSixCharacters) {
     ASSERT_EQ(ImportLoc(*doc, path), 1);
     ASSERT_EQ(doc->project.count, 5);
     const char* codes[] = {"GC1BKP", "GC1", "W1", "", ""};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(doc->project.points[static_cast<std::size_t>(i)].code.str(), codes[i]) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(doc->project.Points()[static_cast<std::size_t>(i)].code.str(), codes[i]) << i;
     EXPECT_EQ(WaypointFiles(), (std::vector<std::string>{"GC1.wpt", "GC1BKP.wpt", "W1.wpt"}));
 }
 
@@ -232,10 +232,10 @@ TEST_F(LocFormat, CachesOnALineEachKeepTheirOwnPosition) {
                   "<waypoint><name id=\"GC2\"><![CDATA[b]]></name><coord lat=\"50.2\" lon=\"9.2\"/></waypoint>\r\n"));
     ASSERT_EQ(ImportLoc(*doc, path), 1);
     ASSERT_EQ(doc->project.count, 2);
-    EXPECT_EQ(doc->project.points[0].code, "GC1");
-    EXPECT_DOUBLE_EQ(doc->project.points[0].y, 50.1);
-    EXPECT_EQ(doc->project.points[1].code, "GC2");
-    EXPECT_DOUBLE_EQ(doc->project.points[1].x, 9.2);
+    EXPECT_EQ(doc->project.Points()[0].code, "GC1");
+    EXPECT_DOUBLE_EQ(doc->project.Points()[0].y, 50.1);
+    EXPECT_EQ(doc->project.Points()[1].code, "GC2");
+    EXPECT_DOUBLE_EQ(doc->project.Points()[1].x, 9.2);
     EXPECT_NE(basetest::ReadBytes(dir_ + "/GC1.wpt").find(",GC1,  50.100000,   9.100000,"), std::string::npos);
 }
 
@@ -249,7 +249,7 @@ TEST_F(LocFormat, CacheWithoutBothCoordinatesIsLeftOut) {
             Cache("GC3", "50", "abc", "") + Cache("GC4", "91", "9", "") + Cache("GC5", "50.5", "9.5", "")));
     ASSERT_EQ(ImportLoc(*doc, path), 1);
     ASSERT_EQ(doc->project.count, 1);
-    EXPECT_EQ(doc->project.points[0].code, "GC5");
+    EXPECT_EQ(doc->project.Points()[0].code, "GC5");
     EXPECT_EQ(WaypointFiles(), std::vector<std::string>{"GC5.wpt"});
 }
 
@@ -367,7 +367,7 @@ TEST_F(LocFormat, CachesLandInTheProjectsZone) {
     ASSERT_EQ(ImportLoc(*doc, Write("z.loc", Loc(Cache("GC1", "50.5", "13.5", "") + Cache("GC2", "50.5", "9.5", "")))),
               1);
     ASSERT_EQ(doc->project.count, 2);
-    for (const oPunkt& p : doc->project.points) {
+    for (const oPunkt& p : doc->project.Points()) {
         EXPECT_EQ(static_cast<int>(p.x / 1e6), 3);
         CTrans t;
         double lat, lon, h;
@@ -376,7 +376,7 @@ TEST_F(LocFormat, CachesLandInTheProjectsZone) {
     }
     auto utm = NewDoc(kUtm);
     ASSERT_EQ(ImportLoc(*utm, Write("u.loc", Loc(Cache("GC1", "50.5", "13.5", "")))), 1);
-    EXPECT_EQ(static_cast<int>(utm->project.points[0].x / 1e6), 33);
+    EXPECT_EQ(static_cast<int>(utm->project.Points()[0].x / 1e6), 33);
     EXPECT_EQ(utm->project.meridian, 15);
 }
 
@@ -456,7 +456,7 @@ TEST_F(LocFormat, RealWorldFilesReadWithoutHarm) {
             auto again = NewDoc();
             EXPECT_EQ(ImportLoc(*again, Write("fixed-" + name, fixed)), 1);
             EXPECT_EQ(again->project.count, w->second);
-            for (const oPunkt& p : again->project.points) {
+            for (const oPunkt& p : again->project.Points()) {
                 EXPECT_DOUBLE_EQ(p.y, where(content, p.code.str(), "lat=")) << p.code.str();
                 EXPECT_DOUBLE_EQ(p.x, where(content, p.code.str(), "lon=")) << p.code.str();
             }

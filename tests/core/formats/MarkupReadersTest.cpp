@@ -49,7 +49,7 @@ std::vector<std::string> Read(const oDocumentCase& c) {
     EXPECT_TRUE(r.Ok()) << r.message;
     EXPECT_TRUE(r.message.empty()) << r.message;  // whole, not cut
     std::vector<std::string> labels;
-    for (const oPunkt& p : f.points) labels.push_back(p.name.empty() ? p.code.str() : p.name.str());
+    for (const oPunkt& p : f.Points()) labels.push_back(p.name.empty() ? p.code.str() : p.name.str());
     return labels;
 }
 

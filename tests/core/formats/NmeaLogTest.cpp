@@ -92,7 +92,7 @@ protected:
     }
     static std::vector<int> Types(const CFlaeche& f) {
         std::vector<int> t;
-        for (const oPunkt& p : f.points) t.push_back(p.type);
+        for (const oPunkt& p : f.Points()) t.push_back(p.type);
         return t;
     }
 };
@@ -101,7 +101,7 @@ TEST_F(NmeaLog, ReadsAGgaSentenceIntoALinePointAndMarksTheLastPosition) {
     auto doc = NewDoc();
     ASSERT_EQ(ImportNmeaLog(*doc, WriteLog("a.nme", {kGga})), 1);
     ASSERT_EQ(doc->project.count, 2);
-    const oPunkt& p = doc->project.points[0];
+    const oPunkt& p = doc->project.Points()[0];
     EXPECT_EQ(p.code, "123519");
     EXPECT_EQ(p.name, "");
     EXPECT_NEAR(p.y, 48.1173, 1e-9);
@@ -118,7 +118,7 @@ TEST_F(NmeaLog, ReadsAGgaSentenceIntoALinePointAndMarksTheLastPosition) {
     EXPECT_EQ(doc->project.datum, "15.03.2024");
 
     // The last position once more, as a red circle named "Last".
-    const oPunkt& last = doc->project.points[1];
+    const oPunkt& last = doc->project.Points()[1];
     EXPECT_EQ(last.name, "Last");
     EXPECT_EQ(last.type, kTypeRedCircle);
     EXPECT_EQ(PointTypeName(last.type), "Kreis rot");
@@ -146,7 +146,7 @@ TEST_F(NmeaLog, FixQualityDecidesWhetherAndHowAPositionIsTaken) {
                   c.points == 0 ? kReadWrongKind : kReadOk);
         ASSERT_EQ(doc->project.count, c.points == 0 ? 0 : 2);  // nothing read: no "Last" either
         if (c.points) {
-            EXPECT_EQ(doc->project.points[0].solution, c.solution);
+            EXPECT_EQ(doc->project.Points()[0].solution, c.solution);
         }
     }
 }
@@ -166,8 +166,8 @@ TEST_F(NmeaLog, SouthAndWestMakeTheAngleNegative) {
         auto doc = NewDoc();
         ImportNmeaLog(*doc, WriteLog("s.nme", {Gga("120000", "4807.038", c.ns, "01131.000", c.ew)}));
         ASSERT_EQ(doc->project.count, 2);
-        EXPECT_NEAR(doc->project.points[0].y, c.lat, 1e-9);
-        EXPECT_NEAR(doc->project.points[0].x, c.lon, 1e-9);
+        EXPECT_NEAR(doc->project.Points()[0].y, c.lat, 1e-9);
+        EXPECT_NEAR(doc->project.Points()[0].x, c.lon, 1e-9);
     }
 }
 
@@ -186,7 +186,7 @@ TEST_F(NmeaLog, GllIsReadOnlyWithExactlySevenFields) {
         ASSERT_EQ(ImportNmeaLog(*doc, WriteLog("g.nme", {c.line})), c.read ? kReadOk : kReadWrongKind);
         ASSERT_EQ(doc->project.count, c.read ? 2 : 0);
         if (!c.read) continue;
-        const oPunkt& p = doc->project.points[0];
+        const oPunkt& p = doc->project.Points()[0];
         EXPECT_NEAR(p.y, 49.274166667, 1e-8);
         EXPECT_NEAR(p.x, -123.185333333, 1e-8);
         EXPECT_EQ(p.height, 0);
@@ -213,8 +213,8 @@ TEST_F(NmeaLog, MidnightStartsANewLineAndEveryPointKeepsTheFileDate) {
     ImportNmeaLog(*doc, WriteLog("midnight.nme", {Gga("235958"), Gga("235959"), Gga("000000"), Gga("000001")}));
     EXPECT_EQ(Types(doc->project),
               (std::vector<int>{kTypeNewLine, kTypeLine, kTypeNewLine, kTypeLine, kTypeRedCircle}));
-    EXPECT_NEAR(doc->project.points[1].time, FileDay(23, 59, 59), 1e-9);
-    EXPECT_NEAR(doc->project.points[2].time, FileDay(0, 0, 0), 1e-9);  // the same date, earlier
+    EXPECT_NEAR(doc->project.Points()[1].time, FileDay(23, 59, 59), 1e-9);
+    EXPECT_NEAR(doc->project.Points()[2].time, FileDay(0, 0, 0), 1e-9);  // the same date, earlier
 }
 
 TEST_F(NmeaLog, GgaAndGllOfTheSameEpochStayOnOneLine) {
@@ -237,9 +237,9 @@ TEST_F(NmeaLog, EveryTalkerIsReadAndOtherSentencesAndTextAreSkipped) {
                         "$1PGGA,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,",
                         " $GPGGA,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47", Gga("120005")}));
     ASSERT_EQ(doc->project.count, 5);  // four line points and the "Last" marker
-    EXPECT_EQ(doc->project.points[0].code, "120000");
-    EXPECT_EQ(doc->project.points[2].code, "120002");
-    EXPECT_EQ(doc->project.points[3].code, "120005");
+    EXPECT_EQ(doc->project.Points()[0].code, "120000");
+    EXPECT_EQ(doc->project.Points()[2].code, "120002");
+    EXPECT_EQ(doc->project.Points()[3].code, "120005");
 }
 
 // A log without a fix yet says what it lacks; an empty file is reported, as
@@ -283,7 +283,7 @@ TEST_F(NmeaLog, SentencesWithoutAUsablePositionAreSkippedNotPlacedAtZero) {
         // A good position before: a bad sentence must not repeat it either.
         ImportNmeaLog(*doc, WriteLog("bad.nme", {Gga("081419.000"), line}));
         ASSERT_EQ(doc->project.count, 2);
-        EXPECT_EQ(doc->project.points[1].name, "Last");
+        EXPECT_EQ(doc->project.Points()[1].name, "Last");
     }
 }
 
@@ -301,7 +301,7 @@ TEST_F(NmeaLog, MissingNumbersReadAsZero) {
     auto doc = NewDoc();
     ImportNmeaLog(*doc, WriteLog("short.nme", {"$GPGGA,1235,4807.038,N,01131.000,E,1"}));
     ASSERT_EQ(doc->project.count, 2);
-    const oPunkt& p = doc->project.points[0];
+    const oPunkt& p = doc->project.Points()[0];
     EXPECT_EQ(p.code, "1235");
     EXPECT_NEAR(p.time, FileDay(12, 35, 0), 1e-9);  // the missing seconds count 0
     EXPECT_EQ(p.sats, 0);
@@ -311,8 +311,8 @@ TEST_F(NmeaLog, MissingNumbersReadAsZero) {
     auto noTime = NewDoc();
     ImportNmeaLog(*noTime, WriteLog("notime.nme", {"$GPGGA,,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"}));
     ASSERT_EQ(noTime->project.count, 2);
-    EXPECT_EQ(noTime->project.points[0].code, "");
-    EXPECT_NEAR(noTime->project.points[0].time, FileDay(0, 0, 0), 1e-9);
+    EXPECT_EQ(noTime->project.Points()[0].code, "");
+    EXPECT_NEAR(noTime->project.Points()[0].time, FileDay(0, 0, 0), 1e-9);
 }
 
 TEST_F(NmeaLog, LinesEndingInLineFeedOnlyOrNothingAreRead) {
@@ -334,9 +334,9 @@ TEST_F(NmeaLog, ConvertsIntoTheProjectsGaussKruegerOrUtmSystem) {
         double r, h, hB, latB, lonB;
         t.Wgs84ToGk(lat, lon, 592.3, r, h, hB, latB, lonB);
         ASSERT_EQ(doc->project.count, 2);
-        EXPECT_NEAR(doc->project.points[0].x, r, 1e-3);
-        EXPECT_NEAR(doc->project.points[0].y, h, 1e-3);
-        EXPECT_NEAR(doc->project.points[0].height, hB, 1e-3);  // Bessel height
+        EXPECT_NEAR(doc->project.Points()[0].x, r, 1e-3);
+        EXPECT_NEAR(doc->project.Points()[0].y, h, 1e-3);
+        EXPECT_NEAR(doc->project.Points()[0].height, hB, 1e-3);  // Bessel height
         EXPECT_EQ(doc->project.meridian, t.meridian);
         EXPECT_EQ(doc->project.meridian, 12);
     }
@@ -347,9 +347,9 @@ TEST_F(NmeaLog, ConvertsIntoTheProjectsGaussKruegerOrUtmSystem) {
         double e, n, hOut;
         t.Wgs84ToUtm(lat, lon, 592.3, e, n, hOut);
         ASSERT_EQ(doc->project.count, 2);
-        EXPECT_NEAR(doc->project.points[0].x, e, 1e-3);
-        EXPECT_NEAR(doc->project.points[0].y, n, 1e-3);
-        EXPECT_FLOAT_EQ(doc->project.points[0].height, 592.3f);
+        EXPECT_NEAR(doc->project.Points()[0].x, e, 1e-3);
+        EXPECT_NEAR(doc->project.Points()[0].y, n, 1e-3);
+        EXPECT_FLOAT_EQ(doc->project.Points()[0].height, 592.3f);
         EXPECT_EQ(doc->project.meridian, 9);
     }
 }
@@ -359,7 +359,7 @@ TEST_F(NmeaLog, AKnownMeridianKeepsTheWholeLogInItsZone) {
     doc->project.meridian = 9;
     ImportNmeaLog(*doc, WriteLog("zone.nme", {kGga}));
     ASSERT_EQ(doc->project.count, 2);
-    EXPECT_EQ(std::trunc(doc->project.points[0].x / 1e6), 3);  // zone 3 although 11.5 degrees east
+    EXPECT_EQ(std::trunc(doc->project.Points()[0].x / 1e6), 3);  // zone 3 although 11.5 degrees east
     EXPECT_EQ(doc->project.meridian, 9);
 }
 
@@ -450,7 +450,7 @@ TEST_F(NmeaLog, CommandAppendsTheLogAndMakesItTheReloadSource) {
         (std::vector<std::string>{"NMEA Daten (*.nme*)|*.nme*|LOG-Dateien (*.log)|*.log|Alle Dateien (*.*)|*.*|"}));
     EXPECT_EQ(ui_.defaultNames, (std::vector<std::string>{"*.nme*"}));
     ASSERT_EQ(doc->project.count, 4);
-    EXPECT_EQ(doc->project.points[0].name, "alt");
+    EXPECT_EQ(doc->project.Points()[0].name, "alt");
     EXPECT_EQ(doc->history.Newest().Count(), 1);
     EXPECT_EQ(doc->project.diffStart, 1);
     EXPECT_EQ(doc->filePath, path);
@@ -472,7 +472,7 @@ TEST_F(NmeaLog, CommandAppendsTheLogAndMakesItTheReloadSource) {
     ASSERT_TRUE(doc->ReloadDocument());
     EXPECT_EQ(Types(doc->project),
               (std::vector<int>{kTypeSingle, kTypeNewLine, kTypeLine, kTypeLine, kTypeNewLine, kTypeRedCircle}));
-    EXPECT_EQ(doc->project.points[5].code, "123800");
+    EXPECT_EQ(doc->project.Points()[5].code, "123800");
 }
 
 TEST_F(NmeaLog, CommandReportsAFileThatCannotBeOpened) {
@@ -556,7 +556,7 @@ TEST_F(NmeaLog, LogsOfRealReceiversOpenAndAgreeWithGpsbabel) {
         ASSERT_EQ(ImportNmeaLog(doc, path), c.linePoints > 0 ? kReadOk : kReadWrongKind);
 
         int linePoints = 0, lines = 0;
-        for (const oPunkt& p : doc.project.points) {
+        for (const oPunkt& p : doc.project.Points()) {
             if (p.type == kTypeLine || p.type == kTypeNewLine) ++linePoints;
             if (p.type == kTypeNewLine) ++lines;
             EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.height));
@@ -568,8 +568,8 @@ TEST_F(NmeaLog, LogsOfRealReceiversOpenAndAgreeWithGpsbabel) {
         // Every log with a position ends in the "Last" marker on it.
         ASSERT_EQ(doc.project.count, linePoints + (linePoints > 0 ? 1 : 0));
         if (linePoints > 0) {
-            EXPECT_EQ(doc.project.points.back().name, "Last");
-            EXPECT_EQ(doc.project.points.back().x, doc.project.points[static_cast<std::size_t>(linePoints - 1)].x);
+            EXPECT_EQ(doc.project.Points().back().name, "Last");
+            EXPECT_EQ(doc.project.Points().back().x, doc.project.Points()[static_cast<std::size_t>(linePoints - 1)].x);
         }
 
         std::vector<std::pair<double, double>> theirs;
@@ -581,9 +581,9 @@ TEST_F(NmeaLog, LogsOfRealReceiversOpenAndAgreeWithGpsbabel) {
         EXPECT_EQ(n, c.gpsbabel) << c.why;
         if (c.gpsbabel != c.linePoints) continue;
         for (int i = 0; i < n; ++i) {
-            EXPECT_NEAR(doc.project.points[static_cast<std::size_t>(i)].y, theirs[static_cast<std::size_t>(i)].first,
+            EXPECT_NEAR(doc.project.Points()[static_cast<std::size_t>(i)].y, theirs[static_cast<std::size_t>(i)].first,
                         1e-6);
-            EXPECT_NEAR(doc.project.points[static_cast<std::size_t>(i)].x, theirs[static_cast<std::size_t>(i)].second,
+            EXPECT_NEAR(doc.project.Points()[static_cast<std::size_t>(i)].x, theirs[static_cast<std::size_t>(i)].second,
                         1e-6);
         }
     }

@@ -194,7 +194,7 @@ TEST_F(OverlayFormat, ExportLeavesTheWholeProjectSelected) {
         EXPECT_EQ(f.rangeLast, f.count - 1);
         EXPECT_DOUBLE_EQ(f.area, whole);
         f.AddPoint(Pt(11, 50, kTypeSingle));
-        EXPECT_EQ(f.points.back().x, 11);
+        EXPECT_EQ(f.Points().back().x, 11);
     }
 }
 
@@ -292,7 +292,7 @@ TEST_F(OverlayFormat, PolygonBlockBecomesAnAreaNamedByTheFile) {
                     {20, "", "1", 9.5, 50.5},
                     {20, "", "2", 9.6, 50.6}};
     for (int i = 0; i < 5; ++i) {
-        const oPunkt& p = f.points[static_cast<std::size_t>(i + 1)];
+        const oPunkt& p = f.Points()[static_cast<std::size_t>(i + 1)];
         const Expect& e = expected[i];
         EXPECT_EQ(p.type, e.type) << i;
         EXPECT_EQ(p.code.str(), e.code) << i;
@@ -316,8 +316,8 @@ TEST_F(OverlayFormat, LineBlocksAsLinesAndEmptyProjectTakesTheFileName) {
                                    "XKoord1=9.1\r\nYKoord1=50\r\n");
     ASSERT_EQ(ReadOverlayFile(*doc, path, kAutoMeridian, false), 1);
     ASSERT_EQ(doc->project.count, 2);
-    EXPECT_EQ(doc->project.points[0].type, kTypeNewLine);
-    EXPECT_EQ(doc->project.points[1].type, kTypeLine);
+    EXPECT_EQ(doc->project.Points()[0].type, kTypeNewLine);
+    EXPECT_EQ(doc->project.Points()[1].type, kTypeLine);
     EXPECT_EQ(doc->project.titel, "Weg");
     EXPECT_EQ(doc->title, "Weg");
 }
@@ -346,12 +346,12 @@ TEST_F(OverlayFormat, HostileCountsAndKeysReadWithoutHarm) {
         ASSERT_EQ(ReadOverlayFile(*doc, Write("h.ovl", "[Symbol 1]\r\nTyp=4\r\n" + c.body), kAutoMeridian, true),
                   c.points > 0 ? kReadOk : kReadWrongKind);
         EXPECT_EQ(doc->project.count, c.points);
-        for (const oPunkt& p : doc->project.points) {
+        for (const oPunkt& p : doc->project.Points()) {
             EXPECT_TRUE(p.x == 9 || p.x == 9.1);
             EXPECT_EQ(p.y, 50);
         }
         if (doc->project.count > 0) {
-            EXPECT_EQ(doc->project.points[0].type, kTypeNewArea);
+            EXPECT_EQ(doc->project.Points()[0].type, kTypeNewArea);
         }
     }
     const std::string huge(200000, 'K');
@@ -360,7 +360,7 @@ TEST_F(OverlayFormat, HostileCountsAndKeysReadWithoutHarm) {
         ReadOverlayFile(*doc, Write("k.ovl", "[Symbol 1]\r\nTyp=4\r\nPunkte=1\r\nXKoord" + huge + "=9\r\nY=50\r\n"),
                         kAutoMeridian, true),
         kReadWrongKind);
-    for (const oPunkt& p : doc->project.points) EXPECT_LE(p.code.size(), 9u);
+    for (const oPunkt& p : doc->project.Points()) EXPECT_LE(p.code.size(), 9u);
 }
 
 TEST_F(OverlayFormat, OwnExportReadsBackToTheSamePositions) {
@@ -378,8 +378,8 @@ TEST_F(OverlayFormat, OwnExportReadsBackToTheSamePositions) {
     // In the file's order: the symbols first, then the areas.
     const int types[] = {kTypeSingle, kTypeNewArea, kTypeAreaPoint, kTypeAreaPoint};
     for (int i = 0; i < 4; ++i) {
-        const oPunkt& p = back->project.points[static_cast<std::size_t>(i)];
-        const oPunkt& o = f.points[static_cast<std::size_t>(i)];
+        const oPunkt& p = back->project.Points()[static_cast<std::size_t>(i)];
+        const oPunkt& o = f.Points()[static_cast<std::size_t>(i)];
         EXPECT_EQ(p.type, types[i]);
         EXPECT_NEAR(p.x, o.x, 0.01) << i;  // eight decimals of a degree: about a millimetre
         EXPECT_NEAR(p.y, o.y, 0.01) << i;
@@ -422,10 +422,10 @@ TEST_F(OverlayFormat, ImportCommandAsksZoneFileAndKind) {
         EXPECT_EQ(ui_.questions[1], " Import als|Fl\344che|Linie|");
         EXPECT_EQ(ui_.filters.back(), "Overlay (*.ovl)|*.ovl|Alle Dateien (*.*)|*.*|");
         ASSERT_EQ(doc->project.count, 2);
-        EXPECT_EQ(doc->project.points[0].type, c.first);
-        EXPECT_EQ(doc->project.points[1].type, c.following);
+        EXPECT_EQ(doc->project.Points()[0].type, c.first);
+        EXPECT_EQ(doc->project.Points()[1].type, c.following);
         EXPECT_EQ(doc->project.meridian, 9);  // Kennziffer 3
-        EXPECT_EQ(static_cast<int>(doc->project.points[0].x / 1e6), 3);
+        EXPECT_EQ(static_cast<int>(doc->project.Points()[0].x / 1e6), 3);
         EXPECT_EQ(doc->settings.Area, c.area);
         EXPECT_EQ(doc->settings.Linie, c.line);
         EXPECT_TRUE(doc->IsModified());
@@ -440,7 +440,7 @@ TEST_F(OverlayFormat, ImportCommandWithAKnownMeridianAsksNoZone) {
     CmdImportOverlay(*doc);
     ASSERT_EQ(ui_.questions.size(), 1u);
     ASSERT_EQ(doc->project.count, 1);
-    EXPECT_EQ(static_cast<int>(doc->project.points[0].x / 1e6), 4);
+    EXPECT_EQ(static_cast<int>(doc->project.Points()[0].x / 1e6), 4);
 
     // Cancelling the zone question ends the command.
     auto other = NewDoc(kGaussKrueger);

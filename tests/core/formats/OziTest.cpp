@@ -243,19 +243,19 @@ TEST_F(OziFormat, TrackPointsBecomeOneAreaWithTimesAndHeights) {
     ASSERT_EQ(f.count, 5);
     // A copy of the first track position starts the new area.
     const int types[] = {kTypeSingle, kTypeNewArea, kTypeAreaPoint, kTypeAreaPoint, kTypeAreaPoint};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(f.points[static_cast<std::size_t>(i)].type, types[i]) << i;
-    EXPECT_DOUBLE_EQ(f.points[1].x, 9.0);
-    EXPECT_DOUBLE_EQ(f.points[2].y, 50.0);
-    EXPECT_EQ(f.points[2].code, "1");
-    EXPECT_EQ(f.points[4].code, "3");
-    EXPECT_NEAR(f.points[2].height, 328.1 * 0.3048, 1e-3);
-    EXPECT_NEAR(f.points[3].height, -777 * 0.3048, 1e-3);
-    EXPECT_DOUBLE_EQ(f.points[2].time, 2452900.5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(f.Points()[static_cast<std::size_t>(i)].type, types[i]) << i;
+    EXPECT_DOUBLE_EQ(f.Points()[1].x, 9.0);
+    EXPECT_DOUBLE_EQ(f.Points()[2].y, 50.0);
+    EXPECT_EQ(f.Points()[2].code, "1");
+    EXPECT_EQ(f.Points()[4].code, "3");
+    EXPECT_NEAR(f.Points()[2].height, 328.1 * 0.3048, 1e-3);
+    EXPECT_NEAR(f.Points()[3].height, -777 * 0.3048, 1e-3);
+    EXPECT_DOUBLE_EQ(f.Points()[2].time, 2452900.5);
     // Date 0.0 is OziExplorer's "no date", not 30 December 1899.
-    EXPECT_EQ(f.points[3].time, 0);
-    EXPECT_EQ(f.points[4].time, 0);
+    EXPECT_EQ(f.Points()[3].time, 0);
+    EXPECT_EQ(f.Points()[4].time, 0);
     for (int i = 1; i < 5; ++i) {
-        const oPunkt& p = f.points[static_cast<std::size_t>(i)];
+        const oPunkt& p = f.Points()[static_cast<std::size_t>(i)];
         EXPECT_EQ(p.mode, 1);
         EXPECT_EQ(p.epochs, 1);
         EXPECT_EQ(p.ref, -1);
@@ -270,7 +270,7 @@ TEST_F(OziFormat, TrackIntoAnEmptyProjectStillStartsAnAreaTheProjectKnows) {
     ASSERT_EQ(ReadOziFile(*doc, path, true, true, kAutoMeridian), 1);
     const CFlaeche& f = doc->project;
     ASSERT_EQ(f.count, 4);
-    EXPECT_EQ(f.points[0].type, kTypeNewArea);
+    EXPECT_EQ(f.Points()[0].type, kTypeNewArea);
     EXPECT_EQ(f.areaCount, 1);
     EXPECT_EQ(f.titel, "weg");
     EXPECT_EQ(doc->title, "weg");
@@ -284,14 +284,14 @@ TEST_F(OziFormat, AsLineTheImportedPointsStartANewLine) {
     const std::string path = Write("l.wpt", kWaypointHeader + "1,A,50,9,,0,1,3,0,65535,,0,0,0,0\r\n2,B,50.1,9.1\r\n");
     ASSERT_EQ(ReadOziFile(*doc, path, false, false, kAutoMeridian), 1);
     ASSERT_EQ(doc->project.count, 2);
-    EXPECT_EQ(doc->project.points[0].type, kTypeNewLine);
-    EXPECT_EQ(doc->project.points[1].type, kTypeLine);
+    EXPECT_EQ(doc->project.Points()[0].type, kTypeNewLine);
+    EXPECT_EQ(doc->project.Points()[1].type, kTypeLine);
 }
 
 TEST_F(OziFormat, TrackWithoutTheFeetLineTakesMetres) {
     auto doc = NewDoc();
     ASSERT_EQ(ReadOziFile(*doc, Write("m.plt", Track("1", "50,9,1,123.5,0\r\n", false)), true, true, kAutoMeridian), 1);
-    EXPECT_FLOAT_EQ(doc->project.points.back().height, 123.5f);
+    EXPECT_FLOAT_EQ(doc->project.Points().back().height, 123.5f);
 }
 
 // The count line only limits the reading; the file's end ends it as well.
@@ -376,14 +376,14 @@ TEST_F(OziFormat, WaypointsTakeTheirNameAsCodeAndFeetAsHeight) {
     ASSERT_EQ(ReadOziFile(*doc, path, false, true, kAutoMeridian), 1);
     const CFlaeche& f = doc->project;
     ASSERT_EQ(f.count, 3);
-    EXPECT_EQ(f.points[1].code, "AVTOST");  // the first six characters
-    EXPECT_DOUBLE_EQ(f.points[1].y, 59.08418);
-    EXPECT_DOUBLE_EQ(f.points[1].x, 42.28175);
-    EXPECT_NEAR(f.points[1].height, 446 * 0.3048, 1e-3);
-    EXPECT_EQ(f.points[1].time, 0);
-    EXPECT_EQ(f.points[2].code, "");
-    EXPECT_DOUBLE_EQ(f.points[2].x, -70.25);
-    EXPECT_EQ(f.points[2].height, 0);
+    EXPECT_EQ(f.Points()[1].code, "AVTOST");  // the first six characters
+    EXPECT_DOUBLE_EQ(f.Points()[1].y, 59.08418);
+    EXPECT_DOUBLE_EQ(f.Points()[1].x, 42.28175);
+    EXPECT_NEAR(f.Points()[1].height, 446 * 0.3048, 1e-3);
+    EXPECT_EQ(f.Points()[1].time, 0);
+    EXPECT_EQ(f.Points()[2].code, "");
+    EXPECT_DOUBLE_EQ(f.Points()[2].x, -70.25);
+    EXPECT_EQ(f.Points()[2].height, 0);
 }
 
 // Blank lines, cut lines and nonsense give no point at 0°/0°; long fields
@@ -396,8 +396,8 @@ TEST_F(OziFormat, LinesWithoutAPositionAreLeftOut) {
     ASSERT_EQ(ReadOziFile(*doc, path, false, true, kAutoMeridian), 1);
     const CFlaeche& f = doc->project;
     ASSERT_EQ(f.count, 2);
-    EXPECT_EQ(f.points[1].code, "NNNNNN");
-    for (const oPunkt& p : f.points) EXPECT_TRUE(p.x == 9 && p.y == 50) << p.x << " " << p.y << " " << p.code.str();
+    EXPECT_EQ(f.Points()[1].code, "NNNNNN");
+    for (const oPunkt& p : f.Points()) EXPECT_TRUE(p.x == 9 && p.y == 50) << p.x << " " << p.y << " " << p.code.str();
 }
 
 // A line longer than the line reader takes comes in pieces; none of them
@@ -410,7 +410,7 @@ TEST_F(OziFormat, HugeLinesReadWithoutHarm) {
                                        : kWaypointHeader + "1," + huge + ",50,9,," + huge + "\r\n" + huge;
         const int status = ReadOziFile(*doc, Write("huge.txt", text), track, true, kAutoMeridian);
         EXPECT_EQ(status, doc->project.count > 0 ? kReadOk : kReadWrongKind);
-        for (const oPunkt& p : doc->project.points) {
+        for (const oPunkt& p : doc->project.Points()) {
             EXPECT_LE(std::fabs(p.x), 180);
             EXPECT_LE(std::fabs(p.y), 90);
             EXPECT_LE(p.code.size(), 6u);
@@ -423,7 +423,7 @@ TEST_F(OziFormat, ImportIntoAProjectSystemConverts) {
         SCOPED_TRACE(s.label);
         auto doc = NewDoc(s.koorType, s.meridian);
         ASSERT_EQ(ReadOziFile(*doc, Write("w.wpt", kWaypointHeader + "1,A,50.25,9.7\r\n"), false, true, s.meridian), 1);
-        const oPunkt& p = doc->project.points.back();
+        const oPunkt& p = doc->project.Points().back();
         CTrans t(0, s.meridian);
         double lat, lon, h;
         t.ToWgs84(static_cast<KoordSystem>(s.koorType), s.meridian, p.x, p.y, 0, lat, lon, h);
@@ -449,7 +449,7 @@ TEST_F(OziFormat, ImportCommandAsksKindAndZoneThenReadsIntoTheDocument) {
     EXPECT_EQ(ui_.defaultNames[0], "*.wpt");
     ASSERT_EQ(doc->project.count, 3);
     EXPECT_EQ(doc->project.meridian, 9);
-    EXPECT_EQ(static_cast<int>(doc->project.points[0].x / 1e6), 3);  // zone digit 3
+    EXPECT_EQ(static_cast<int>(doc->project.Points()[0].x / 1e6), 3);  // zone digit 3
     EXPECT_TRUE(doc->settings.Area);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(ui_.refreshes, 1);
@@ -484,7 +484,7 @@ TEST_F(OziFormat, UtmProjectIgnoresTheKennziffer) {
     ui_.files = {Write("w.wpt", kWaypointHeader + "1,A,50.25,9.7\r\n")};
     CmdImportOzi(*doc);
     ASSERT_EQ(doc->project.count, 2);
-    const oPunkt& p = doc->project.points[1];
+    const oPunkt& p = doc->project.Points()[1];
     EXPECT_EQ(static_cast<int>(p.x / 1e6), 32);
     CTrans t;
     double lat, lon, h;
@@ -601,7 +601,7 @@ TEST_F(OziFormat, RealWorldFilesReadLikeGpsbabelWhereTheRulesAgree) {
             Gpsbabel(std::string("-i ozi ") + (track ? "-t " : "") + "-f '" + entry.path().string() + "'");
         ASSERT_EQ(rows.size(), static_cast<std::size_t>(positions));
         for (int i = 0; i < positions; ++i) {
-            const oPunkt& p = doc->project.points[static_cast<std::size_t>(i + 1)];
+            const oPunkt& p = doc->project.Points()[static_cast<std::size_t>(i + 1)];
             EXPECT_NEAR(p.y, LeadingDouble(rows[static_cast<std::size_t>(i)].at("Latitude")), 1e-6) << i;
             EXPECT_NEAR(p.x, LeadingDouble(rows[static_cast<std::size_t>(i)].at("Longitude")), 1e-6) << i;
         }

@@ -100,7 +100,7 @@ protected:
         const int status = ImportWgsFile(doc, Write(name, bytes));
         EXPECT_EQ(status, doc.project.count > 0 ? kReadOk : kReadWrongKind);
         EXPECT_EQ(doc.lastRead.noPoints, doc.project.count == 0);
-        return doc.project.points;
+        return std::vector<oPunkt>(doc.project.Points().begin(), doc.project.Points().end());
     }
 
     // With `ask` as command 36000 reads the file it is given, its import
@@ -178,7 +178,7 @@ TEST_F(WgsFiles, PointsCarryTheFileDateAndTheImportDefaults) {
     doc.settings.defPkt = 23;
     ASSERT_EQ(ImportWgsFile(doc, Write("p.llh", "P1 52 30.5 13 20.25 45.0\n")), 1);
     ASSERT_EQ(doc.project.count, 1);
-    const oPunkt& p = doc.project.points[0];
+    const oPunkt& p = doc.project.Points()[0];
     EXPECT_DOUBLE_EQ(p.time, fileDay_);
     EXPECT_EQ(p.type, 23);
     EXPECT_EQ(p.sats, 0);
@@ -213,9 +213,9 @@ TEST_F(WgsFiles, ProjectedProjectsGetTheProjectionOfTheProjectMeridian) {
         CTrans t(0, c.meridian);
         double x, y, h;
         t.FromWgs84(static_cast<KoordSystem>(c.kind), c.meridian, 52.5, 13.25, 40, x, y, h);
-        EXPECT_NEAR(doc.project.points[0].x, x, 1e-6);
-        EXPECT_NEAR(doc.project.points[0].y, y, 1e-6);
-        EXPECT_NEAR(doc.project.points[0].height, h, 1e-3);
+        EXPECT_NEAR(doc.project.Points()[0].x, x, 1e-6);
+        EXPECT_NEAR(doc.project.Points()[0].y, y, 1e-6);
+        EXPECT_NEAR(doc.project.Points()[0].height, h, 1e-3);
         EXPECT_EQ(doc.project.meridian, c.meridian);
     }
 }
@@ -228,7 +228,7 @@ TEST_F(WgsFiles, AnUnknownMeridianIsFixedByTheFirstPointForTheWholeFile) {
     ASSERT_EQ(ImportWgsFile(doc, Write("p.llh", "A 52.5 10.4 40\nB 52.5 13.4 40\n")), 1);
     EXPECT_EQ(doc.project.meridian, 9);
     ASSERT_EQ(doc.project.count, 2);
-    EXPECT_EQ(static_cast<int>(doc.project.points[1].x / 1000000), 3);  // still the 9-degree strip
+    EXPECT_EQ(static_cast<int>(doc.project.Points()[1].x / 1000000), 3);  // still the 9-degree strip
 }
 
 // --- polygon lists -------------------------------------------------------------
@@ -255,7 +255,7 @@ TEST_F(WgsFiles, TextPolygonListsAreLongitudeFirstAndNumberedByPolygon) {
                           true, false, kAutoMeridian),
               1);
     EXPECT_EQ(ui_.questions, std::vector<std::string>{kImportAs});
-    const auto& pts = doc.project.points;
+    const auto& pts = doc.project.Points();
     ASSERT_EQ(pts.size(), 6u);
     ExpectVertex(pts[0], 52.0, 8.0, "0.1");
     ExpectVertex(pts[1], 52.0, 8.1, "0.2");
@@ -284,7 +284,7 @@ TEST_F(WgsFiles, ImportKindsGiveTheirTypes) {
                               kAutoMeridian),
                   1);
         ASSERT_EQ(doc.project.count, 4);
-        for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(doc.project.points[i].type, c.types[i]) << c.answer;
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(doc.project.Points()[i].type, c.types[i]) << c.answer;
     }
 }
 
@@ -303,7 +303,7 @@ TEST_F(WgsFiles, NumberLinesRenumberAndEndStartsANewRun) {
               1);
     std::vector<std::string> names;
     std::vector<int> types;
-    for (const oPunkt& p : doc.project.points) names.push_back(p.name.str()), types.push_back(p.type);
+    for (const oPunkt& p : doc.project.Points()) names.push_back(p.name.str()), types.push_back(p.type);
     EXPECT_EQ(names, (std::vector<std::string>{"7.1", "7.2", "7.3", "12.1", "12.2"}));
     // A number alone starts no new line; END does.
     EXPECT_EQ(types, (std::vector<int>{19, 18, 19, 18, 18}));
@@ -316,7 +316,7 @@ TEST_F(WgsFiles, LayerFilesAreLatitudeFirstAndSeparatedBy900) {
     ASSERT_EQ(ReadWgsFile(doc, Write("rand.lay", "900 1\n52.5 13.25\n52.6 13.25\n900 0\n52.7 13.3\n52.8 13.3\n"), true,
                           false, kAutoMeridian),
               1);
-    const auto& pts = doc.project.points;
+    const auto& pts = doc.project.Points();
     ASSERT_EQ(pts.size(), 4u);
     ExpectVertex(pts[0], 52.5, 13.25, "1.1");
     ExpectVertex(pts[2], 52.7, 13.3, "2.1");
@@ -346,9 +346,9 @@ TEST_F(WgsFiles, GnsmartHeadersStartANewRun) {
                           true, false, kAutoMeridian),
               1);
     std::vector<int> types;
-    for (const oPunkt& p : doc.project.points) types.push_back(p.type);
+    for (const oPunkt& p : doc.project.Points()) types.push_back(p.type);
     EXPECT_EQ(types, (std::vector<int>{16, 0, 0, 16, 0, 16}));
-    ExpectVertex(doc.project.points[3], 53.0, 9.0, "0.4");  // headers do not renumber
+    ExpectVertex(doc.project.Points()[3], 53.0, 9.0, "0.4");  // headers do not renumber
 }
 
 TEST_F(WgsFiles, PairsThatAreNoNumbersAreNoVertices) {
@@ -370,7 +370,7 @@ TEST_F(WgsFiles, TwoPointListsLeaveOutEachFirstVertexAndAddTheLabel) {
                                 "3\n7.0 51.0\n7.1 51.0\n7.1 51.1\n7.0 51.1\n"),
                           true, false, kAutoMeridian),
               1);
-    const auto& pts = doc.project.points;
+    const auto& pts = doc.project.Points();
     std::vector<std::string> names;
     std::vector<int> types;
     for (const oPunkt& p : pts) names.push_back(p.name.str()), types.push_back(p.type);
@@ -446,7 +446,7 @@ TEST_F(WgsFiles, UtmPointsOfAnotherZoneAreReprojectedIntoTheProjectZone) {
         doc.project.meridian = c.meridian;
         ASSERT_EQ(ImportUtmFile(doc, Write("p.utm", "P1 33400000 5800000 50\n")), 1);
         ASSERT_EQ(doc.project.count, 1);
-        const oPunkt& p = doc.project.points[0];
+        const oPunkt& p = doc.project.Points()[0];
         EXPECT_EQ(p.name.str(), "P1");
         EXPECT_FLOAT_EQ(p.height, 50);
         if (c.kept) {
@@ -474,8 +474,8 @@ TEST_F(WgsFiles, UtmPointsInGeographicAndGaussKruegerProjects) {
         doc.project.koorType = kGeographic;
         ASSERT_EQ(ImportUtmFile(doc, Write("p.utm", "P1 32500000 5800000 50\n")), 1);
         ASSERT_EQ(doc.project.count, 1);
-        EXPECT_NEAR(doc.project.points[0].x, 9.0, 1e-9);  // on the zone's meridian
-        EXPECT_NEAR(doc.project.points[0].y, lat, 1e-9);
+        EXPECT_NEAR(doc.project.Points()[0].x, 9.0, 1e-9);  // on the zone's meridian
+        EXPECT_NEAR(doc.project.Points()[0].y, lat, 1e-9);
     }
     {
         CKuvoDoc doc(app_, ui_);
@@ -485,8 +485,8 @@ TEST_F(WgsFiles, UtmPointsInGeographicAndGaussKruegerProjects) {
         double x, y, hOut;
         CTrans gk(0, 9);
         gk.FromWgs84(kGaussKrueger, 9, lat, lon, 50, x, y, hOut);
-        EXPECT_NEAR(doc.project.points[0].x, x, 1e-6);
-        EXPECT_NEAR(doc.project.points[0].y, y, 1e-6);
+        EXPECT_NEAR(doc.project.Points()[0].x, x, 1e-6);
+        EXPECT_NEAR(doc.project.Points()[0].y, y, 1e-6);
     }
 }
 
@@ -502,11 +502,11 @@ TEST_F(WgsFiles, UtmLinesWithoutHeightOrOfTooFewFields) {
                                        "P4 32500200 5800200 12.5\n")),
               1);
     ASSERT_EQ(doc.project.count, 2);
-    EXPECT_EQ(doc.project.points[0].name.str(), "P3");
-    EXPECT_EQ(doc.project.points[0].height, 0);
-    EXPECT_EQ(doc.project.points[0].type, kTypeSingle);
-    EXPECT_DOUBLE_EQ(doc.project.points[0].time, fileDay_);
-    EXPECT_FLOAT_EQ(doc.project.points[1].height, 12.5f);
+    EXPECT_EQ(doc.project.Points()[0].name.str(), "P3");
+    EXPECT_EQ(doc.project.Points()[0].height, 0);
+    EXPECT_EQ(doc.project.Points()[0].type, kTypeSingle);
+    EXPECT_DOUBLE_EQ(doc.project.Points()[0].time, fileDay_);
+    EXPECT_FLOAT_EQ(doc.project.Points()[1].height, 12.5f);
     // Read and recomputed: the extent covers both.
     EXPECT_EQ(doc.project.minX, 32500100);
     EXPECT_EQ(doc.project.maxY, 5800200);
@@ -518,8 +518,8 @@ TEST_F(WgsFiles, UtmProjectWithoutZoneTakesTheFirstPointsZone) {
     doc.project.meridian = kAutoMeridian;
     ASSERT_EQ(ImportUtmFile(doc, Write("p.utm", "A 32600000 5800000\nB 33400000 5800000\n")), 1);
     EXPECT_EQ(doc.project.meridian, 9);
-    EXPECT_EQ(doc.project.points[0].x, 32600000);
-    EXPECT_EQ(static_cast<int>(doc.project.points[1].x / 1000000), 32);
+    EXPECT_EQ(doc.project.Points()[0].x, 32600000);
+    EXPECT_EQ(static_cast<int>(doc.project.Points()[1].x / 1000000), 32);
 }
 
 // --- cartesian and solution files ---------------------------------------------
@@ -542,13 +542,13 @@ TEST_F(WgsFiles, CartesianPointsBecomeWgsPositions) {
                                                  "P3 1 2\n")),
               1);
     ASSERT_EQ(doc.project.count, 2);
-    const oPunkt& p = doc.project.points[0];
+    const oPunkt& p = doc.project.Points()[0];
     EXPECT_NEAR(p.y, 52.5, 1e-9);
     EXPECT_NEAR(p.x, 13.25, 1e-9);
     EXPECT_NEAR(p.height, 100, 1e-3);
     EXPECT_EQ(p.code.str(), "P1");
-    EXPECT_EQ(doc.project.points[1].name.str(), "Station12");
-    EXPECT_TRUE(doc.project.points[1].code.empty());
+    EXPECT_EQ(doc.project.Points()[1].name.str(), "Station12");
+    EXPECT_TRUE(doc.project.Points()[1].code.empty());
     EXPECT_DOUBLE_EQ(p.time, fileDay_);
     EXPECT_EQ(p.solution, 2);
     EXPECT_TRUE(doc.settings.Punkte);
@@ -569,7 +569,7 @@ TEST_F(WgsFiles, CartesianCoordinatesFarFromTheEarthAreSkipped) {
                                                  "T inf 1 1\n" +
                                                      StrF("OK %.4f %.4f %.4f\n", X, Y, Z))),
                   1);
-        return doc.project.points;
+        return std::vector<oPunkt>(doc.project.Points().begin(), doc.project.Points().end());
     }();
     ASSERT_EQ(pts.size(), 1u);
     EXPECT_EQ(pts[0].code.str(), "OK");
@@ -606,7 +606,7 @@ TEST_F(WgsFiles, SolutionFilesAreReadUpToTheFirstSixFieldLine) {
                                                  xyz + "\n")),
               1);
     std::vector<std::string> names;
-    for (const oPunkt& p : doc.project.points) names.push_back(p.name.str());
+    for (const oPunkt& p : doc.project.Points()) names.push_back(p.name.str());
     EXPECT_EQ(names, (std::vector<std::string>{"STA1", "STA2", "STA3"}));
 }
 
@@ -700,12 +700,12 @@ TEST_F(WgsExport, GaussKruegerPointsComeBackWhereTheyWere) {
     back.project.meridian = 9;
     ASSERT_EQ(ImportWgsFile(back, Write("back.llh", text)), 1);
     ASSERT_EQ(back.project.count, 2);
-    EXPECT_NEAR(back.project.points[0].x, a.x, 0.002);
-    EXPECT_NEAR(back.project.points[0].y, a.y, 0.002);
-    EXPECT_NEAR(back.project.points[0].height, a.height, 0.002);
-    EXPECT_EQ(back.project.points[0].name.str(), "Grenzstein_1");
-    EXPECT_EQ(back.project.points[1].name.str(), "BS");
-    EXPECT_NEAR(back.project.points[1].x, b.x, 0.002);
+    EXPECT_NEAR(back.project.Points()[0].x, a.x, 0.002);
+    EXPECT_NEAR(back.project.Points()[0].y, a.y, 0.002);
+    EXPECT_NEAR(back.project.Points()[0].height, a.height, 0.002);
+    EXPECT_EQ(back.project.Points()[0].name.str(), "Grenzstein_1");
+    EXPECT_EQ(back.project.Points()[1].name.str(), "BS");
+    EXPECT_NEAR(back.project.Points()[1].x, b.x, 0.002);
 }
 
 TEST_F(WgsExport, UnknownFormatsAndEmptyProjectsWriteNothing) {
@@ -761,8 +761,8 @@ TEST_F(WgsFiles, ImportCommandAppendsAndRemembersTheFile) {
     EXPECT_EQ(ui_.filters, std::vector<std::string>{kWgsFilter});
     EXPECT_EQ(ui_.defaultNames, std::vector<std::string>{""});
     ASSERT_EQ(doc.project.count, 3);
-    EXPECT_EQ(doc.project.points[1].type, kTypeNewArea);
-    EXPECT_EQ(doc.project.points[2].type, kTypeAreaPoint);
+    EXPECT_EQ(doc.project.Points()[1].type, kTypeNewArea);
+    EXPECT_EQ(doc.project.Points()[2].type, kTypeAreaPoint);
     EXPECT_EQ(doc.history.Newest().Count(), 1);
     EXPECT_EQ(doc.project.diffStart, 1);
     EXPECT_TRUE(doc.IsModified());
@@ -805,7 +805,7 @@ TEST_F(WgsFiles, UtmAndCartesianCommands) {
     ASSERT_EQ(doc.project.count, 2);
     EXPECT_EQ(doc.project.diffStart, 1);
     EXPECT_EQ(doc.history.Newest().Count(), 1);
-    EXPECT_EQ(static_cast<int>(doc.project.points[1].x / 1000000), 32);
+    EXPECT_EQ(static_cast<int>(doc.project.Points()[1].x / 1000000), 32);
     EXPECT_TRUE(ui_.questions.empty());
 }
 

@@ -34,7 +34,7 @@ struct HoverFixture {
     };
     Px At(int i) const {
         int x, y;
-        tf.WorldToScreen(f.points[static_cast<std::size_t>(i)].x, f.points[static_cast<std::size_t>(i)].y, x, y);
+        tf.WorldToScreen(f.Points()[static_cast<std::size_t>(i)].x, f.Points()[static_cast<std::size_t>(i)].y, x, y);
         return {x, y};
     }
 };
@@ -66,13 +66,15 @@ TEST(Hover, TheFirstShownPointWithinFourPixelsIsHit) {
 
 TEST(Hover, TheTooltipNamesThePointAndMeasuresToThePointBefore) {
     HoverFixture h;
-    oPunkt& a = h.f.points[0];
+    oPunkt a = h.f.Point(0);
     a.code = "GP1";
     a.sats = 9, a.dop = 1.2f, a.solution = 2;
     a.time = ToJulian(14, 5, 2024, HoursOf(9, 30, 0));
-    oPunkt& b = h.f.points[1];
+    h.f.SetPoint(0, a);
+    oPunkt b = h.f.Point(1);
     b.name = "Brunnen_Nord";
     b.time = ToJulian(15, 5, 2024, HoursOf(10, 31, 5));
+    h.f.SetPoint(1, b);
     const std::string tipA = PointTooltipText(h.f, 0, -1, h.st, h.tf);
     EXPECT_EQ(tipA,
               "A|GP1|Re=  3500000m|Ho=  5800000m|H\xF6he:  100.000 m|SV: 9, DOP: 1.2|L\xF6sung: fix"

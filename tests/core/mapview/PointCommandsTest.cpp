@@ -45,15 +45,15 @@ TEST(PointCommands, EditingTheCornersAroundAHoleKeepsTheFieldWhole) {
     const double area = f.area;
     ASSERT_NEAR(area, 150 * 150 - 20 * 20, 1);
     const int before = 3, after = f.count - 1;  // the last corner and its copy after the hole
-    ASSERT_EQ(f.points[before + 1].type, kTypeSubtraction);
-    ASSERT_EQ(f.points[after - 1].type, kTypeSubtraction);
+    ASSERT_EQ(f.Points()[before + 1].type, kTypeSubtraction);
+    ASSERT_EQ(f.Points()[after - 1].type, kTypeSubtraction);
     for (int index : {before, after}) {
-        oPunkt record = f.points[static_cast<std::size_t>(index)];
+        oPunkt record = f.Points()[static_cast<std::size_t>(index)];
         record.name = "D2";
         record.height = 123;
         ASSERT_TRUE(StoreEditedPoint(f, index, record));
-        EXPECT_EQ(f.points[static_cast<std::size_t>(index)].type, kTypeAreaPoint) << index;
-        EXPECT_EQ(f.points[static_cast<std::size_t>(index)].name.view(), "D2");
+        EXPECT_EQ(f.Points()[static_cast<std::size_t>(index)].type, kTypeAreaPoint) << index;
+        EXPECT_EQ(f.Points()[static_cast<std::size_t>(index)].name.view(), "D2");
         f.Recompute(Remeasure::kExtentAndFigures);
         EXPECT_DOUBLE_EQ(f.area, area) << index;
     }
@@ -78,10 +78,10 @@ TEST(PointCommands, AnEditedAreaPointInsideAHoleJoinsIt) {
             p.type = type;
             f.AddPoint(p);
         }
-        oPunkt record = f.points[1];
+        oPunkt record = f.Points()[1];
         record.name = "neu";
         StoreEditedPoint(f, 1, record);
-        EXPECT_EQ(f.points[1].type, c.storedType) << c.before << " " << c.after;
+        EXPECT_EQ(f.Points()[1].type, c.storedType) << c.before << " " << c.after;
     }
     // Neighbours outside the sequence count as not subtraction points.
     CFlaeche f;
@@ -90,7 +90,7 @@ TEST(PointCommands, AnEditedAreaPointInsideAHoleJoinsIt) {
     f.AddPoint(p);
     p.name = "neu";
     EXPECT_TRUE(StoreEditedPoint(f, 0, p));
-    EXPECT_EQ(f.points[0].name.view(), "neu");
+    EXPECT_EQ(f.Points()[0].name.view(), "neu");
     EXPECT_FALSE(StoreEditedPoint(f, 1, p));
 }
 
@@ -110,12 +110,12 @@ TEST_F(PointDelete, KeepsTheComparisonSetAndItsLinksOnTheirPoints) {
     ASSERT_TRUE(DeletePoint(doc, 1));
     EXPECT_EQ(doc.project.count, 5);
     EXPECT_EQ(doc.project.diffStart, 2);
-    EXPECT_EQ(doc.project.points[0].ref, 2);  // "a" still finds its partner
-    EXPECT_EQ(doc.project.points[1].ref, 4);  // "c"
+    EXPECT_EQ(doc.project.Points()[0].ref, 2);  // "a" still finds its partner
+    EXPECT_EQ(doc.project.Points()[1].ref, 4);  // "c"
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(doc.history.Newest().Count(), 6);
     EXPECT_EQ(DeletePointQuestion(doc.project, 1), "Punkt 'c' l\xF6schen?");
-    doc.project.points[1].code = "K7";
+    doc.project.Edit(1)->code = "K7";
     EXPECT_EQ(DeletePointQuestion(doc.project, 1), "Punkt 'K7' l\xF6schen?");
 }
 

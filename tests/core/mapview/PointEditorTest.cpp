@@ -25,13 +25,18 @@ protected:
         doc_.project.koorType = system;
         doc_.project.meridian = system == kGeographic ? 0 : 9;
     }
-    oPunkt& Add(const char* name, int type, double x = 3500000, double y = 5800000, float height = 100) {
+    static oPunkt Make(const char* name, int type, double x = 3500000, double y = 5800000, float height = 100) {
         oPunkt p = Pt(x, y, type, name);
         p.height = height;
-        doc_.project.AddPoint(p);
-        return doc_.project.points.back();
+        return p;
     }
-    const oPunkt& At(int number) const { return doc_.project.points[static_cast<std::size_t>(number - 1)]; }
+    void Put(const oPunkt& p) { doc_.project.AddPoint(p); }
+    // The new point, to change in one statement.
+    CFlaeche::PointEdit Add(const char* name, int type, double x = 3500000, double y = 5800000, float height = 100) {
+        Put(Make(name, type, x, y, height));
+        return doc_.project.Edit(doc_.project.count - 1);
+    }
+    oPunkt At(int number) const { return doc_.project.Point(number - 1); }
     std::vector<std::string> TypeNames(const oPointFields& f) const {
         std::vector<std::string> names;
         for (const oPointTypeEntry& e : f.types) names.push_back(e.name);
@@ -44,7 +49,7 @@ protected:
 TEST_F(PointEditor, ShowsTheStoredPoint) {
     Use(kGaussKrueger);
     Add("A", kTypeSingle);
-    oPunkt& p = Add("Mein_Punkt", kTypeSingle, 3512345.6789, 5801234.5);
+    oPunkt p = Make("Mein_Punkt", kTypeSingle, 3512345.6789, 5801234.5);
     p.code = "GC_1";
     p.height = 123.25f;
     p.sats = 9;
@@ -53,6 +58,7 @@ TEST_F(PointEditor, ShowsTheStoredPoint) {
     p.mode = 1;
     p.epochs = 5;
     p.time = ToJulian(15, 3, 2024, HoursOf(12, 30, 45));
+    Put(p);
 
     const oPointFields f = CPointEditor(doc_, 2).Shown();
     EXPECT_EQ(f.title, "Me\xDFpunkt 2 (2)");
@@ -164,8 +170,9 @@ TEST_F(PointEditor, UntouchedFieldsLeaveThePointExactlyAsItWas) {
         doc_.project.Reset();
         Use(c.system);
         app_.pointDialogForm = c.form;
-        oPunkt& p = Add("A", kTypeSingle, c.x, c.y, 101.23456f);
+        oPunkt p = Make("A", kTypeSingle, c.x, c.y, 101.23456f);
         p.time = 2460385.0123456789;
+        Put(p);
         const oPunkt before = p;
         CPointEditor e(doc_, 1);
         EXPECT_FALSE(e.Apply(e.Shown()).changed) << c.system << " form " << c.form;
@@ -290,7 +297,7 @@ TEST_F(PointEditor, DateAndTimeAreReadOrTheOldTimeStaysWithAWarning) {
         typed.time = c.time;
         const oApplyResult r = e.Apply(typed);
         const double expected = c.expected == kKept ? old : c.expected;
-        EXPECT_NEAR(doc.project.points[0].time, expected, 1e-8) << c.date << "_" << c.time;
+        EXPECT_NEAR(doc.project.Points()[0].time, expected, 1e-8) << c.date << "_" << c.time;
         EXPECT_EQ(r.warning.empty(), c.expected != kKept) << c.date << "_" << c.time;
         EXPECT_EQ(ui.messages.size(), c.expected == kKept ? 1u : 0u) << c.date << "_" << c.time;
         EXPECT_EQ(r.changed, c.expected != kKept);
@@ -298,7 +305,7 @@ TEST_F(PointEditor, DateAndTimeAreReadOrTheOldTimeStaysWithAWarning) {
 }
 
 TEST_F(PointEditor, AnEmptyTimeStaysEmpty) {
-    Add("A", kTypeSingle).time = 0;
+    Add("A", kTypeSingle)->time = 0;
     CPointEditor e(doc_, 1);
     EXPECT_EQ(e.Shown().date, "");
     EXPECT_EQ(e.Shown().time, "");
@@ -435,7 +442,7 @@ TEST_F(PointEditor, ProjectionSetsANewPointOffInMetres) {
     for (const auto& c : cases) {
         doc_.project.Reset();
         Use(kGaussKrueger);
-        Add("A", kTypeSingle, 1000, 2000, 55).ref = 0;
+        Add("A", kTypeSingle, 1000, 2000, 55)->ref = 0;
         CPointEditor e(doc_, 1);
         ASSERT_TRUE(e.Project(c.distance, c.direction, "A.1"));
         ASSERT_EQ(doc_.project.count, 2);
@@ -482,8 +489,9 @@ TEST_F(PointEditor, AShortProjectionNameBecomesTheCodeALongOneTheName) {
     };
     for (const auto& c : cases) {
         doc_.project.Reset();
-        oPunkt& p = Add("A", kTypeSingle);
+        oPunkt p = Make("A", kTypeSingle);
         p.code = "C";
+        Put(p);
         CPointEditor e(doc_, 1);
         e.Project(10, 0, c.typed);
         EXPECT_EQ(At(2).name, c.name) << c.typed;
@@ -504,7 +512,7 @@ TEST_F(PointEditor, GeoCachingNeedsACacheTypeAndACode) {
     for (const auto& c : cases) {
         EXPECT_EQ(GeocachingEnabled(c.type, c.code), c.enabled) << c.type << " '" << c.code << "'";
         doc_.project.Reset();
-        Add("A", c.type).code = c.code;
+        Add("A", c.type)->code = c.code;
         EXPECT_EQ(CPointEditor(doc_, 1).Shown().geocaching, c.enabled) << c.type << " '" << c.code << "'";
     }
 }

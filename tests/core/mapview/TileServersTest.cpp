@@ -504,7 +504,7 @@ TEST(TileGrid, TilesLineUpWithThePointsOfTheView) {
     ASSERT_EQ(g.status, TileGridStatus::kOk);
     EXPECT_GE(g.zoom, 12);
     ExpectTilesCoverTheFrame(g, v.frameRect);
-    for (const oPunkt& p : f.points) {
+    for (const oPunkt& p : f.Points()) {
         const oTilePosition t = GeoToTile(g.zoom, p.y * kDeg, p.x * kDeg);
         int px = 0, py = 0;
         ASSERT_TRUE(v.WorldToScreen(p.x, p.y, px, py));

@@ -87,11 +87,11 @@ TEST(ViewCoding, SwitchingDifferencesOnLinksTheComparisonSet) {
     f.diffStart = 2;
     oSettings s;
     EXPECT_TRUE(ApplyCoding(s, f, kCodeDiff));
-    EXPECT_EQ(f.points[1].ref, 2);
-    EXPECT_EQ(f.points[0].ref, -1);
-    f.points[1].ref = -1;
+    EXPECT_EQ(f.Points()[1].ref, 2);
+    EXPECT_EQ(f.Points()[0].ref, -1);
+    f.Edit(1)->ref = -1;
     EXPECT_FALSE(ApplyCoding(s, f, kCodeDiff));  // off: nothing to link
-    EXPECT_EQ(f.points[1].ref, -1);
+    EXPECT_EQ(f.Points()[1].ref, -1);
 }
 
 TEST(ViewCoding, DifferenceCodingsNeedAComparisonSet) {

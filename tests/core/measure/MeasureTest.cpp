@@ -214,7 +214,7 @@ TEST(Extent, PointsOfTheMaskAreCountedAndALonePointIsWidened) {
     oPunkt text = Pt(3600000, 5900000, kTypeText);
     f.AddPoint(text);
     f.AddPoint(Pt(3500000, 5800000, kTypeSingle));
-    f.points[1].height = kNoHeight;
+    f.Edit(1)->height = kNoHeight;
     EXPECT_EQ(f.ComputeExtent(kMaskUsual), 1);
     EXPECT_EQ(f.minX, 3500000 - 5);
     EXPECT_EQ(f.maxX, 3500000 + 5);

@@ -62,7 +62,7 @@ TEST(Protocol, TheVerdictComparesTheAreaWithTheTargetWithinTheTolerance) {
 TEST(Protocol, ListsEveryAreaAndLeavesTheWholeProjectSelected) {
     CFlaeche f = Square();
     test::AddSquare(f, 3500200, 5800000, 50);
-    f.points[4].name = "Koppel";
+    f.Edit(4)->name = "Koppel";
     f.titel = "Schlag %ANZ%";
     f.flur = "Flur 7";
     f.Recompute(Remeasure::kExtentAndFigures);
@@ -87,11 +87,12 @@ TEST(Protocol, SummarisesTheReceiverQualityOfTheRecordedPoints) {
     CFlaeche f = Square();
     const int solutions[4] = {2, 2, 1, 0};
     for (int i = 0; i < 4; ++i) {
-        oPunkt& p = f.points[static_cast<std::size_t>(i)];
+        oPunkt p = f.Point(i);
         p.sats = 8 + i;
         p.dop = 1.0f + i;
         p.solution = solutions[i];
         p.time = ToJulian(14, 5, 2024, 9.5 + i / 60.0);
+        f.SetPoint(i, p);
     }
     f.AddPoint(test::Pt(3500050, 5800050, kTypeSingle));  // typed in: no receiver data
     const oProtocol p = MakeProtocol(f, kPrinted, "1");

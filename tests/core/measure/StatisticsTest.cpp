@@ -95,9 +95,9 @@ TEST(PointStatistics, CentimetreSpreadAtUtmCoordinates) {
 
 TEST(PointStatistics, UnknownHeightsAreLeftOutOfTheHeightOnly) {
     CFlaeche f = Points({{0, 0}, {2, 0}, {4, 0}});
-    f.points[0].height = 100;
-    f.points[1].height = 102;
-    f.points[2].height = kNoHeight;
+    f.Edit(0)->height = 100;
+    f.Edit(1)->height = 102;
+    f.Edit(2)->height = kNoHeight;
     const oPointStatistics st = ComputePointStatistics(f);
     EXPECT_EQ(st.statCount, 3);
     EXPECT_EQ(st.heightCount, 2);
@@ -105,7 +105,7 @@ TEST(PointStatistics, UnknownHeightsAreLeftOutOfTheHeightOnly) {
     EXPECT_DOUBLE_EQ(st.meanH, 101);
     EXPECT_DOUBLE_EQ(st.sdH, std::sqrt(2.0));
 
-    f.points[1].height = kNoHeight;
+    f.Edit(1)->height = kNoHeight;
     const oPointStatistics single = ComputePointStatistics(f);
     EXPECT_DOUBLE_EQ(single.meanH, 100);
     EXPECT_EQ(single.sdH, 0);
@@ -127,11 +127,11 @@ TEST(ComparisonLinks, PointsFindTheFirstPartnerByNameOrByCode) {
     f.diffStart = f.count;  // 6
     for (const oPunkt& p : {Named("B"), Named("A"), Named("A"), Named("X", "K1"), Named("K9"), Named("", "K1")})
         f.AddPoint(p);
-    f.points[7].ref = 3;  // the comparison set's own links stay
+    f.Edit(7)->ref = 3;  // the comparison set's own links stay
 
     EXPECT_EQ(LinkComparisonSet(f), 3);
     const int expected[] = {7, 6, 9, -1, -1, -1, -1, 3};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(f.points[static_cast<std::size_t>(i)].ref, expected[i]) << i;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(f.Points()[static_cast<std::size_t>(i)].ref, expected[i]) << i;
 }
 
 TEST(ComparisonLinks, EarlierLinksAreReplaced) {
@@ -139,27 +139,27 @@ TEST(ComparisonLinks, EarlierLinksAreReplaced) {
     f.AddPoint(Named("A"));
     f.AddPoint(Named("B"));
     f.AddPoint(Named("A"));
-    f.points[1].ref = 2;  // its partner was deleted
+    f.Edit(1)->ref = 2;  // its partner was deleted
     f.diffStart = 2;
     EXPECT_EQ(LinkComparisonSet(f), 1);
-    EXPECT_EQ(f.points[0].ref, 2);
-    EXPECT_EQ(f.points[1].ref, -1);
+    EXPECT_EQ(f.Points()[0].ref, 2);
+    EXPECT_EQ(f.Points()[1].ref, -1);
 }
 
 TEST(ComparisonLinks, NothingChangesWithoutComparisonSet) {
     CFlaeche f;
     f.AddPoint(Named("A"));
     f.AddPoint(Named("A"));
-    f.points[0].ref = 5;
+    f.Edit(0)->ref = 5;
     f.diffStart = 0;
     EXPECT_EQ(LinkComparisonSet(f), 0);
-    EXPECT_EQ(f.points[0].ref, 5);
+    EXPECT_EQ(f.Points()[0].ref, 5);
 
     // A start behind the last point leaves every point without partner.
     f.diffStart = 10;
     EXPECT_EQ(LinkComparisonSet(f), 0);
-    EXPECT_EQ(f.points[0].ref, -1);
-    EXPECT_EQ(f.points[1].ref, -1);
+    EXPECT_EQ(f.Points()[0].ref, -1);
+    EXPECT_EQ(f.Points()[1].ref, -1);
 }
 
 }  // namespace

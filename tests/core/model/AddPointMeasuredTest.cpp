@@ -32,7 +32,7 @@ void AppendAndCompare(CFlaeche& f, const std::vector<oPunkt>& points) {
         full.AddPoint(points[i]);
         full.Recompute(Remeasure::kFigures);
         ExpectSameFigures(f, full);
-        EXPECT_EQ(f.points[static_cast<std::size_t>(at)].x, points[i].x);
+        EXPECT_EQ(f.Points()[static_cast<std::size_t>(at)].x, points[i].x);
         EXPECT_EQ(f.count, before + 1);
     }
 }
@@ -130,8 +130,8 @@ TEST(AddPointMeasured, AfterAChangeAndARecomputeCountsTheChange) {
     CFlaeche f = Fields(kGaussKrueger, 3500000, 5800000);
     AppendAndCompare(f, Track(3499000, 5799000, -7, 5, 5));
     // The first area grows; the program recomputes after such an edit.
-    f.points[2].x += 50;
-    f.points[1].x += 50;
+    f.Edit(2)->x += 50;
+    f.Edit(1)->x += 50;
     f.Recompute(Remeasure::kFigures);
     AppendAndCompare(f, Track(3499100, 5799100, -7, 5, 5));
     f.RemovePoint(3);
@@ -144,19 +144,20 @@ TEST(AddPointMeasured, AfterAChangeAndARecomputeCountsTheChange) {
     AppendAndCompare(f, Track(3499400, 5799400, -7, 5, 3));
 }
 
-// The point of the exercise: with current figures only the new point is
-// looked at. A vertex moved without the recompute the program does after
-// every edit is therefore not seen, where a full recompute would see it.
-TEST(AddPointMeasured, LooksOnlyAtTheNewPointWhileTheFiguresAreCurrent) {
+// A vertex moved through the project is seen by the next point's figures:
+// the shortcut over the new point alone is taken only while nothing else
+// changed.
+TEST(AddPointMeasured, SeesAVertexMovedSinceTheLastPoint) {
     CFlaeche f = Fields(kGaussKrueger, 3500000, 5800000);
     f.AddPointMeasured(Pt(3499000, 5799000, kTypeNewLine));
     const double area = f.area;
-    f.points[1].x += 50;
-    f.points[2].x += 50;
+    f.Edit(1)->x += 50;
+    f.Edit(2)->x += 50;
     f.AddPointMeasured(Pt(3499001, 5799001, kTypeLine));
-    EXPECT_EQ(f.area, area);
-    f.Recompute(Remeasure::kFigures);
     EXPECT_GT(f.area, area + 4000);
+    const double moved = f.area;
+    f.Recompute(Remeasure::kFigures);
+    EXPECT_EQ(f.area, moved);
 }
 
 }  // namespace

@@ -49,8 +49,8 @@ TEST(Project, LineRecordingPointsCarryNoEpochs) {
     measured.mode = 1, measured.epochs = 5;
     f.AddPoint(line);
     f.AddPoint(measured);
-    EXPECT_EQ(f.points[0].epochs, 0);
-    EXPECT_EQ(f.points[1].epochs, 5);
+    EXPECT_EQ(f.Points()[0].epochs, 0);
+    EXPECT_EQ(f.Points()[1].epochs, 5);
 }
 
 TEST(Project, AddingWithAnAreaSelectedInsertsBeforeTheLastPointOfTheArea) {
@@ -65,8 +65,8 @@ TEST(Project, AddingWithAnAreaSelectedInsertsBeforeTheLastPointOfTheArea) {
     ASSERT_EQ(f.rangeLast, 7);
 
     f.AddPoint(Pt(3500250, 5800150, kTypeAreaPoint, "new"));
-    EXPECT_EQ(f.points[7].name, "new");
-    EXPECT_EQ(f.points[8].x, 3500200);  // the former last vertex follows
+    EXPECT_EQ(f.Points()[7].name, "new");
+    EXPECT_EQ(f.Points()[8].x, 3500200);  // the former last vertex follows
     EXPECT_EQ(f.rangeLast, 8);
     EXPECT_EQ(f.rangeCount, 5);
     EXPECT_EQ(f.count, 10);
@@ -140,7 +140,7 @@ TEST(Project, ResetRestoresTheStartValues) {
     f.Recompute(Remeasure::kExtentAndFigures);
     f.Reset();
     EXPECT_EQ(f.count, 0);
-    EXPECT_TRUE(f.points.empty());
+    EXPECT_TRUE(f.Points().empty());
     EXPECT_EQ(f.meridian, kAutoMeridian);
     EXPECT_EQ(f.titel, "");
     EXPECT_EQ(f.soll, 0);
@@ -177,7 +177,7 @@ TEST(Project, CopyKeepsPointsHeaderAndToleranceRule) {
     EXPECT_EQ(undo.selectedArea, 0);
     EXPECT_EQ(undo.rangeLast, 4);
     EXPECT_EQ(undo.titel, "Schlag 7");
-    EXPECT_EQ(undo.points[4].name, "M\374hle");
+    EXPECT_EQ(undo.Points()[4].name, "M\374hle");
     EXPECT_EQ(undo.meridian, 9);
     undo.Recompute(Remeasure::kExtentAndFigures);
     EXPECT_EQ(undo.tolMode, 1);
@@ -196,20 +196,20 @@ TEST(Project, NamesAndCodesAreCutToTheirStorage) {
 TEST(Project, ConversionRoundTripKeepsPositionsAndUnknownHeights) {
     CFlaeche f;
     AddSquare(f, 3550000, 5600000, 100);
-    f.points[1].height = kNoHeight;
-    const std::vector<oPunkt> before = f.points;
+    f.Edit(1)->height = kNoHeight;
+    const std::vector<oPunkt> before(f.Points().begin(), f.Points().end());
 
     const int utmMeridian = f.TransformAll(kGaussKrueger, 9, kUtm, kAutoMeridian);
     EXPECT_EQ(utmMeridian, 9);
-    EXPECT_GT(f.points[0].x, 32000000);
-    EXPECT_EQ(f.points[1].height, kNoHeight);
+    EXPECT_GT(f.Points()[0].x, 32000000);
+    EXPECT_EQ(f.Points()[1].height, kNoHeight);
     f.TransformAll(kUtm, 9, kGaussKrueger, 9);
     for (std::size_t i = 0; i < before.size(); ++i) {
-        EXPECT_NEAR(f.points[i].x, before[i].x, 0.05);
-        EXPECT_NEAR(f.points[i].y, before[i].y, 0.05);
+        EXPECT_NEAR(f.Points()[i].x, before[i].x, 0.05);
+        EXPECT_NEAR(f.Points()[i].y, before[i].y, 0.05);
     }
-    EXPECT_NEAR(f.points[0].height, 100, 0.05);
-    EXPECT_EQ(f.points[1].height, kNoHeight);
+    EXPECT_NEAR(f.Points()[0].height, 100, 0.05);
+    EXPECT_EQ(f.Points()[1].height, kNoHeight);
 }
 
 TEST(Project, AutomaticTargetMeridianIsFixedByTheFirstPoint) {
@@ -218,7 +218,7 @@ TEST(Project, AutomaticTargetMeridianIsFixedByTheFirstPoint) {
     f.AddPoint(Pt(12.1, 50.5, kTypeSingle));
     const int m = f.TransformAll(kGeographic, 0, kGaussKrueger, kAutoMeridian);
     EXPECT_EQ(m, 9);
-    EXPECT_EQ(static_cast<int>(f.points[1].x / 1000000), 3);  // still zone 3
+    EXPECT_EQ(static_cast<int>(f.Points()[1].x / 1000000), 3);  // still zone 3
 }
 
 TEST(PointTypes, LookupsOutsideTheTableAreEmpty) {
@@ -284,9 +284,9 @@ TEST(Project, RemovingManyPointsKeepsCountersComparisonStartAndLinks) {
     CFlaeche f;
     for (int i = 0; i < 10; ++i) f.AddPoint(test::Pt(3500000 + i, 5800000, i % 3 == 0 ? kTypeSingle : kTypeLine));
     f.diffStart = 6;
-    f.points[0].ref = 7;  // survives, moves to 5
-    f.points[3].ref = 8;  // the partner is removed
-    f.points[9].ref = 0;
+    f.Edit(0)->ref = 7;  // survives, moves to 5
+    f.Edit(3)->ref = 8;  // the partner is removed
+    f.Edit(9)->ref = 0;
     CFlaeche loop = f;
     const std::vector<int> gone = {1, 4, 8};
     for (auto it = gone.rbegin(); it != gone.rend(); ++it) loop.RemovePoint(*it);
@@ -301,14 +301,14 @@ TEST(Project, RemovingManyPointsKeepsCountersComparisonStartAndLinks) {
     EXPECT_EQ(f.rangeLinePoints, loop.rangeLinePoints);
     EXPECT_EQ(f.singleCount, loop.singleCount);
     EXPECT_EQ(f.rangeSingles, loop.rangeSingles);
-    ASSERT_EQ(f.points.size(), 7u);
-    for (std::size_t i = 0; i < f.points.size(); ++i) EXPECT_EQ(f.points[i].x, loop.points[i].x);
+    ASSERT_EQ(f.Points().size(), 7u);
+    for (std::size_t i = 0; i < f.Points().size(); ++i) EXPECT_EQ(f.Points()[i].x, loop.Points()[i].x);
     EXPECT_EQ(f.diffStart, 4);  // point 6 is now at 4
-    EXPECT_EQ(f.points[f.diffStart].x, 3500006);
-    EXPECT_EQ(f.points[0].ref, 5);
-    EXPECT_EQ(f.points[f.points[0].ref].x, 3500007);
-    EXPECT_EQ(f.points[2].ref, -1);  // old point 3
-    EXPECT_EQ(f.points[6].ref, 0);   // old point 9
+    EXPECT_EQ(f.Points()[f.diffStart].x, 3500006);
+    EXPECT_EQ(f.Points()[0].ref, 5);
+    EXPECT_EQ(f.Points()[f.Points()[0].ref].x, 3500007);
+    EXPECT_EQ(f.Points()[2].ref, -1);  // old point 3
+    EXPECT_EQ(f.Points()[6].ref, 0);   // old point 9
 
     EXPECT_EQ(f.RemovePointsIf([](const oPunkt&) { return false; }), 0);
     EXPECT_EQ(f.RemovePointsIf([](const oPunkt& p) { return p.type == kTypeSingle; }), 4);

@@ -159,7 +159,7 @@ struct Loaded {
 
     std::vector<int> Types() const {
         std::vector<int> t;
-        for (const oPunkt& p : project.points) t.push_back(p.type);
+        for (const oPunkt& p : project.Points()) t.push_back(p.type);
         return t;
     }
 };
@@ -299,8 +299,8 @@ TEST(ProjectFile, WritesAPointWithUnderscoreAsRecordOf56BytesAndReadsItWithABlan
     Loaded l = Load(path);
     ASSERT_EQ(l.result, 1);
     ASSERT_EQ(l.project.count, 1);
-    EXPECT_EQ(l.project.points[0].name, "Feld Nord 1");
-    EXPECT_EQ(l.project.points[0].code, "AB");
+    EXPECT_EQ(l.project.Points()[0].name, "Feld Nord 1");
+    EXPECT_EQ(l.project.Points()[0].code, "AB");
 }
 
 TEST(ProjectFile, KeepsTheProjectDataThroughSaveAndOpen) {
@@ -433,8 +433,8 @@ TEST(ProjectFile, KeepsEveryPointTypeNameTimeAndHeaderValueThroughSaveAndOpen) {
     EXPECT_FLOAT_EQ(g.version, 4.2f);
     ASSERT_EQ(g.count, n);
     for (int i = 0; i < n; ++i) {
-        const oPunkt& a = f.points[static_cast<std::size_t>(i)];
-        const oPunkt& b = g.points[static_cast<std::size_t>(i)];
+        const oPunkt& a = f.Points()[static_cast<std::size_t>(i)];
+        const oPunkt& b = g.Points()[static_cast<std::size_t>(i)];
         SCOPED_TRACE("point " + std::to_string(i));
         EXPECT_EQ(b.type, a.type);
         EXPECT_EQ(b.code, a.code);
@@ -487,10 +487,10 @@ TEST(ProjectFile, StoresCountersBeyondTheirByteAsTheLargestValue) {
     ASSERT_EQ(WriteProject(f, dir.File("a.prj"), 4.2f, oSettings{}), 1);
     Loaded l = Load(dir.File("a.prj"));
     ASSERT_EQ(l.project.count, 1);
-    EXPECT_EQ(l.project.points[0].epochs, 255);
-    EXPECT_EQ(l.project.points[0].sats, 255);
-    EXPECT_EQ(l.project.points[0].dop, 127.5f);
-    EXPECT_EQ(l.project.points[0].ref, -1);  // not linked to some other point
+    EXPECT_EQ(l.project.Points()[0].epochs, 255);
+    EXPECT_EQ(l.project.Points()[0].sats, 255);
+    EXPECT_EQ(l.project.Points()[0].dop, 127.5f);
+    EXPECT_EQ(l.project.Points()[0].ref, -1);  // not linked to some other point
 }
 
 TEST(ProjectFile, DisplaySizesOfThreeDigitsDoNotShiftTheFollowingFields) {
@@ -525,8 +525,7 @@ TEST(ProjectFile, ReportsProgressWhileWriting) {
 TEST(ProjectFile, ShowsEachPercentageOnlyOnceForLargeProjects) {
     TempDir dir;
     CFlaeche f;
-    f.points.assign(100000, oPunkt{});
-    f.count = 100000;
+    for (int i = 0; i < 100000; ++i) f.AddPoint(oPunkt{});
     RecordingUi ui;
     ASSERT_EQ(WriteProject(f, dir.File("a.prj"), 4.2f, oSettings{}, &ui), 1);
     ASSERT_EQ(ui.statuses.size(), 102u);  // 0 % to 100 %, then the final text
@@ -624,7 +623,7 @@ TEST(ProjectFile, ReadsTheShortRecordsOfTheOldestFiles) {
     EXPECT_EQ(f.datum, "");
     EXPECT_EQ(f.soll, 12345.5);
     ASSERT_EQ(f.count, 2);
-    const oPunkt& a = f.points[0];
+    const oPunkt& a = f.Points()[0];
     EXPECT_EQ(a.code, "1");
     EXPECT_EQ(a.name, "");
     EXPECT_EQ(a.x, 4500000);
@@ -636,9 +635,9 @@ TEST(ProjectFile, ReadsTheShortRecordsOfTheOldestFiles) {
     EXPECT_EQ(a.solution, 1);
     EXPECT_EQ(a.mode, 1);
     EXPECT_EQ(a.epochs, 3);
-    EXPECT_EQ(f.points[1].code, "2");
-    EXPECT_EQ(f.points[1].solution, 2);
-    EXPECT_EQ(f.points[1].mode, 0);
+    EXPECT_EQ(f.Points()[1].code, "2");
+    EXPECT_EQ(f.Points()[1].solution, 2);
+    EXPECT_EQ(f.Points()[1].mode, 0);
     EXPECT_EQ(f.meridian, 12);  // Gauss-Krüger from the first point
 }
 
@@ -675,7 +674,7 @@ TEST(ProjectFile, ReadsAVersion3FileWithItsHeaderRecords) {
     EXPECT_EQ(f.schlag, "Obere Wiese     ");
     EXPECT_EQ(f.koorType, kGaussKrueger);
     EXPECT_EQ(l.Types(), (std::vector<int>{16, 0, 16, 0}));
-    const oPunkt& p = f.points[1];
+    const oPunkt& p = f.Points()[1];
     EXPECT_EQ(p.name, "P1");
     EXPECT_EQ(p.code, "");
     EXPECT_EQ(p.x, 4500001);
@@ -726,7 +725,7 @@ TEST(ProjectFile, ReadsAVersion24FileWithOnlyThreeHeaderRecords) {
     EXPECT_EQ(l.project.rechnerNr, 0);
     EXPECT_EQ(l.project.flur, "Flur 1          ");
     ASSERT_EQ(l.project.count, 1);
-    EXPECT_EQ(l.project.points[0].type, kTypeNewArea);
+    EXPECT_EQ(l.project.Points()[0].type, kTypeNewArea);
 }
 
 TEST(ProjectFile, OldPointNamesAreConvertedAndRecordsWithoutANameStartSkipped) {
@@ -741,10 +740,10 @@ TEST(ProjectFile, OldPointNamesAreConvertedAndRecordsWithoutANameStartSkipped) {
     Loaded l = LoadBytes(dir, s);
     ASSERT_EQ(l.result, 1);
     ASSERT_EQ(l.project.count, 3);
-    EXPECT_EQ(l.project.points[0].name, "Stra\337e");
-    EXPECT_EQ(l.project.points[1].name, "B\xE4r");
-    EXPECT_EQ(l.project.points[2].name, "");
-    EXPECT_EQ(l.project.points[2].x, 4500004);
+    EXPECT_EQ(l.project.Points()[0].name, "Stra\337e");
+    EXPECT_EQ(l.project.Points()[1].name, "B\xE4r");
+    EXPECT_EQ(l.project.Points()[2].name, "");
+    EXPECT_EQ(l.project.Points()[2].x, 4500004);
 }
 
 // --- reading: version 4 --------------------------------------------------------
@@ -792,7 +791,7 @@ TEST(ProjectFile, ShiftsTheTypesOfFilesBefore409) {
         Loaded l = LoadBytes(dir, file.Bytes());
         ASSERT_EQ(l.result, 1) << c.version;
         ASSERT_EQ(l.project.count, 1) << c.version;
-        EXPECT_EQ(l.project.points[0].type, c.read) << c.version << " type " << c.stored;
+        EXPECT_EQ(l.project.Points()[0].type, c.read) << c.version << " type " << c.stored;
     }
 }
 
@@ -807,8 +806,8 @@ TEST(ProjectFile, ACircleGetsNoHeightAndKeepsItsRadiusCode) {
         file.Add(r);
         Loaded l = LoadBytes(dir, file.Bytes());
         ASSERT_EQ(l.project.count, 1);
-        EXPECT_EQ(l.project.points[0].type, kTypeCircle) << version;
-        EXPECT_EQ(l.project.points[0].height, -9999.999f) << version;
+        EXPECT_EQ(l.project.Points()[0].type, kTypeCircle) << version;
+        EXPECT_EQ(l.project.Points()[0].height, -9999.999f) << version;
     }
     V4File file;
     Rec4 r = PointOfType(kTypeCircleEmpty);
@@ -817,8 +816,8 @@ TEST(ProjectFile, ACircleGetsNoHeightAndKeepsItsRadiusCode) {
     file.Add(r);
     Loaded l = LoadBytes(dir, file.Bytes());
     ASSERT_EQ(l.project.count, 1);
-    EXPECT_EQ(l.project.points[0].code, "7.5");
-    EXPECT_EQ(l.project.points[0].name, " ");
+    EXPECT_EQ(l.project.Points()[0].code, "7.5");
+    EXPECT_EQ(l.project.Points()[0].name, " ");
 }
 
 TEST(ProjectFile, FilesBefore419MarkAreasTheOldWay) {
@@ -859,11 +858,11 @@ TEST(ProjectFile, TrimsNamesCutsLongOnesAndMovesALoneCodeIntoTheName) {
     file.Add(a).Add(b).Add(c);
     Loaded l = LoadBytes(dir, file.Bytes());
     ASSERT_EQ(l.project.count, 3);
-    EXPECT_EQ(l.project.points[0].name, std::string(80, 'n'));
-    EXPECT_EQ(l.project.points[1].name, "P7");
-    EXPECT_EQ(l.project.points[1].code, "");
-    EXPECT_EQ(l.project.points[2].name, "Grenzstein");
-    EXPECT_EQ(l.project.points[2].code, "012345678");
+    EXPECT_EQ(l.project.Points()[0].name, std::string(80, 'n'));
+    EXPECT_EQ(l.project.Points()[1].name, "P7");
+    EXPECT_EQ(l.project.Points()[1].code, "");
+    EXPECT_EQ(l.project.Points()[2].name, "Grenzstein");
+    EXPECT_EQ(l.project.Points()[2].code, "012345678");
 }
 
 TEST(ProjectFile, DerivesAnUnknownMeridianFromThePoints) {
@@ -983,7 +982,7 @@ TEST(ProjectFile, ReadsOnlyPartnerIndexesThatPointIntoTheComparisonSet) {
     Loaded l = LoadBytes(dir, file.Bytes());
     ASSERT_EQ(l.project.count, 4);
     std::vector<int> read;
-    for (const oPunkt& p : l.project.points) read.push_back(p.ref);
+    for (const oPunkt& p : l.project.Points()) read.push_back(p.ref);
     EXPECT_EQ(read, (std::vector<int>{3, -1, -1, -1}));
 }
 
@@ -1000,8 +999,8 @@ TEST(ProjectFile, APointWithoutPartnerStaysWithoutOneInProjectsBeyond65535Points
     file.records.resize(65537, plain);
     Loaded l = LoadBytes(dir, file.Bytes());
     ASSERT_EQ(l.project.count, 65537);
-    EXPECT_EQ(l.project.points[0].ref, -1);
-    EXPECT_EQ(l.project.points[1].ref, 0);
+    EXPECT_EQ(l.project.Points()[0].ref, -1);
+    EXPECT_EQ(l.project.Points()[1].ref, 0);
 }
 
 TEST(ProjectFile, ReplacesImpossibleTimesAndSkipsPointsWithoutPosition) {
@@ -1025,9 +1024,9 @@ TEST(ProjectFile, ReplacesImpossibleTimesAndSkipsPointsWithoutPosition) {
     ASSERT_EQ(l.result, 1);
     ASSERT_EQ(l.project.count, 7);
     const double midnight = ParseDateTime("02.03.2024_00:00:00", kDayFirst);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(l.project.points[static_cast<std::size_t>(i)].time, midnight) << i;
-    EXPECT_EQ(l.project.points[5].time, 2460000.5);
-    EXPECT_FALSE(l.project.points[6].HasHeight());
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(l.project.Points()[static_cast<std::size_t>(i)].time, midnight) << i;
+    EXPECT_EQ(l.project.Points()[5].time, 2460000.5);
+    EXPECT_FALSE(l.project.Points()[6].HasHeight());
     EXPECT_TRUE(std::isfinite(l.project.minX) && std::isfinite(l.project.maxY));
 }
 

@@ -21,9 +21,9 @@ void ExpectSameProject(const CFlaeche& a, const CFlaeche& b) {
     EXPECT_EQ(a.soll, b.soll);
     EXPECT_EQ(a.titel, b.titel);
     EXPECT_EQ(a.flur, b.flur);
-    ASSERT_EQ(a.points.size(), b.points.size());
-    for (std::size_t i = 0; i < a.points.size(); ++i) {
-        const oPunkt &p = a.points[i], &q = b.points[i];
+    ASSERT_EQ(a.Points().size(), b.Points().size());
+    for (std::size_t i = 0; i < a.Points().size(); ++i) {
+        const oPunkt &p = a.Points()[i], &q = b.Points()[i];
         SCOPED_TRACE(i);
         EXPECT_EQ(p.code.view(), q.code.view());
         EXPECT_EQ(p.name.view(), q.name.view());

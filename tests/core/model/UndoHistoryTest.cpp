@@ -39,7 +39,7 @@ TEST(UndoHistory, StepsGoBackAndForwardInOrderUnderTheirNames) {
         ASSERT_TRUE(history.Redo(f));
         EXPECT_EQ(f.count, n);
         EXPECT_EQ(f.titel, "nach " + std::to_string(n));
-        EXPECT_EQ(f.points.back().name.str(), std::to_string(n));
+        EXPECT_EQ(f.Points().back().name.str(), std::to_string(n));
     }
     EXPECT_FALSE(history.Redo(f));
 

@@ -39,7 +39,7 @@ inline void AddSquare(CFlaeche& f, double x0, double y0, double side, int firstT
 // A hole as the insertion of a subtraction area lays it out: the vertices as
 // type 8, the first once more, then a copy of the project's last point.
 inline void AddHole(CFlaeche& f, std::initializer_list<XY> ring) {
-    oPunkt last = f.points.back();
+    oPunkt last = f.Points().back();
     for (const XY& v : ring) f.AddPoint(Pt(v.x, v.y, kTypeSubtraction));
     f.AddPoint(Pt(ring.begin()->x, ring.begin()->y, kTypeSubtraction));
     f.AddPoint(last);

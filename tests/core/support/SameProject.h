@@ -38,11 +38,11 @@ inline void ExpectSameFigures(const CFlaeche& a, const CFlaeche& b) {
     EXPECT_EQ(a.singleCount, b.singleCount);
     EXPECT_EQ(a.rangeSingles, b.rangeSingles);
     EXPECT_EQ(a.meridian, b.meridian);
-    ASSERT_EQ(a.points.size(), b.points.size());
-    for (std::size_t i = 0; i < a.points.size(); ++i) {
-        EXPECT_EQ(a.points[i].x, b.points[i].x) << i;
-        EXPECT_EQ(a.points[i].y, b.points[i].y) << i;
-        EXPECT_EQ(a.points[i].type, b.points[i].type) << i;
+    ASSERT_EQ(a.Points().size(), b.Points().size());
+    for (std::size_t i = 0; i < a.Points().size(); ++i) {
+        EXPECT_EQ(a.Points()[i].x, b.Points()[i].x) << i;
+        EXPECT_EQ(a.Points()[i].y, b.Points()[i].y) << i;
+        EXPECT_EQ(a.Points()[i].type, b.Points()[i].type) << i;
     }
 }
 
