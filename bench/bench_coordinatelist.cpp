@@ -40,13 +40,14 @@ kuvo::CKuvoDoc& Document() {
         d->project.Copy(kuvo::bench::MakeProject(kPoints, 2000, 100));
         char text[32];
         for (std::size_t i = 0; i < d->project.Points().size(); ++i) {
-            kuvo::oPunkt& p = d->project.Points()[i];
+            kuvo::oPunkt p = d->project.Points()[i];
             std::snprintf(text, sizeof text, "Punkt %06zu", i);
             p.name = text;
             std::snprintf(text, sizeof text, "GR%zu", i % 1000);
             p.code = text;
             p.time = 2460000.5 + static_cast<double>(i) / 86400;
             p.sats = 9, p.dop = 1.4f, p.solution = 2;
+            d->project.SetPoint(static_cast<int>(i), p);
         }
         d->project.titel = "Benchmark";
         d->project.Recompute(kuvo::Remeasure::kExtentAndFigures);
@@ -100,7 +101,7 @@ void BM_ImportStatus(benchmark::State& state) {
         doc.project.koorType = kuvo::kGaussKrueger;
         if (ImportCoordinateList(doc, path) != 1) state.SkipWithError("read failed");
         count = doc.project.count;
-        benchmark::DoNotOptimize(doc.project.Points().data());
+        benchmark::DoNotOptimize(doc.project.Points().Records());
     }
     if (count != kPoints) state.SkipWithError("points lost");
     state.SetItemsProcessed(state.iterations() * count);

@@ -66,7 +66,7 @@ void Read(benchmark::State& state, const std::string& path, int koorType) {
         doc.project.koorType = kuvo::AsKoordSystem(koorType);
         if (kuvo::ImportFile(doc, *kuvo::FindFormat("csv"), path) != 1) state.SkipWithError("import failed");
         count = doc.project.count;
-        benchmark::DoNotOptimize(doc.project.Points().data());
+        benchmark::DoNotOptimize(doc.project.Points().Records());
     }
     state.counters["points"] = count;
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));

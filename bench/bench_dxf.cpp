@@ -30,10 +30,11 @@ kuvo::CKuvoDoc& Document() {
         d->project = kuvo::bench::MakeProject(kPoints, 5000, 100);
         char code[16];
         for (std::size_t i = 500000; i < d->project.Points().size(); i += 5) {
-            kuvo::oPunkt& p = d->project.Points()[i];
+            kuvo::oPunkt p = d->project.Point(static_cast<int>(i));
             p.type = kuvo::kTypeSingle;
             std::snprintf(code, sizeof code, "SP%zu", i % 100000);
             p.code = code;
+            d->project.SetPoint(static_cast<int>(i), p);
         }
         d->project.Recompute(kuvo::Remeasure::kExtentAndFigures);
         return d;

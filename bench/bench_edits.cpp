@@ -22,7 +22,7 @@ const CFlaeche& Template() {
 // project lies inside it.
 void MakeMask(CFlaeche& mask) {
     mask.Reset();
-    mask.Points().clear();
+    mask.Truncate(0);
     mask.koorType = Template().koorType;
     mask.meridian = Template().meridian;
     const double kPi = std::acos(-1.0);

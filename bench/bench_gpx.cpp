@@ -75,9 +75,10 @@ void BM_ExportGpx(benchmark::State& state) {
     kuvo::CKuvoDoc doc(app, ui);
     doc.project = kuvo::bench::MakeProject(kPoints, kPoints / 100, 100);
     for (std::size_t i = 0; i < doc.project.Points().size(); ++i) {
-        kuvo::oPunkt& p = doc.project.Points()[i];
+        kuvo::oPunkt p = doc.project.Point(static_cast<int>(i));
         p.time = 2460000.5 + static_cast<double>(i) / 86400;
         if (i % 100 == 50) p.type = kuvo::kTypeSingle;
+        doc.project.SetPoint(static_cast<int>(i), p);
     }
     doc.project.meridian = 9;
     const std::string path = Folder() + "/out.gpx";

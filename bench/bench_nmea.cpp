@@ -61,7 +61,7 @@ void Import(benchmark::State& state, int koorType) {
         if (!kuvo::ReadIntoProject(doc, kuvo::ReadNmeaLog, path, kuvo::ReadOptionsFor(doc, path)).Ok())
             state.SkipWithError("import failed");
         count = doc.project.count;
-        benchmark::DoNotOptimize(doc.project.Points().data());
+        benchmark::DoNotOptimize(doc.project.Points().Records());
     }
     state.counters["points"] = count;
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
@@ -80,7 +80,7 @@ void BM_OpenNmeaLog(benchmark::State& state) {
     for (auto _ : state) {
         kuvo::CKuvoDoc doc(app, ui);
         if (!doc.OnOpenDocument(path)) state.SkipWithError("open failed");
-        benchmark::DoNotOptimize(doc.project.Points().data());
+        benchmark::DoNotOptimize(doc.project.Points().Records());
     }
 }
 

@@ -25,11 +25,13 @@ kuvo::CFlaeche& Project() {
         kuvo::CFlaeche p = kuvo::bench::MakeProject(kPoints, 2000, 100);
         char text[32];
         for (std::size_t i = 0; i < p.Points().size(); ++i) {
+            kuvo::oPunkt q = p.Point(static_cast<int>(i));
             std::snprintf(text, sizeof text, "Punkt %06zu", i);
-            p.Edit(i)->name = text;
+            q.name = text;
             std::snprintf(text, sizeof text, "GR%zu", i % 1000);
-            p.Edit(i)->code = text;
-            p.Edit(i)->time = 2460000.5 + static_cast<double>(i) / 86400;
+            q.code = text;
+            q.time = 2460000.5 + static_cast<double>(i) / 86400;
+            p.SetPoint(static_cast<int>(i), q);
         }
         p.datum = "01.02.2024";
         p.titel = "Benchmark";
@@ -90,7 +92,7 @@ void BM_ReadProject(benchmark::State& state) {
         bool layerChanged = false;
         if (kuvo::ReadProject(f, path, display, layerChanged) != 1) state.SkipWithError("read failed");
         count = f.count;
-        benchmark::DoNotOptimize(f.Points().data());
+        benchmark::DoNotOptimize(f.Points().Records());
     }
     if (count != kPoints) state.SkipWithError("points lost");
     state.SetItemsProcessed(state.iterations() * count);

@@ -94,11 +94,11 @@ void BM_StartOnAFullProject(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Prepare(doc);
-        doc.project.Points().shrink_to_fit();
+        doc.project.ShrinkToFit();
         CRecording rec(doc);
         state.ResumeTiming();
         rec.Begin(0, 0);
-        benchmark::DoNotOptimize(doc.project.Points().data());
+        benchmark::DoNotOptimize(doc.project.Points().Records());
     }
 }
 BENCHMARK(BM_StartOnAFullProject)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -112,7 +112,7 @@ void BM_FirstPositionAfterTheStart(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Prepare(doc);
-        doc.project.Points().shrink_to_fit();
+        doc.project.ShrinkToFit();
         CRecording rec(doc);
         rec.Begin(0, 0);
         state.ResumeTiming();

@@ -27,7 +27,7 @@ CFlaeche MillionLinePoints() {
     CFlaeche f;
     f.koorType = kGaussKrueger;
     f.meridian = 9;
-    f.Points().reserve(1'000'000);
+    f.Reserve(1'000'000);
     oPunkt p;
     for (int i = 0; i < 1'000'000; ++i) {
         const double t = i * 0.001;
@@ -51,7 +51,7 @@ CFlaeche WalkedLanes(bool geographic) {
     CFlaeche f;
     f.koorType = kGeographic;
     f.meridian = 0;
-    f.Points().reserve(1'000'000);
+    f.Reserve(1'000'000);
     oPunkt p;
     for (long i = 0; i < 1'000'000; ++i) {
         const kuvo::bench::Fix w = kuvo::bench::Walk(i);

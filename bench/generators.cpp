@@ -11,7 +11,7 @@ namespace kuvo::bench {
 
 CFlaeche MakeProject(int total, int areas, int pointsPerArea) {
     CFlaeche f;
-    f.Points().reserve(static_cast<std::size_t>(total));
+    f.Reserve(static_cast<std::size_t>(total));
     oPunkt p;
     p.height = 100;
     p.sats = 9;

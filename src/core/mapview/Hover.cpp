@@ -59,7 +59,7 @@ bool RowBand(const CViewTransform& tf, int py, double& lowY, double& highY) {
     return std::isfinite(lowY) && std::isfinite(highY);
 }
 
-bool Near(const oPunkt& p, const CViewTransform& tf, int px, int py) {
+bool Near(const PointRecord& p, const CViewTransform& tf, int px, int py) {
     int x, y;
     // A point without a position has no pixel to be under the mouse.
     if (!tf.WorldToScreen(p.x, p.y, x, y)) return false;
@@ -73,7 +73,7 @@ void CHoverIndex::Build(const CFlaeche& f) {
     const int n = std::min(f.count, static_cast<int>(f.Points().size()));
     byY_.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        const oPunkt& p = f.Points()[static_cast<std::size_t>(i)];
+        const PointRecord& p = f.Points().Record(static_cast<std::size_t>(i));
         if (std::isfinite(p.x) && std::isfinite(p.y)) byY_.emplace_back(p.y, i);
     }
     std::sort(byY_.begin(), byY_.end());
@@ -88,7 +88,7 @@ int CHoverIndex::HitTest(const CFlaeche& f, const CViewTransform& tf, const oSet
     for (; it != byY_.end() && it->first <= highY; ++it) {
         const int i = it->second;
         if (i >= n || (first >= 0 && i > first)) continue;
-        const oPunkt& p = f.Points()[static_cast<std::size_t>(i)];
+        const PointRecord& p = f.Points().Record(static_cast<std::size_t>(i));
         if (Near(p, tf, px, py) && Shown(p.type, st)) first = i;
     }
     return first;
@@ -99,7 +99,7 @@ int HitTest(const CFlaeche& f, const CViewTransform& tf, const oSettings& st, in
     const bool banded = RowBand(tf, py, lowY, highY);
     const int n = std::min(f.count, static_cast<int>(f.Points().size()));
     for (int i = 0; i < n; ++i) {
-        const oPunkt& p = f.Points()[static_cast<std::size_t>(i)];
+        const PointRecord& p = f.Points().Record(static_cast<std::size_t>(i));
         if (banded && !(p.y >= lowY && p.y <= highY)) continue;
         if (Near(p, tf, px, py) && Shown(p.type, st)) return i;
     }

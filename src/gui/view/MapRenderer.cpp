@@ -117,7 +117,7 @@ void CMapRenderer::TransformPoints(const CFlaeche& f) {
     tf.WorldToScreen(0, 0, wx, wy);
     auto run = [this, &f](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
-            const oPunkt& pt = f.Points()[i];
+            const PointRecord& pt = f.Points().Record(i);
             oScreenPoint& s = screen_[i];
             s.ok = tf.WorldToScreen(pt.x, pt.y, s.x, s.y);
         }
@@ -330,7 +330,7 @@ void CMapRenderer::DrawAreaOutlines(QPainter& p, CKuvoDoc& doc) {
         curIdx = idx;
     };
     for (int i = 0; i < f.count && !abortPaint; ++i) {
-        const oPunkt& pt = f.Points()[static_cast<std::size_t>(i)];
+        const PointRecord& pt = f.Points().Record(static_cast<std::size_t>(i));
         const int type = pt.type;
         if (type != kTypeAreaPoint && type != kTypeSubtraction && type != kTypeNewArea) continue;
         const QPoint q = ScreenAt(i);
@@ -370,14 +370,15 @@ void CMapRenderer::DrawFilledAreas(QPainter& p, CKuvoDoc& doc) {
     polygon_.clear();
     int n = 0;
     for (int i = 0; i < f.count && !abortPaint; ++i) {
-        const oPunkt& pt = f.Points()[static_cast<std::size_t>(i)];
+        const PointRecord& pt = f.Points().Record(static_cast<std::size_t>(i));
         if (pt.type != kTypeAreaPoint && pt.type != kTypeNewArea) continue;
         const QPoint q = ScreenAt(i);
         if (pt.type == kTypeNewArea) {
             fill();
             if (st.FlVario) {
-                const char* code = pt.code.c_str();
-                if (code[0] == 'C' && code[1] >= '0' && code[1] <= '9') n = std::atoi(code + 1);
+                const std::string code(f.Points().Code(static_cast<std::size_t>(i)));
+                if (code.size() >= 2 && code[0] == 'C' && code[1] >= '0' && code[1] <= '9')
+                    n = std::atoi(code.c_str() + 1);
                 p.setBrush(Brush(AreaColour(st.ColFlaeche, n, false)));
                 ++n;
             }
@@ -389,7 +390,7 @@ void CMapRenderer::DrawFilledAreas(QPainter& p, CKuvoDoc& doc) {
     // Subtraction areas: every run of consecutive type-8 points is a hole.
     p.setBrush(Brush(kWhite));
     for (int i = 0; i < f.count && !abortPaint; ++i) {
-        const oPunkt& pt = f.Points()[static_cast<std::size_t>(i)];
+        const PointRecord& pt = f.Points().Record(static_cast<std::size_t>(i));
         if (pt.type != kTypeSubtraction) {
             fill();
             continue;
@@ -481,7 +482,7 @@ void CMapRenderer::DrawPointSymbols(QPainter& p, const QImage* pixels, CKuvoDoc&
     const int s = symbolSize;
     const bool geographic = f.koorType == 0;
     for (int i = 0; i < f.count && !abortPaint; ++i) {
-        const oPunkt& pt = f.Points()[static_cast<std::size_t>(i)];
+        const PointRecord& pt = f.Points().Record(static_cast<std::size_t>(i));
         const int type = pt.type;
         if (type != kTypeSingle && type < 20) continue;
         // A coded point shows its colour circle instead.
@@ -496,7 +497,7 @@ void CMapRenderer::DrawPointSymbols(QPainter& p, const QImage* pixels, CKuvoDoc&
         if (!ScreenAt(i, px, py)) continue;
         const bool wide = type == kTypeCircle || type == kTypeCircleEmpty || type == kTypeText;
         if (!wide && !Visible(px, py, s + dotRadius + 2)) continue;
-        DrawSymbol(p, pixels, px, py, type, s, dotRadius, pt, geographic);
+        DrawSymbol(p, pixels, px, py, type, s, dotRadius, f.Point(i), geographic);
     }
 }
 
@@ -510,7 +511,7 @@ void CMapRenderer::DrawCodedPoints(QPainter& p, CKuvoDoc& doc) {
     // Paper shows every vector; the screen only those ending near the window.
     const bool printing = tf.printing;
     for (int i = 0; i < f.count && !abortPaint; ++i) {
-        const oPunkt& pt = f.Points()[static_cast<std::size_t>(i)];
+        const PointRecord& pt = f.Points().Record(static_cast<std::size_t>(i));
         if (IsLineType(pt.type)) continue;
         int px, py;
         if (!ScreenAt(i, px, py)) continue;
@@ -543,7 +544,7 @@ void CMapRenderer::DrawCodedPoints(QPainter& p, CKuvoDoc& doc) {
         p.setBrush(Brush(colour));
 
         if (vectors) {
-            const oPunkt& q = f.Points()[static_cast<std::size_t>(pt.ref)];
+            const PointRecord& q = f.Points().Record(static_cast<std::size_t>(pt.ref));
             const double dx = q.x - pt.x, dy = q.y - pt.y;
             const double dh = (static_cast<double>(q.height) - pt.height) * toDegrees;
             if (vc & kCodeDiff) {
@@ -646,13 +647,14 @@ void CMapRenderer::DrawLabels(QPainter& p, CKuvoDoc& doc) {
     const int lineHeight = QFontMetrics(labelFont_).height();
     labelled_.clear();
     for (int i = 0; i < f.count && !abortPaint; ++i) {
-        const oPunkt& pt = f.Points()[static_cast<std::size_t>(i)];
+        const PointRecord& pt = f.Points().Record(static_cast<std::size_t>(i));
         const int type = pt.type;
         if (IsLineType(type) || type == kTypeText) continue;
         if (vc == 0 && type != kTypeSingle && type != kTypeBase && type <= 19) continue;
         if ((vc & kCodeDifferenceBits) && pt.ref < 0) continue;
-        std::string_view text = pt.name.view();
-        if (text.empty() && type != kTypeCircle && type != kTypeCircleEmpty) text = pt.code.view();
+        std::string_view text = f.Points().Name(static_cast<std::size_t>(i));
+        if (text.empty() && type != kTypeCircle && type != kTypeCircleEmpty)
+            text = f.Points().Code(static_cast<std::size_t>(i));
         if (text.empty()) continue;
         int px, py;
         if (!ScreenAt(i, px, py) || !Visible(px, py, 2000)) continue;
@@ -746,7 +748,7 @@ int CMapRenderer::PointAt(const CKuvoDoc& doc, int px, int py, int radius) const
     int best = -1;
     long long bestD = static_cast<long long>(radius) * radius;
     for (int i = 0; i < f.count; ++i) {
-        const oPunkt& pt = f.Points()[static_cast<std::size_t>(i)];
+        const PointRecord& pt = f.Points().Record(static_cast<std::size_t>(i));
         int x, y;
         if (!tf.WorldToScreen(pt.x, pt.y, x, y)) continue;
         const long long d = static_cast<long long>(x - px) * (x - px) + static_cast<long long>(y - py) * (y - py);

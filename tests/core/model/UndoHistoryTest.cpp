@@ -1,6 +1,8 @@
 // Undo and redo over several commands, within a memory bound.
 #include "model/UndoHistory.h"
 
+#include "model/Snapshot.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -109,6 +111,79 @@ TEST(UndoHistory, TheWholeHeaderComesBackBothWays) {
     ASSERT_TRUE(history.Redo(f));
     EXPECT_TRUE(f.Header() == changed);
     EXPECT_EQ(f.subtractionCount, 0);
+}
+
+// One field at a time, so that a path that forgets or resets a single field
+// is named: every field set by hand survives a copy, a snapshot, an undo back
+// to it and a redo forward to it.
+TEST(UndoHistory, EveryHeaderFieldSurvivesCopySnapshotUndoAndRedo) {
+    struct Field {
+        const char* name;
+        void (*set)(CFlaeche&);
+    } fields[] = {
+        {"titel", [](CFlaeche& f) { f.titel = "Schlag am Bach"; }},
+        {"datum", [](CFlaeche& f) { f.datum = "14.12.2026"; }},
+        {"betrieb", [](CFlaeche& f) { f.betrieb = "Hof M\xFCller"; }},
+        {"flur", [](CFlaeche& f) { f.flur = "Flur 9"; }},
+        {"regNr", [](CFlaeche& f) { f.regNr = "DE 0123"; }},
+        {"schlag", [](CFlaeche& f) { f.schlag = "12"; }},
+        {"soll", [](CFlaeche& f) { f.soll = 12345.5; }},
+        {"tolMode",
+         [](CFlaeche& f) {
+             f.tolMode = 4;
+             f.SetToleranceRule(4);  // the bounds follow the rule
+         }},
+        {"tolPercent", [](CFlaeche& f) { f.tolPercent = 3.5; }},
+        {"koorType", [](CFlaeche& f) { f.koorType = kUtm; }},
+        {"meridian", [](CFlaeche& f) { f.meridian = 15; }},
+        {"version", [](CFlaeche& f) { f.version = 2.6f; }},
+        {"tolCode", [](CFlaeche& f) { f.tolCode = -1.8f; }},
+        {"rechnerNr", [](CFlaeche& f) { f.rechnerNr = 4711; }},
+        {"rechner", [](CFlaeche& f) { f.rechner = 64; }},
+        {"diffStart", [](CFlaeche& f) { f.diffStart = 2; }},
+        {"area", [](CFlaeche& f) { f.area = 777; }},
+        {"perimeter", [](CFlaeche& f) { f.perimeter = 88; }},
+        {"extent",
+         [](CFlaeche& f) {
+             f.minX = 3499000, f.maxX = 3501000, f.minY = 5799000, f.maxY = 5801000, f.minH = -5, f.maxH = 500;
+         }},
+        {"centre", [](CFlaeche& f) { f.centreX = 7, f.centreY = 8; }},
+        {"counts", [](CFlaeche& f) { f.areaCount = 1, f.subtractionCount = 1, f.lineCount = 1; }},
+        {"tolerance", [](CFlaeche& f) { f.inTolerance = true, f.tolArea = 55; }},
+    };
+    for (const Field& field : fields) {
+        SCOPED_TRACE(field.name);
+        CFlaeche plain = test::Project(kGaussKrueger);
+        test::AddSquare(plain, 3500000, 5800000, 100);
+        CFlaeche set = plain;
+        field.set(set);
+        const oFlaecheHeader want = set.Header();
+        ASSERT_FALSE(want == plain.Header());
+
+        CFlaeche copy;
+        copy.Copy(set);
+        EXPECT_TRUE(copy.Header() == want) << "Copy";
+        CFlaeche assigned;
+        assigned = set;
+        EXPECT_TRUE(assigned.Header() == want) << "assignment";
+        CProjectSnapshot snapshot;
+        snapshot.Take(set);
+        EXPECT_TRUE(snapshot.Unpacked().Header() == want) << "snapshot";
+
+        CFlaeche f = set;
+        CUndoHistory history;
+        history.Push(f, "Schritt");
+        f.Copy(plain);
+        ASSERT_TRUE(history.Undo(f));
+        EXPECT_TRUE(f.Header() == want) << "undo";
+        CFlaeche g = plain;
+        CUndoHistory forward;
+        forward.Push(g, "Schritt");
+        g.Copy(set);
+        ASSERT_TRUE(forward.Undo(g));
+        ASSERT_TRUE(forward.Redo(g));
+        EXPECT_TRUE(g.Header() == want) << "redo";
+    }
 }
 
 TEST(UndoHistory, ARevertedOrDroppedStepLeavesNoRedo) {
