@@ -78,7 +78,7 @@ void Export(benchmark::State& state, const char* form) {
     for (auto _ : state) {
         if (ExportCoordinateList(doc, path, {{"form", form}}) != 1) state.SkipWithError("write failed");
     }
-    state.SetItemsProcessed(state.iterations() * doc.project.count);
+    state.SetItemsProcessed(state.iterations() * doc.project.Count());
     state.SetBytesProcessed(state.iterations() * FileSize(path));
 }
 
@@ -100,7 +100,7 @@ void BM_ImportStatus(benchmark::State& state) {
         kuvo::CKuvoDoc doc(Context(), Ui());
         doc.project.koorType = kuvo::kGaussKrueger;
         if (ImportCoordinateList(doc, path) != 1) state.SkipWithError("read failed");
-        count = doc.project.count;
+        count = doc.project.Count();
         benchmark::DoNotOptimize(doc.project.Points().Records());
     }
     if (count != kPoints) state.SkipWithError("points lost");

@@ -65,7 +65,7 @@ void Read(benchmark::State& state, const std::string& path, int koorType) {
         doc.project.Reset();
         doc.project.koorType = kuvo::AsKoordSystem(koorType);
         if (kuvo::ImportFile(doc, *kuvo::FindFormat("csv"), path) != 1) state.SkipWithError("import failed");
-        count = doc.project.count;
+        count = doc.project.Count();
         benchmark::DoNotOptimize(doc.project.Points().Records());
     }
     state.counters["points"] = count;

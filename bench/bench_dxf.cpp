@@ -51,7 +51,7 @@ void BM_ExportDxf(benchmark::State& state) {
     }
     struct stat st {};
     stat(path.c_str(), &st);
-    state.SetItemsProcessed(state.iterations() * doc.project.count);
+    state.SetItemsProcessed(state.iterations() * doc.project.Count());
     state.SetBytesProcessed(state.iterations() * st.st_size);
 }
 BENCHMARK(BM_ExportDxf)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -49,10 +49,10 @@ void BM_MaskByFirstProject(benchmark::State& state) {
         second.project.Copy(Template());
         state.ResumeTiming();
         second.MaskByFirstProject();
-        points += Template().count;
-        benchmark::DoNotOptimize(second.project.count);
+        points += Template().Count();
+        benchmark::DoNotOptimize(second.project.Count());
     }
-    state.counters["kept"] = second.project.count;
+    state.counters["kept"] = second.project.Count();
     state.SetItemsProcessed(points);
 }
 BENCHMARK(BM_MaskByFirstProject)->Unit(benchmark::kMillisecond);
@@ -68,9 +68,9 @@ void RunEdit(benchmark::State& state, Edit edit) {
         doc.project.Copy(Template());
         state.ResumeTiming();
         edit(doc);
-        benchmark::DoNotOptimize(doc.project.count);
+        benchmark::DoNotOptimize(doc.project.Count());
     }
-    state.SetItemsProcessed(state.iterations() * Template().count);
+    state.SetItemsProcessed(state.iterations() * Template().Count());
 }
 
 // The three bulk deletes; each takes its undo copy first, as in the program.

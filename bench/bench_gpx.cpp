@@ -58,9 +58,9 @@ void BM_ImportGpx(benchmark::State& state) {
         kuvo::CKuvoDoc doc(app, ui);
         doc.project.koorType = kuvo::AsKoordSystem(static_cast<int>(state.range(0)));
         doc.project.meridian = kuvo::kAutoMeridian;
-        if (kuvo::ImportFile(doc, *kuvo::FindFormat("gpx"), path) != 1 || doc.project.count != kPoints)
+        if (kuvo::ImportFile(doc, *kuvo::FindFormat("gpx"), path) != 1 || doc.project.Count() != kPoints)
             state.SkipWithError("import failed");
-        benchmark::DoNotOptimize(doc.project.count);
+        benchmark::DoNotOptimize(doc.project.Count());
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));

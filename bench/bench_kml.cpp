@@ -73,9 +73,9 @@ void Import(benchmark::State& state, const std::string& path, int expected) {
         kuvo::CKuvoDoc doc(app, ui);
         doc.project.koorType = kuvo::AsKoordSystem(static_cast<int>(state.range(0)));
         doc.project.meridian = kuvo::kAutoMeridian;
-        if (kuvo::ImportFile(doc, *kuvo::FindFormat("kml"), path) != 1 || doc.project.count != expected)
+        if (kuvo::ImportFile(doc, *kuvo::FindFormat("kml"), path) != 1 || doc.project.Count() != expected)
             state.SkipWithError("import failed");
-        benchmark::DoNotOptimize(doc.project.count);
+        benchmark::DoNotOptimize(doc.project.Count());
     }
     state.SetItemsProcessed(state.iterations() * expected);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));

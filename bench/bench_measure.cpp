@@ -8,7 +8,7 @@ namespace {
 void BM_RecomputeProject(benchmark::State& state) {
     kuvo::CFlaeche f = kuvo::bench::MakeProject(1000000, 2000, 100);
     for (auto _ : state) benchmark::DoNotOptimize(f.Recompute(kuvo::Remeasure::kExtentAndFigures));
-    state.SetItemsProcessed(state.iterations() * f.count);
+    state.SetItemsProcessed(state.iterations() * f.Count());
 }
 BENCHMARK(BM_RecomputeProject)->Unit(benchmark::kMillisecond);
 
@@ -18,7 +18,7 @@ void BM_RecomputeGeographicProject(benchmark::State& state) {
     f.TransformAll(kuvo::kGaussKrueger, f.meridian, kuvo::kGeographic, 0);
     f.koorType = kuvo::kGeographic;
     for (auto _ : state) benchmark::DoNotOptimize(f.Recompute(kuvo::Remeasure::kExtentAndFigures));
-    state.SetItemsProcessed(state.iterations() * f.count);
+    state.SetItemsProcessed(state.iterations() * f.Count());
 }
 BENCHMARK(BM_RecomputeGeographicProject)->Unit(benchmark::kMillisecond);
 
@@ -28,9 +28,9 @@ void BM_CopyProject(benchmark::State& state) {
     kuvo::CFlaeche undo;
     for (auto _ : state) {
         undo.Copy(f);
-        benchmark::DoNotOptimize(undo.count);
+        benchmark::DoNotOptimize(undo.Count());
     }
-    state.SetItemsProcessed(state.iterations() * f.count);
+    state.SetItemsProcessed(state.iterations() * f.Count());
 }
 BENCHMARK(BM_CopyProject)->Unit(benchmark::kMillisecond);
 

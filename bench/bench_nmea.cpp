@@ -60,7 +60,7 @@ void Import(benchmark::State& state, int koorType) {
         doc.project.koorType = kuvo::AsKoordSystem(koorType);
         if (!kuvo::ReadIntoProject(doc, kuvo::ReadNmeaLog, path, kuvo::ReadOptionsFor(doc, path)).Ok())
             state.SkipWithError("import failed");
-        count = doc.project.count;
+        count = doc.project.Count();
         benchmark::DoNotOptimize(doc.project.Points().Records());
     }
     state.counters["points"] = count;

@@ -49,7 +49,7 @@ void BM_ImportOverlay(benchmark::State& state) {
         kuvo::CKuvoDoc doc(app, ui);
         doc.project.koorType = kuvo::kGaussKrueger;
         doc.project.meridian = 9;
-        if (kuvo::ImportFile(doc, *kuvo::FindFormat("ovl"), path) != 1 || doc.project.count != 1000000)
+        if (kuvo::ImportFile(doc, *kuvo::FindFormat("ovl"), path) != 1 || doc.project.Count() != 1000000)
             state.SkipWithError("import failed");
     }
     state.SetItemsProcessed(state.iterations() * 1000000);

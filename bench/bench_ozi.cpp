@@ -50,9 +50,9 @@ void BM_ImportOziTrack(benchmark::State& state) {
         kuvo::CKuvoDoc doc(app, ui);
         doc.project.koorType = kuvo::AsKoordSystem(static_cast<int>(state.range(0)));
         doc.project.meridian = kuvo::kAutoMeridian;
-        if (kuvo::ImportFile(doc, *kuvo::FindFormat("plt"), path) != 1 || doc.project.count != kPoints + 1)
+        if (kuvo::ImportFile(doc, *kuvo::FindFormat("plt"), path) != 1 || doc.project.Count() != kPoints + 1)
             state.SkipWithError("import failed");
-        benchmark::DoNotOptimize(doc.project.count);
+        benchmark::DoNotOptimize(doc.project.Count());
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));

@@ -64,7 +64,7 @@ void Write(benchmark::State& state, kuvo::IProgress* ui) {
     for (auto _ : state) {
         if (kuvo::WriteProject(f, path, 4.2f, display, ui) != 1) state.SkipWithError("write failed");
     }
-    state.SetItemsProcessed(state.iterations() * f.count);
+    state.SetItemsProcessed(state.iterations() * f.Count());
     state.SetBytesProcessed(state.iterations() * FileSize(path));
 }
 
@@ -91,7 +91,7 @@ void BM_ReadProject(benchmark::State& state) {
         kuvo::oSettings display;
         bool layerChanged = false;
         if (kuvo::ReadProject(f, path, display, layerChanged) != 1) state.SkipWithError("read failed");
-        count = f.count;
+        count = f.Count();
         benchmark::DoNotOptimize(f.Points().Records());
     }
     if (count != kPoints) state.SkipWithError("points lost");

@@ -80,7 +80,7 @@ void BM_RecordPosition(benchmark::State& state) {
             std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     if (rec.Points() != static_cast<int>(state.iterations())) state.SkipWithError("a position was not recorded");
-    state.counters["points"] = doc.project.count;
+    state.counters["points"] = doc.project.Count();
     state.counters["worst_ms"] = worst;
 }
 BENCHMARK(BM_RecordPosition)->Unit(benchmark::kMicrosecond)->Iterations(80000);

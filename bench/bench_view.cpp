@@ -87,7 +87,7 @@ void Paint(benchmark::State& state, CFlaeche project, int viewCode) {
         map.Paint(image, doc);
         benchmark::DoNotOptimize(image.constBits());
     }
-    state.counters["points"] = doc.project.count;
+    state.counters["points"] = doc.project.Count();
 }
 
 void BM_PaintMillionLinePoints(benchmark::State& state) { Paint(state, MillionLinePoints(), 0); }

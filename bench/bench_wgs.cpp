@@ -76,9 +76,9 @@ void ImportInto(benchmark::State& state, const std::string& path) {
         doc.project.koorType = kuvo::AsKoordSystem(static_cast<int>(state.range(0)));
         doc.project.meridian = 9;
         if (!kuvo::ReadIntoProject(doc, Read, path, kuvo::ReadOptionsFor(doc, path)).Ok() ||
-            doc.project.count != kPoints)
+            doc.project.Count() != kPoints)
             state.SkipWithError("import failed");
-        benchmark::DoNotOptimize(doc.project.count);
+        benchmark::DoNotOptimize(doc.project.Count());
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));

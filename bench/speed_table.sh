@@ -21,6 +21,9 @@ gen=$build/bench/speed_inputs
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is needed for the peak memory" >&2; exit 1; }
 babel=$(command -v gpsbabel || true)
 ogr=$(command -v ogr2ogr || true)
+# KUVO_NO_PEERS=1: this program alone (ten million points take the peers
+# many minutes a run).
+if [ -n "${KUVO_NO_PEERS:-}" ]; then babel="" ogr=""; fi
 
 work=$(mktemp -d /tmp/kuvo-speed-XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -35,25 +38,39 @@ export KUVO_CONFIG_DIR="$work/config"
 
 . "$(dirname "$0")/measure.sh"
 
+# KUVO_BEFORE=/path/to/an/older/kuvo-cli adds its figures on the same
+# inputs, run by run beside this build's.
+before=${KUVO_BEFORE:-}
+
 row() {
     title=$1
-    shift
-    kuvo=$(measure "$@")
+    program=$2
+    shift 2
+    kuvo=$(measure "$program" "$@")
+    old="- -"
+    if [ -n "$before" ]; then
+        old=$(measure "$before" "$@")
+    fi
     peer="- -"
     if [ -n "$peercmd" ]; then
         # shellcheck disable=SC2086
         peer=$(measure $peercmd)
     fi
-    echo "$title $kuvo $peer" | awk '{
-        n = NF; kt = $(n - 3); km = $(n - 2); pt = $(n - 1); pm = $n
-        title = $1; for (i = 2; i <= n - 4; i++) title = title " " $i
+    echo "$title $old $kuvo $peer" | awk '{
+        n = NF; bt = $(n - 5); bm = $(n - 4); kt = $(n - 3); km = $(n - 2); pt = $(n - 1); pm = $n
+        title = $1; for (i = 2; i <= n - 6; i++) title = title " " $i
         ratio = pt == "-" ? "-" : sprintf("%.1f", pt / kt)
-        printf "%-34s %7.2f s %6d MB   %8s s %6s MB   %6s\n", title, kt, km, pt, pm, ratio
+        if (bt == "-") printf "%-34s %7.2f s %6d MB   %8s s %6s MB   %6s\n", title, kt, km, pt, pm, ratio
+        else printf "%-34s %7.2f s %6d MB   %7.2f s %6d MB   %8s s %6s MB   %6s\n", title, bt, bm, kt, km, pt, pm, ratio
     }'
 }
 
 printf "%d points, median of %d runs, whole process\n" "$points" "$runs"
-printf "%-34s %9s %9s   %10s %9s   %6s\n" "work" "kuvo" "peak" "peer" "peak" "ratio"
+if [ -n "$before" ]; then
+    printf "%-34s %9s %9s   %9s %9s   %10s %9s   %6s\n" "work" "before" "peak" "kuvo" "peak" "peer" "peak" "ratio"
+else
+    printf "%-34s %9s %9s   %10s %9s   %6s\n" "work" "kuvo" "peak" "peer" "peak" "ratio"
+fi
 # peer COMMAND...: the peer's command line for the next row, "" when its
 # program is not installed.
 peer() { if [ -n "$1" ]; then peercmd="$*"; else peercmd=""; fi; }

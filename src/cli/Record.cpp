@@ -192,7 +192,7 @@ bool Save(CKuvoDoc& doc, CCliUi& ui, const std::string& out) {
 }
 
 void PrintPoint(const CKuvoDoc& doc, const oAppendedPoint& a) {
-    if (a.index < 0 || a.index >= doc.project.count) return;
+    if (a.index < 0 || a.index >= doc.project.Count()) return;
     const oPunkt& p = doc.project.Points()[static_cast<std::size_t>(a.index)];
     const bool geographic = doc.project.koorType == kGeographic;
     std::printf(geographic ? "%7d  %s  x %.8f  y %.8f  h %.3f  sats %d  hdop %.1f  solution %d%s%s\n"

@@ -140,7 +140,7 @@ int Info(oAppState& app, const std::vector<std::string>& args) {
     if (json) {
         const double lineLength = f.FiguresCurrent() ? f.MeasuredLineLength() : f.ComputeLineLength();
         nlohmann::ordered_json j;
-        j["points"] = f.count;
+        j["points"] = f.Count();
         j["areas"] = f.areaCount;
         j["lines"] = f.lineCount;
         j["subtraction_areas"] = f.subtractionCount;

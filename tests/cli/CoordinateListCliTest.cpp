@@ -75,8 +75,8 @@ TEST_F(CoordinateListBatch, ProjectSurvivesTheWayThroughAList) {
     EXPECT_EQ(b.koorType, kGaussKrueger);
     EXPECT_EQ(b.titel, a.titel);
     EXPECT_EQ(b.datum, a.datum);
-    ASSERT_EQ(b.count, a.count);
-    for (int i = 0; i < a.count; ++i) {
+    ASSERT_EQ(b.Count(), a.Count());
+    for (int i = 0; i < a.Count(); ++i) {
         const oPunkt& p = a.Points()[static_cast<std::size_t>(i)];
         const oPunkt& q = b.Points()[static_cast<std::size_t>(i)];
         SCOPED_TRACE(i);

@@ -83,7 +83,7 @@ TEST_F(CsvBatch, ProjectThroughItsOwnListAndBackFromEverySystem) {
         // and the line are not in the list.
         const int from[] = {1, 2, 3, 4};
         const char* codes[] = {"A1", "", "", "Grenzste"};
-        ASSERT_EQ(f.count, 4);
+        ASSERT_EQ(f.Count(), 4);
         EXPECT_EQ(f.koorType, kGaussKrueger);
         EXPECT_EQ(f.meridian, 9);
         EXPECT_EQ(f.titel, "feld");

@@ -87,7 +87,7 @@ TEST_F(GpxRoundTrip, ProjectThroughGpxKeepsWaypointsAreasAndLines) {
         {4, kTypeNewLine, "", "9"},
         {5, kTypeLine, "", "10"},
     };
-    ASSERT_EQ(f.count, 10);
+    ASSERT_EQ(f.Count(), 10);
     EXPECT_EQ(f.koorType, kGaussKrueger);
     EXPECT_EQ(f.meridian, 9);
     for (int i = 0; i < 10; ++i) {
@@ -133,7 +133,7 @@ TEST_F(GpxRoundTrip, GeographicResultHoldsTheWgs84PositionsToTheMicrodegree) {
     Result r = Cli("convert '" + gpx + "' '" + back + "' --system geo");
     ASSERT_EQ(r.status, 0) << r.err;
     const CFlaeche f = ReadBack(back);
-    ASSERT_EQ(f.count, 10);
+    ASSERT_EQ(f.Count(), 10);
     EXPECT_EQ(f.koorType, kGeographic);
     const CFlaeche original = Field();
     const int from[] = {7, 8, 9, 0, 1, 2, 3, 0, 4, 5};

@@ -75,7 +75,7 @@ TEST_F(KmlBatch, ProjectComesBackThroughKmlWithItsPointsLinesAndAreas) {
         if (p.type == kTypeNewArea || p.type == kTypeAreaPoint || p.type == kTypeSubtraction) kept.push_back(p);
     for (const oPunkt& p : before.Points())
         if (p.type == kTypeNewLine || p.type == kTypeLine) kept.push_back(p);
-    ASSERT_EQ(after.count, static_cast<int>(kept.size()));
+    ASSERT_EQ(after.Count(), static_cast<int>(kept.size()));
     std::string runName;
     for (std::size_t i = 0; i < kept.size(); ++i) {
         const oPunkt& want = kept[i];

@@ -31,13 +31,13 @@ protected:
         f.koorType = kGaussKrueger;
         f.meridian = 9;
         f.AddPoint(test::Pt(3500020, 5800020, kTypeSingle, "Brunnen"));
-        f.Edit(f.count - 1)->code = "B1";
+        f.Edit(f.Count() - 1)->code = "B1";
         test::AddSquare(f, 3500000, 5800000, 100);
         f.AddPoint(test::Pt(3499000, 5800000, kTypeNewLine, "Weg"));
         f.AddPoint(test::Pt(3499000, 5800500, kTypeLine));
         test::AddArea(f, {{3501000, 5801000}, {3501050, 5801000}, {3501050, 5801080}});
         f.AddPoint(test::Pt(3501500, 5801500, kTypeSingle, "Stein"));
-        f.Edit(f.count - 1)->code = "S2";
+        f.Edit(f.Count() - 1)->code = "S2";
         f.titel = "Schlag";
         return f;
     }
@@ -76,7 +76,7 @@ protected:
 // not part of an overlay.
 TEST_F(OverlayOziRoundTrip, ProjectThroughOverlayKeepsPointsAndAreas) {
     const CFlaeche f = RoundTrip("feld.ovl");
-    ASSERT_EQ(f.count, 2 + 4 + 3);
+    ASSERT_EQ(f.Count(), 2 + 4 + 3);
     EXPECT_EQ(f.areaCount, 2);
     EXPECT_EQ(f.meridian, 9);
     // Eight decimals of a degree are about a millimetre; the way through
@@ -112,7 +112,7 @@ TEST_F(OverlayOziRoundTrip, OverlayOptionsReachTheFileAndWrongOnesFail) {
 // first answer), starting with a copy of the first.
 TEST_F(OverlayOziRoundTrip, ProjectThroughWaypointFileKeepsTheSinglePoints) {
     const CFlaeche f = RoundTrip("feld.wpt");
-    ASSERT_EQ(f.count, 3);
+    ASSERT_EQ(f.Count(), 3);
     // Six decimals of a degree: about a decimetre.
     ExpectPoint(f, 0, 0, kTypeNewArea, 0.12);
     ExpectPoint(f, 1, 0, kTypeAreaPoint, 0.12);
@@ -125,7 +125,7 @@ TEST_F(OverlayOziRoundTrip, ProjectThroughWaypointFileKeepsTheSinglePoints) {
 // Both areas' points come back as one area, numbered by their lines.
 TEST_F(OverlayOziRoundTrip, ProjectThroughTrackFileKeepsTheAreaPoints) {
     const CFlaeche f = RoundTrip("feld.plt");
-    ASSERT_EQ(f.count, 1 + 3 + 2);
+    ASSERT_EQ(f.Count(), 1 + 3 + 2);
     ExpectPoint(f, 0, 2, kTypeNewArea, 0.12);
     const int from[] = {2, 3, 4, 8, 9};
     for (int i = 0; i < 5; ++i) ExpectPoint(f, 1 + i, from[i], kTypeAreaPoint, 0.12);

@@ -79,7 +79,7 @@ TEST_F(ReaderMessages, ACutFileIsConvertedWithAWarningNamingItsLastLine) {
         const test::CliResult r = Cli("convert " + test::Quote(dir_ + "/" + c.name) + " " + test::Quote(out));
         EXPECT_EQ(r.status, 0) << c.name;
         EXPECT_EQ(r.err, c.warning[0] ? "kuvo-cli: " + dir_ + "/" + c.warning + "\n" : "") << c.name;
-        EXPECT_EQ(ReadBack(out).count, c.points) << c.name;
+        EXPECT_EQ(ReadBack(out).Count(), c.points) << c.name;
     }
 }
 

@@ -122,11 +122,11 @@ TEST_F(RecordCli, RecordsForTheGivenSecondsIntoANewProject) {
     ASSERT_TRUE(Listening(cli, receiver));
     EXPECT_EQ(cli.Wait([&] { Talk(receiver); }), 0) << Err();
     const CFlaeche f = ReadBack(out);
-    ASSERT_GE(f.count, 1);
-    EXPECT_EQ(cli.Lines(), f.count) << cli.Output();
+    ASSERT_GE(f.Count(), 1);
+    EXPECT_EQ(cli.Lines(), f.Count()) << cli.Output();
     EXPECT_EQ(f.koorType, kGeographic);
     EXPECT_EQ(f.titel, "feld");
-    for (int i = 0; i < f.count; ++i) {
+    for (int i = 0; i < f.Count(); ++i) {
         const oPunkt& p = f.Points()[static_cast<std::size_t>(i)];
         EXPECT_EQ(p.type, i == 0 ? kTypeNewLine : kTypeLine);
         EXPECT_NEAR(p.x, 10.2, 1e-9);
@@ -150,10 +150,10 @@ TEST_F(RecordCli, SigtermSavesWhatWasRecorded) {
     cli.Signal(SIGTERM);
     EXPECT_EQ(cli.Wait(), 0) << Err();
     const CFlaeche f = ReadBack(out);
-    EXPECT_EQ(f.count, cli.Lines());
+    EXPECT_EQ(f.Count(), cli.Lines());
     EXPECT_EQ(f.koorType, kGaussKrueger);
     EXPECT_EQ(f.meridian, 9);  // the zone of the first position
-    ASSERT_GE(f.count, 3);
+    ASSERT_GE(f.Count(), 3);
     EXPECT_NEAR(f.Points()[0].x, 3.5e6, 1e5);
 }
 
@@ -172,13 +172,13 @@ TEST_F(RecordCli, TheFileIsSavedWhileRecording) {
         bool layerChanged = false;
         if (std::filesystem::exists(out)) {
             EXPECT_EQ(ReadProject(f, out, display, layerChanged), 1);
-            seen = f.count;
+            seen = f.Count();
         }
         return seen >= 2;
     }));
     cli.Signal(SIGKILL);
     cli.Wait();
-    EXPECT_GE(ReadBack(out).count, seen);
+    EXPECT_GE(ReadBack(out).Count(), seen);
 }
 
 TEST_F(RecordCli, AnUnpluggedReceiverEndsWithStatus3AndTheFileSaved) {
@@ -195,7 +195,7 @@ TEST_F(RecordCli, AnUnpluggedReceiverEndsWithStatus3AndTheFileSaved) {
     EXPECT_NE(Err().find("Verbindung zu " + receiver.Path() + " unterbrochen - Aufzeichnung beendet"),
               std::string::npos)
         << Err();
-    EXPECT_EQ(ReadBack(out).count, cli.Lines());
+    EXPECT_EQ(ReadBack(out).Count(), cli.Lines());
 }
 
 TEST_F(RecordCli, AppendsANewLineToAnExistingProject) {
@@ -215,7 +215,7 @@ TEST_F(RecordCli, AppendsANewLineToAnExistingProject) {
     cli.Signal(SIGINT);
     EXPECT_EQ(cli.Wait(), 0) << Err();
     const CFlaeche back = ReadBack(out);
-    ASSERT_EQ(back.count, 1 + cli.Lines());
+    ASSERT_EQ(back.Count(), 1 + cli.Lines());
     EXPECT_EQ(back.Points()[0].name.str(), "Stein");
     EXPECT_EQ(back.Points()[1].type, kTypeNewLine);
     EXPECT_EQ(back.meridian, 12);  // the project's zone, though the receiver is in the next one
@@ -236,7 +236,7 @@ TEST_F(RecordCli, TheGateKeepsOutWhatIsNotGoodEnough) {
         std::string::npos)
         << Err();
     EXPECT_EQ(cli.Lines(), 0);
-    EXPECT_EQ(ReadBack(out).count, 0);  // written all the same
+    EXPECT_EQ(ReadBack(out).Count(), 0);  // written all the same
 }
 
 // A receiver that says nothing, or nothing readable: after a few seconds
@@ -266,7 +266,7 @@ TEST_F(RecordCli, NothingRecordedSaysWhatCameAndEndsWithStatus4) {
         EXPECT_NE(err.find("kuvo-cli: Seit "), std::string::npos) << err;
         EXPECT_NE(err.find(": nothing recorded: Seit "), std::string::npos) << err;
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
-        EXPECT_EQ(ReadBack(out).count, 0);
+        EXPECT_EQ(ReadBack(out).Count(), 0);
     }
 }
 
@@ -295,7 +295,7 @@ TEST_F(RecordCli, ASecondRecorderIntoTheSameFileIsRefused) {
     }));
     first.Signal(SIGTERM);
     EXPECT_EQ(first.Wait(), 0);
-    EXPECT_EQ(ReadBack(out).count, first.Lines());
+    EXPECT_EQ(ReadBack(out).Count(), first.Lines());
     // Free again once it ended.
     EXPECT_EQ(Cli("convert " + Quote(out) + " " + Quote(out)).status, 0);
 }
@@ -336,7 +336,7 @@ TEST_F(RecordCli, ADamagedProjectIsAppendedToOnlyWithForce) {
     }));
     forced.Signal(SIGINT);
     EXPECT_EQ(forced.Wait(), 0) << Err();
-    EXPECT_EQ(ReadBack(out).count, 20 + forced.Lines());
+    EXPECT_EQ(ReadBack(out).Count(), 20 + forced.Lines());
 }
 
 TEST_F(RecordCli, ASecondProgramCannotTakeTheReceiver) {

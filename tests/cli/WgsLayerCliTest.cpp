@@ -122,7 +122,7 @@ TEST_F(WgsLayerBatch, TheLineFormatIsAnOption) {
     ASSERT_EQ(Cli("convert " + Q("feld.prj") + " " + Q("feld.llh") + " --option format=3").status, 0);
     ASSERT_EQ(Cli("convert " + Q("feld.llh") + " " + Q("back.prj")).status, 0);
     const CFlaeche back = Read(dir_ + "/back.prj");
-    ASSERT_EQ(back.count, 10);
+    ASSERT_EQ(back.Count(), 10);
     EXPECT_NEAR(back.Points()[8].x, 3500000.001, 2.0);
     EXPECT_NEAR(back.Points()[8].y, 5800050.999, 2.0);
     EXPECT_EQ(back.Points()[8].name.str(), "GR7");  // the project file keeps a lone code as name
@@ -149,7 +149,7 @@ TEST_F(WgsLayerBatch, AreasComeBackFromALayerFile) {
 
     ASSERT_EQ(Cli("convert " + Q("feld.lay") + " " + Q("back.prj")).status, 0);
     const CFlaeche back = Read(dir_ + "/back.prj");
-    ASSERT_EQ(back.count, 8);
+    ASSERT_EQ(back.Count(), 8);
     for (std::size_t i = 0; i < 8; ++i) {
         EXPECT_EQ(back.Points()[i].type, field.Points()[i].type) << i;
         EXPECT_NEAR(back.Points()[i].x, field.Points()[i].x, 0.01) << i;
@@ -178,7 +178,7 @@ TEST_F(WgsLayerBatch, GnsmartFilesHoldTheAreasAndLines) {
     EXPECT_EQ(headers, (std::vector<std::string>{"4 1 0x258025", "4 1 0x258025", "2 1 0x258025"}));
     // Read back without questions the vertices are points, moved from Clarke 1866.
     ASSERT_EQ(Cli("convert " + Q("netz.dat") + " " + Q("back.prj")).status, 0);
-    EXPECT_EQ(Read(dir_ + "/back.prj").count, 10);
+    EXPECT_EQ(Read(dir_ + "/back.prj").Count(), 10);
 }
 
 TEST_F(WgsLayerBatch, TheFormatListNamesTheOption) {

@@ -81,7 +81,8 @@ private:
 };
 
 void CheckProject(const CFlaeche& f) {
-    Check(f.count >= 0 && static_cast<std::size_t>(f.count) == f.Points().size(), "point count and points disagree");
+    Check(f.Count() >= 0 && static_cast<std::size_t>(f.Count()) == f.Points().size(),
+          "point count and points disagree");
     Check(f.subtractionCount >= 0 && f.singleCount >= 0 && f.areaCount >= 0 && f.lineCount >= 0, "a negative count");
     for (const oPunkt& p : f.Points()) {
         Check(std::isfinite(p.x) && std::isfinite(p.y), "a coordinate that is not a number");
@@ -186,7 +187,7 @@ void RunImport(const oImportTarget& target, std::string_view bytes) {
         CKuvoDoc doc(app, ui);
         const bool read = target.command == 0 ? doc.OnOpenDocument(path) : RunFormatCommand(doc, target.command);
         CheckProject(doc.project);
-        if (!read || doc.project.count == 0) continue;
+        if (!read || doc.project.Count() == 0) continue;
         doc.project.SelectArea(0);
         doc.project.Recompute(Remeasure::kExtentAndFigures);
         CheckProject(doc.project);

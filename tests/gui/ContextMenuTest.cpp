@@ -85,10 +85,10 @@ TEST_F(ContextMenu, SettingCommandsAppendAPointAtTheClickOrOnThePointHit) {
         SCOPED_TRACE(c.id);
         doc->SetModified(false);
         doc->history.Clear();
-        const int before = doc->project.count;
+        const int before = doc->project.Count();
         const QPoint at = c.onPoint ? PixelOf(1) : Empty();
         view->ContextCommand(c.id, at, c.onPoint ? 1 : -1);
-        ASSERT_EQ(doc->project.count, before + 1);
+        ASSERT_EQ(doc->project.Count(), before + 1);
         const oPunkt& p = doc->project.Points().back();
         EXPECT_EQ(p.type, c.type);
         EXPECT_EQ(p.name.view(), std::to_string(before + 1));
@@ -110,12 +110,12 @@ TEST_F(ContextMenu, SettingCommandsAppendAPointAtTheClickOrOnThePointHit) {
             << "the undo copy holds the project before the point";
     }
     // One undo takes back the new area with its first point.
-    const int before = doc->project.count;
+    const int before = doc->project.Count();
     view->ContextCommand(kCmdNewArea, Empty(), -1);
     view->ContextCommand(kCmdSetAreaPoint, Empty() + QPoint(30, 0), -1);
     view->ContextCommand(kCmdSetAreaPoint, Empty() + QPoint(30, 30), -1);
     doc->Undo();
-    EXPECT_EQ(doc->project.count, before);
+    EXPECT_EQ(doc->project.Count(), before);
 }
 
 TEST_F(ContextMenu, CentringSetsTheScaleAroundTheClickOrThePoint) {
@@ -198,22 +198,22 @@ TEST_F(ContextMenu, DeleteAsksFirstAndForgetsThePointHoveredBefore) {
         view->ContextCommand(kCmdDeletePoint, PixelOf(1), 1);
     }
     EXPECT_EQ(asked, QStringLiteral("Punkt 'B' löschen?"));
-    EXPECT_EQ(doc->project.count, 3);
+    EXPECT_EQ(doc->project.Count(), 3);
     EXPECT_FALSE(doc->IsModified());
     {
         test::CDialogScript script({answer(0)});  // "Ja"
         view->ContextCommand(kCmdDeletePoint, PixelOf(1), 1);
     }
-    ASSERT_EQ(doc->project.count, 2);
+    ASSERT_EQ(doc->project.Count(), 2);
     EXPECT_EQ(doc->project.Points()[1].name.view(), "C");
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(view->LastMoveHit(), -1);
     doc->Undo();
-    EXPECT_EQ(doc->project.count, 3);
+    EXPECT_EQ(doc->project.Count(), 3);
 }
 
 TEST_F(ContextMenu, ARightClickOnAPointRunsTheChosenCommand) {
-    const int before = doc->project.count;
+    const int before = doc->project.Count();
     QTimer::singleShot(50, [] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu) return;
@@ -222,7 +222,7 @@ TEST_F(ContextMenu, ARightClickOnAPointRunsTheChosenCommand) {
         QTest::keyClick(menu, Qt::Key_Return);
     });
     QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, PixelOf(2));
-    ASSERT_EQ(doc->project.count, before + 1);
+    ASSERT_EQ(doc->project.Count(), before + 1);
     EXPECT_EQ(doc->project.Points().back().type, kTypeLine);
     EXPECT_EQ(doc->project.Points().back().x, doc->project.Points()[2].x);
     EXPECT_EQ(view->currentPoint, 2);
@@ -237,16 +237,16 @@ TEST_F(ContextMenu, CopyGoesToTheOtherProjectOnlyWhenBothShareTheSystem) {
     std::unique_ptr<QMenu> menu(view->BuildContextMenu(1));
     EXPECT_TRUE(ActionOf(*menu, kCmdCopyToOther)->isEnabled());
     view->ContextCommand(kCmdCopyToOther, PixelOf(1), 1);
-    ASSERT_EQ(other->project.count, 2);
+    ASSERT_EQ(other->project.Count(), 2);
     EXPECT_EQ(other->project.Points()[1].name.view(), "B");
     EXPECT_TRUE(other->IsModified());
-    EXPECT_EQ(doc->project.count, 3);
+    EXPECT_EQ(doc->project.Count(), 3);
 
     other->project.koorType = kUtm;
     std::unique_ptr<QMenu> again(view->BuildContextMenu(1));
     EXPECT_FALSE(ActionOf(*again, kCmdCopyToOther)->isEnabled());
     view->ContextCommand(kCmdCopyToOther, PixelOf(1), 1);
-    EXPECT_EQ(other->project.count, 2);
+    EXPECT_EQ(other->project.Count(), 2);
 }
 
 // Runs "Bearbeiten" on point index with the dialog driven by `step`.
@@ -347,7 +347,7 @@ TEST_F(ContextMenu, KonfigurationConvertsTheProjectFitsTheMapAndIsUndoneInOneSte
     EXPECT_GT(tf.winMaxX, doc->project.Points()[2].x);
 
     doc->Undo();
-    ASSERT_EQ(doc->project.count, 3);
+    ASSERT_EQ(doc->project.Count(), 3);
     EXPECT_EQ(doc->project.koorType, kGaussKrueger);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(doc->project.Points()[i].x, before[i].x);

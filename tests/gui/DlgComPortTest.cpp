@@ -37,11 +37,11 @@ protected:
     }
     // Writes to the receiver's side until the project has `count` points.
     bool RecordUntil(int count, const char* sentence = kGga) {
-        for (int i = 0; i < 100 && doc->project.count < count; ++i) {
+        for (int i = 0; i < 100 && doc->project.Count() < count; ++i) {
             if (!pty.Write(sentence)) return false;
             QTest::qWait(100);
         }
-        return doc->project.count >= count;
+        return doc->project.Count() >= count;
     }
     test::CPty pty;
 };
@@ -100,7 +100,7 @@ TEST_F(ComPort, AnUnpluggedReceiverStopsTheRecordingAndKeepsThePoints) {
     EXPECT_FALSE(d->Recording());
     EXPECT_EQ(d->StartButton()->text(), QStringLiteral("Start"));
     EXPECT_FALSE(d->MessageText()->text().isEmpty());
-    EXPECT_EQ(doc->project.count, 4);
+    EXPECT_EQ(doc->project.Count(), 4);
     EXPECT_TRUE(doc->IsModified());
 }
 
@@ -127,7 +127,7 @@ TEST_F(ComPort, TheQualityGateOfTheDialogKeepsPoorPositionsOut) {
         ASSERT_TRUE(pty.Write(kGga));
         QTest::qWait(100);
     }
-    EXPECT_EQ(doc->project.count, 3);
+    EXPECT_EQ(doc->project.Count(), 3);
     EXPECT_TRUE(d->LogEdit()->toPlainText().startsWith(QStringLiteral("$GPGGA,123519")));
     EXPECT_FALSE(d->LogEdit()->toPlainText().contains(QStringLiteral("*47 *")));
 

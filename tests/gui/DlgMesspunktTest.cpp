@@ -58,7 +58,7 @@ protected:
     // The new point, to change in one statement.
     CFlaeche::PointEdit Add(const char* name, int type, double x = 3500000, double y = 5800000) {
         Bare().project.AddPoint(test::Pt(x, y, type, name));
-        return Bare().project.Edit(Bare().project.count - 1);
+        return Bare().project.Edit(Bare().project.Count() - 1);
     }
     oPunkt At(const CKuvoDoc& d, int number) const { return d.project.Point(number - 1); }
 
@@ -201,7 +201,7 @@ TEST_F(PointDialog, DeletingTheLastPointShowsTheNewLast) {
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Meßpunkt 2 (2)"));
     EXPECT_EQ(d.NameEdit()->text(), QStringLiteral("B"));
-    EXPECT_EQ(doc->project.count, 2);
+    EXPECT_EQ(doc->project.Count(), 2);
     EXPECT_EQ(doc->history.Newest().Count(), 3);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(view->currentPoint, 1);
@@ -217,7 +217,7 @@ TEST_F(PointDialog, DeletingTheOnlyPointClosesTheDialogWithoutOk) {
     d.DeleteButton()->click();
     EXPECT_EQ(ended, QDialog::Rejected);
     EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(doc->project.count, 0);
+    EXPECT_EQ(doc->project.Count(), 0);
     EXPECT_EQ(doc->history.Newest().Count(), 1);
     EXPECT_FALSE(d.StillShows(1));
     EXPECT_EQ(view->currentPoint, -1);
@@ -241,7 +241,7 @@ TEST_F(PointDialog, ProjectionSetsANewPointOffAndCloses) {
     d.ProjectionButton()->click();
     EXPECT_EQ(proposed, QStringLiteral("A.1"));
     EXPECT_EQ(ended, QDialog::Accepted);
-    ASSERT_EQ(doc->project.count, 2);
+    ASSERT_EQ(doc->project.Count(), 2);
     EXPECT_NEAR(At(*doc, 2).x, 1100, 1e-9);
     EXPECT_NEAR(At(*doc, 2).y, 2000, 1e-9);
     EXPECT_EQ(At(*doc, 2).code, "A.1");
@@ -256,7 +256,7 @@ TEST_F(PointDialog, ACancelledProjectionSetsNothing) {
     d.ProjectionButton()->click();
     EXPECT_EQ(script.Answered(), 1);
     EXPECT_TRUE(d.isVisible());
-    EXPECT_EQ(Bare().project.count, 1);
+    EXPECT_EQ(Bare().project.Count(), 1);
 }
 
 TEST_F(PointDialog, TheCoordinateFormRewritesTheFieldsAndStaysForTheNextOpening) {

@@ -165,11 +165,11 @@ TEST(FieldDay, RecordingIntoANewProjectShowsAndFollowsThePositions) {
     ASSERT_TRUE(d->Recording()) << d->MessageText()->text().toStdString();
     // 13.4 E: Gauss-Krüger zone 4, meridian 12.
     const std::string first = test::Gga({.time = "120000.00", .lat = 51.0, .lon = 13.4}) + "\r\n";
-    for (int i = 0; i < 50 && doc->project.count < 1; ++i) {
+    for (int i = 0; i < 50 && doc->project.Count() < 1; ++i) {
         pty.Write(first);
         QTest::qWait(100);
     }
-    ASSERT_EQ(doc->project.count, 1);
+    ASSERT_EQ(doc->project.Count(), 1);
     view->grab();
     test::Settle();
     EXPECT_EQ(doc->project.meridian, 12);
@@ -188,8 +188,8 @@ TEST(FieldDay, RecordingIntoANewProjectShowsAndFollowsThePositions) {
         p.x += i * width / 5;
         p.type = kTypeLine;
         doc->project.AddPoint(p);
-        view->RecordedPoint(doc->project.count - 1, false);
-        view->KeepPointInView(doc->project.count - 1);
+        view->RecordedPoint(doc->project.Count() - 1, false);
+        view->KeepPointInView(doc->project.Count() - 1);
         view->grab();
         EXPECT_TRUE(InWindow(tf, p.x, p.y)) << i;
         EXPECT_NEAR(tf.winMaxX - tf.winMinX, width, width * 1e-9) << i;
@@ -213,7 +213,7 @@ TEST(FieldDay, AnImportIntoANewProjectShowsItsPoints) {
     ASSERT_TRUE(RunImport(*doc, ReadCoordinateList, list, ReadOptionsFor(*doc, list)));
     view->grab();
     const CViewTransform& tf = view->Renderer().tf;
-    ASSERT_EQ(doc->project.count, 2);
+    ASSERT_EQ(doc->project.Count(), 2);
     for (const oPunkt& p : doc->project.Points()) EXPECT_TRUE(InWindow(tf, p.x, p.y)) << p.name.str();
     EXPECT_LT(tf.winMaxX - tf.winMinX, 1000);
 }

@@ -232,10 +232,10 @@ TEST_F(MapWindow, UndoingTheDeletionOfEveryPointShowsThePointsAgain) {
     view->ZoomIn(false);
     view->grab();
     frame.Action(36011)->trigger();  // alle Punkte löschen
-    ASSERT_EQ(doc->project.count, 0);
+    ASSERT_EQ(doc->project.Count(), 0);
     view->grab();
     frame.Action(57643)->trigger();  // Rückgängig
-    ASSERT_EQ(doc->project.count, 3);
+    ASSERT_EQ(doc->project.Count(), 3);
     view->grab();
     test::Settle();
     const CViewTransform& tf = view->Renderer().tf;
@@ -258,12 +258,12 @@ TEST_F(MapWindow, TheUndoItemsNameTheirCommand) {
     EXPECT_TRUE(undo->isEnabled());
     EXPECT_FALSE(redo->isEnabled());
     undo->trigger();
-    EXPECT_EQ(doc->project.count, 3);
+    EXPECT_EQ(doc->project.Count(), 3);
     EXPECT_FALSE(undo->isEnabled());
     EXPECT_EQ(redo->text(), QStringLiteral("&Wiederherstellen: alle Punkte löschen\tStrg+Y"));
     ASSERT_TRUE(redo->isEnabled());
     redo->trigger();
-    EXPECT_EQ(doc->project.count, 0);
+    EXPECT_EQ(doc->project.Count(), 0);
 }
 
 // Moving the mouse over A, over nothing, then over B: B's tooltip measures
@@ -387,7 +387,7 @@ TEST_F(MapWindow, ABurstOfRepaintsAndAReloadDrawTheMapOnce) {
     trackView->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(trackView));
     test::Settle();
-    ASSERT_EQ(track->project.count, 200);
+    ASSERT_EQ(track->project.Count(), 200);
 
     writeTrack(5000);
     track->fileTime = 0;  // as if the logger had written since
@@ -405,7 +405,7 @@ TEST_F(MapWindow, ABurstOfRepaintsAndAReloadDrawTheMapOnce) {
     asking.stop();
     EXPECT_FALSE(progress.isEmpty()) << "the reader gave the window turns";
     EXPECT_EQ(paintsWhileReading, 0);
-    EXPECT_EQ(track->project.count, 5000);
+    EXPECT_EQ(track->project.Count(), 5000);
     test::Settle();
     QTest::qWait(120);
     test::Settle();

@@ -315,7 +315,7 @@ TEST(Commands, ChangingPointTypesDeletesTheChosenKindAndReports) {
                               static_cast<CAlertDialog*>(d)->Button(0)->click();
                           }});
     frame.Action(36106)->trigger();
-    EXPECT_EQ(doc->project.count, 1);
+    EXPECT_EQ(doc->project.Count(), 1);
     EXPECT_EQ(report, QStringLiteral("2 Punkte gelöscht!"));
     EXPECT_EQ(reportTitle, QStringLiteral("Punkte löschen"));
     EXPECT_TRUE(frame.ChildFrames()[0]->View()->Caption().startsWith(QStringLiteral("1 Punkt - ")));

@@ -143,7 +143,7 @@ TEST_F(Map, AFieldOfFortyThousandVerticesIsFilledWhole) {
     Add({0, 0, kTypeNewArea});
     for (int i = 1; i < 39998; ++i) Add({i * 100.0 / 39998, 0, 0});
     Add({{100, 0, 0}, {100, 100, 0}, {0, 100, 0}});
-    ASSERT_EQ(doc.project.count, 40001);
+    ASSERT_EQ(doc.project.Count(), 40001);
     Paint();
     EXPECT_EQ(PixelAt(50, 80), Q(doc.settings.ColFlaeche));
     EXPECT_EQ(PixelAt(10, 50), Q(doc.settings.ColFlaeche));

@@ -91,7 +91,7 @@ bool ReadEditedList(const std::string& path, std::string& bytes) {
 }  // namespace
 
 void CmdExportCoordinateList(CKuvoDoc& doc) {
-    if (doc.project.count == 0) {
+    if (doc.project.Count() == 0) {
         doc.Ui().ShowMessage(kMsgNoPoints);
         return;
     }
@@ -107,7 +107,7 @@ void CmdImportCoordinateList(CKuvoDoc& doc) {
     if (!ChooseImportFile(doc, kImportCommand, path)) return;
     // Not RunImport: the list does not become the document's reload source.
     TakeImportStep(doc, path);
-    const int before = doc.project.count;
+    const int before = doc.project.Count();
     const oReadResult r = ReadIntoProject(doc, ReadCoordinateList, path, ReadOptionsFor(doc, path));
     if (!r.Ok()) {
         doc.Ui().ShowMessage(r.message);

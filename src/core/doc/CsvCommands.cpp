@@ -10,7 +10,7 @@ namespace {
 
 // These exports say that there is nothing to write for three seconds only.
 bool HasPointsToExport(CKuvoDoc& doc) {
-    if (doc.project.count > 0) return true;
+    if (doc.project.Count() > 0) return true;
     doc.Ui().ShowMessage(kMsgNoPoints, 3);
     return false;
 }

@@ -7,7 +7,7 @@ namespace kuvo {
 
 void CmdExportDxf(CKuvoDoc& doc) {
     // Said before any dialog, and gone by itself after three seconds.
-    if (doc.project.count == 0) {
+    if (doc.project.Count() == 0) {
         doc.Ui().ShowMessage(kMsgNoPoints, 3);
         return;
     }

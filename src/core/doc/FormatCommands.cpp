@@ -97,7 +97,7 @@ ExportOptions DisplayOptionsFor(const CKuvoDoc& doc) {
 
 void KeepUnlessPointsCame(CKuvoDoc& doc, ReaderFn reader, int countBefore, const oFlaecheHeader& headerBefore,
                           oReadResult& r) {
-    if (!r.Ok() || doc.project.count != countBefore) return;
+    if (!r.Ok() || doc.project.Count() != countBefore) return;
     // Nothing gained: the project stays as it was (a reader may have set its
     // date or title), and the user learns what the file should hold.
     static_cast<oFlaecheHeader&>(doc.project) = headerBefore;
@@ -124,7 +124,7 @@ oReadResult ReadIntoProject(CKuvoDoc& doc, ReaderFn reader, const std::string& p
         if (oReadResult r = reader(bytes, quiet, scratch); r.status == kReadWrongKind) return r;
         if (!ReadFileBytes(path, bytes)) return {kReadFailed, kMsgCannotOpen, 0};
     }
-    const int countBefore = doc.project.count;
+    const int countBefore = doc.project.Count();
     const oFlaecheHeader headerBefore = doc.project.Header();
     // Reloads hold back while the reader pumps window messages.
     const CFlagGuard busy(doc.App().writing);
@@ -144,13 +144,13 @@ void TakeImportStep(CKuvoDoc& doc, const std::string& path) {
 }
 
 void EndImportStep(CKuvoDoc& doc, int countBefore) {
-    if (doc.project.count == countBefore) doc.DropUndoStep();
+    if (doc.project.Count() == countBefore) doc.DropUndoStep();
 }
 
 bool RunImport(CKuvoDoc& doc, ReaderFn reader, const std::string& path, const oReadOptions& options,
                const oImportSteps& steps) {
     TakeImportStep(doc, path);
-    const int count = doc.project.count;
+    const int count = doc.project.Count();
     const oReadResult r = ReadIntoProject(doc, reader, path, options);
     if (!r.message.empty()) doc.Ui().ShowMessage(r.message);
     if (!r.Ok()) {
@@ -174,7 +174,7 @@ void ShowReadNote(CKuvoDoc& doc, const oReadResult& r) {
 }
 
 bool ChooseExportFile(CKuvoDoc& doc, const std::string& filter, const std::string& defaultName, std::string& path) {
-    if (doc.project.count == 0) {
+    if (doc.project.Count() == 0) {
         doc.Ui().ShowMessage(kMsgNoPoints);
         return false;
     }

@@ -116,7 +116,7 @@ bool CKuvoDoc::OnOpenDocument(const std::string& path) {
 
     project.Reset();
     filePath.clear(), fileFolder.clear(), fileExt.clear();
-    project.diffStart = project.count;
+    project.diffStart = project.Count();
     openWarning.clear();
     lastRead = {};
 
@@ -274,7 +274,7 @@ int CKuvoDoc::AppendToFirstProject() {
     first.project.Recompute(Remeasure::kExtentAndFigures);
     first.SetModified();
     ui.RefreshViews();
-    return project.count;
+    return project.Count();
 }
 
 bool CKuvoDoc::OnSaveDocument(const std::string& path) {
@@ -366,7 +366,7 @@ void CKuvoDoc::Redo() { StepHistory(&CUndoHistory::Redo); }
 void CKuvoDoc::StepHistory(bool (CUndoHistory::*step)(CFlaeche&)) {
     if (!CanStepHistory()) return ui.SetStatus(kNotWhileRecording);
     const oFlaecheHeader before = project.Header();
-    const int countBefore = project.count;
+    const int countBefore = project.Count();
     if ((history.*step)(project)) AfterHistoryStep(before, countBefore);
 }
 
@@ -375,7 +375,7 @@ void CKuvoDoc::AfterHistoryStep(const oFlaecheHeader& before, int countBefore) {
     if (title == before.titel) title = project.titel;
     // Points back from nothing, or in another system: the window still shows
     // where nothing was, or the other system's coordinates.
-    const bool reappeared = countBefore == 0 && project.count > 0;
+    const bool reappeared = countBefore == 0 && project.Count() > 0;
     const bool otherSystem = project.koorType != before.koorType || project.meridian != before.meridian;
     settings.KoordSystem = project.koorType;
     settings.ZentralMeridian = project.meridian;
@@ -389,7 +389,7 @@ void CKuvoDoc::AfterHistoryStep(const oFlaecheHeader& before, int countBefore) {
 void CKuvoDoc::AfterBulkDelete() {
     // Counts and extents would otherwise describe points that are gone.
     project.SelectArea(0);
-    project.diffStart = std::min(project.diffStart, project.count);
+    project.diffStart = std::min(project.diffStart, project.Count());
     project.Recompute(Remeasure::kExtentAndFigures);
     statistics = oPointStatistics{};
     Repaint();
@@ -448,14 +448,14 @@ bool CKuvoDoc::InsertSubtractionArea(const std::string& path) {
     // An unreadable file must change nothing, not even the undo copy.
     if (!ReadConverted(path, hole)) return false;
     TakeUndoSnapshot("Abzugsfl\344che einf\xFCgen");
-    if (hole.singleCount < hole.count && (project.minY > hole.minY || hole.maxY > project.maxY ||
-                                          project.minX > hole.minX || hole.maxX > project.maxX)) {
+    if (hole.singleCount < hole.Count() && (project.minY > hole.minY || hole.maxY > project.maxY ||
+                                            project.minX > hole.minX || hole.maxX > project.maxX)) {
         ui.ShowMessage(
             "\n\n           Abzugsfl\344che liegt nicht\n           innerhalb der Ursprungsfl\344che !\n\n"
             "           Operation nicht m\xF6glich !\n");
         return false;
     }
-    if (project.count < 1) return false;
+    if (project.Count() < 1) return false;
     const oPunkt last = project.Points().back();
     std::optional<oPunkt> firstVertex;
     for (const oPunkt& p : hole.Points()) {
@@ -560,7 +560,7 @@ bool CKuvoDoc::ReloadDocument() {
 bool CKuvoDoc::ViewReload() {
     if (app.reloading || app.writing) return false;
     const CFlagGuard writing(app.writing), reloading(app.reloading);
-    const int before = project.count;
+    const int before = project.Count();
     const bool ok = Reload();
     if (view) {
         view->HideTooltip();
@@ -640,7 +640,7 @@ bool CKuvoDoc::Reload() {
     if (view) view->HideTooltip();
     ui.RefreshViews();
     ui.ProcessPendingEvents();
-    if (view && project.count > 0) view->FlashPoint(project.count - 1);
+    if (view && project.Count() > 0) view->FlashPoint(project.Count() - 1);
     return ok;
 }
 
@@ -658,12 +658,12 @@ void CKuvoDoc::MaskByFirstProject() {
     // would otherwise lose every point.
     const bool convert = mask.koorType != project.koorType || mask.meridian != project.meridian;
     CTrans from(0), to(0);
-    const int before = project.count;
+    const int before = project.Count();
     double shownPercent = -1;
     std::vector<char> outside(project.Points().size(), 0);
     const CAreaFinder areas(mask);
     for (int i = 0; i < before; ++i) {
-        const oPunkt& p = project.Points()[static_cast<std::size_t>(i)];
+        const PointRecord& p = project.Points().Record(static_cast<std::size_t>(i));
         double x = p.x, y = p.y;
         if (convert) {
             double lat = p.y, lon = p.x, h = 0, hOut;
@@ -745,8 +745,8 @@ void CKuvoDoc::ThinLines(double d) {
         project.SelectLine(t);
         if (project.ComputeLineLength() < d) continue;
         double g = 0;
-        for (int w = project.rangeFirst; w <= project.rangeLast && w < project.count; ++w) {
-            const int type = project.Points()[static_cast<std::size_t>(w)].type;
+        for (int w = project.rangeFirst; w <= project.rangeLast && w < project.Count(); ++w) {
+            const int type = project.Points().Record(static_cast<std::size_t>(w)).type;
             if (type == kTypeNewLine) {
                 anchor = prev = w;
             } else if (type == kTypeLine) {

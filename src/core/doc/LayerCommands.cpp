@@ -20,7 +20,7 @@ void CmdImportLayerFile(CKuvoDoc& doc) {
     oReadOptions options = ReadOptionsFor(doc, path);
     options.answers["as"] = answer == 1 ? "flaeche" : "linie";
     TakeImportStep(doc, path);
-    const int count = doc.project.count;
+    const int count = doc.project.Count();
     const oReadResult r = ReadIntoProject(doc, ReadLayerFile, path, options);
     if (!r.Ok()) {
         doc.Ui().ShowMessage(r.message);

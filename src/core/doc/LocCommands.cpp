@@ -45,7 +45,7 @@ oReadResult ReadLocFile(CKuvoDoc& doc, const std::string& path) {
         return {kReadWrongKind, "", 0};
     }
     const std::string folder = FolderOf(path);
-    const int countBefore = doc.project.count;
+    const int countBefore = doc.project.Count();
     const oFlaecheHeader headerBefore = doc.project.Header();
     int withoutFile = 0;
     oReadResult r;
@@ -76,7 +76,7 @@ void CmdImportLoc(CKuvoDoc& doc) {
     std::string path;
     if (!ChooseImportFile(doc, kCmdImportLoc, path)) return;
     TakeImportStep(doc, path);
-    const int before = doc.project.count;
+    const int before = doc.project.Count();
     const oReadResult r = ReadLocFile(doc, path);
     if (!r.message.empty()) doc.Ui().ShowMessage(r.message);
     // A file of another extension is not read, yet counts as a change like

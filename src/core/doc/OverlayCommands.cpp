@@ -53,7 +53,7 @@ void CmdImportOverlay(CKuvoDoc& doc) {
         return;
     }
     TakeImportStep(doc, path);
-    const int before = doc.project.count;
+    const int before = doc.project.Count();
     const bool asArea = doc.Ui().Ask(" Import als", "Fl\344che|Linie", true) == 1;
     if (asArea)
         doc.settings.Area = true;
@@ -76,7 +76,7 @@ void CmdExportOverlay(CKuvoDoc& doc) {
     std::copy(std::begin(doc.overlayProperties), std::end(doc.overlayProperties), values);
     if (!doc.Ui().EditOverlayProperties(values)) return;
     std::copy(std::begin(values), std::end(values), doc.overlayProperties);
-    if (doc.project.count > 0 && !HasContent(doc.project)) {
+    if (doc.project.Count() > 0 && !HasContent(doc.project)) {
         doc.Ui().ShowMessage(kMsgNoPoints);
         return;
     }

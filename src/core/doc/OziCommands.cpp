@@ -43,7 +43,7 @@ void CmdImportOzi(CKuvoDoc& doc) {
     memory.importTrack = track;
 
     TakeImportStep(doc, path);
-    const int before = doc.project.count;
+    const int before = doc.project.Count();
     oReadOptions options = ReadOptionsFor(doc, path);
     options.meridian = meridian;
     options.answers["kind"] = track ? "plt" : "wpt";

@@ -42,7 +42,7 @@ bool CDocumentTransform::Convert(const CKuvoDoc& doc, double lat, double lon, do
     // A project without points takes the zone of its first position: the
     // meridian it was made with comes from the last project opened, which
     // may lie zones away.
-    const bool empty = doc.project.count == 0;
+    const bool empty = doc.project.Count() == 0;
     int m = empty ? kAutoMeridian : doc.project.meridian;
     if (m == kAutoMeridian && !empty) m = doc.settings.ZentralMeridian;
     if (m == kAutoMeridian) m = meridian_;
@@ -54,7 +54,7 @@ bool CDocumentTransform::Convert(const CKuvoDoc& doc, double lat, double lon, do
 int NextNumericPointName(const CKuvoDoc& doc) {
     long long highest = 0;
     const CFlaeche& f = doc.project;
-    for (int i = 0; i < f.count && i < static_cast<int>(f.Points().size()); ++i) {
+    for (int i = 0; i < f.Count() && i < static_cast<int>(f.Points().size()); ++i) {
         const std::string_view name = f.Points().Name(static_cast<std::size_t>(i));
         if (name.empty() || name.size() > 9) continue;
         bool digits = true;
@@ -192,7 +192,7 @@ void CRecording::AppendQueued(oRecordingPoll& result) {
         const Queued q = queue_.front();
         queue_.pop_front();
         double x = 0, y = 0, h = 0;
-        const bool first = doc_.project.count == 0;
+        const bool first = doc_.project.Count() == 0;
         if (!transform_.Convert(doc_, q.record.y, q.record.x, q.record.height, x, y, h)) continue;
         oPunkt p = q.record;
         p.x = x;

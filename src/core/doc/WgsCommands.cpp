@@ -58,7 +58,7 @@ void CmdImportCartesianFile(CKuvoDoc& doc) {
 
 void CmdExportWgsFile(CKuvoDoc& doc) {
     // Said before the format question, which would be pointless.
-    if (doc.project.count == 0) {
+    if (doc.project.Count() == 0) {
         doc.Ui().ShowMessage(kMsgNoPoints, 3);
         return;
     }

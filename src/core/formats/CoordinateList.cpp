@@ -106,7 +106,7 @@ void WriteList(const CFlaeche& f, int form, IByteSink& sink) {
         AppendTypeTable(out);
         AppendProjectData(out, f);
     }
-    const int count = std::min<int>(f.count, static_cast<int>(f.Points().size()));
+    const int count = std::min<int>(f.Count(), static_cast<int>(f.Points().size()));
     int subtraction = 0;
     for (int i = 0; i < count; ++i) {
         const oPunkt& p = f.Points()[static_cast<std::size_t>(i)];
@@ -125,7 +125,7 @@ void WriteList(const CFlaeche& f, int form, IByteSink& sink) {
                 tag = SubtractionTag(subtraction);
                 // Counted after the tag: the first point of the n-th hole
                 // carries n - 1, so the 11th hole is the first with a letter.
-                if (i > 0 && f.Points()[static_cast<std::size_t>(i - 1)].type == kTypeAreaPoint) ++subtraction;
+                if (i > 0 && f.Points().Record(static_cast<std::size_t>(i - 1)).type == kTypeAreaPoint) ++subtraction;
             } else if (const PointType* t = PointTypeAt(p.type)) {
                 tag = StrF(" <%s> ", t->shortCode);
             }

@@ -140,7 +140,8 @@ private:
     bool Projected(KoordSystem system, double a, double b, double& height, double& x, double& y) {
         const int meridian = MeridianNearest(system, a);
         if (meridian == kAutoMeridian) return false;
-        if (into_.koorType == system && into_.meridian == kAutoMeridian && into_.count == 0) into_.meridian = meridian;
+        if (into_.koorType == system && into_.meridian == kAutoMeridian && into_.Count() == 0)
+            into_.meridian = meridian;
         if (into_.koorType == system && into_.meridian == meridian) {
             x = a, y = b;
             return true;
@@ -219,7 +220,7 @@ constexpr std::size_t kCheckSats = 4, kCheckDop = 5, kCheckX = 11, kCheckY = 12,
 template <class LineOf>
 void WriteLines(const CFlaeche& f, IByteSink& sink, LineOf lineOf) {
     std::string chunk;
-    for (int i = 0; i < f.count; ++i) {
+    for (int i = 0; i < f.Count(); ++i) {
         lineOf(i, chunk);
         if (chunk.size() >= kWriteChunk) {
             sink.Write(chunk);
@@ -333,7 +334,7 @@ oWriteResult WriteCsv(const CFlaeche& project, const ExportOptions& options, IBy
     const std::string flavour = ToLowerAscii(OptionOr(options, "flavour", "kuvo"));
     if (flavour != "kuvo" && flavour != "expertgps")
         return {false, "\n\n              Unbekannte Art \"" + flavour + "\" (kuvo oder expertgps) !"};
-    if (project.count == 0) return {false, kMsgNoPoints};
+    if (project.Count() == 0) return {false, kMsgNoPoints};
     // Lines, symbols and the start points of areas have no row: say so.
     int kept = 0;
     for (const oPunkt& p : project.Points()) kept += IsCsvRow(p.type);
@@ -342,7 +343,7 @@ oWriteResult WriteCsv(const CFlaeche& project, const ExportOptions& options, IBy
         WriteCsvList(project, sink);
     else
         WriteExpertGps(project, sink);
-    return {true, std::string(), LeftOutNote(project.count - kept, project.count, kCsvTakes)};
+    return {true, std::string(), LeftOutNote(project.Count() - kept, project.Count(), kCsvTakes)};
 }
 
 }  // namespace kuvo

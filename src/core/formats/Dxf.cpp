@@ -437,7 +437,7 @@ void BeginPolyline(CDxfWriter& w) {
 }
 
 void WriteEntities(CDxfWriter& w, const CFlaeche& f) {
-    const int count = std::min(f.count, static_cast<int>(f.Points().size()));
+    const int count = std::min(f.Count(), static_cast<int>(f.Points().size()));
     auto type = [&](int i) { return f.Points().Record(static_cast<std::size_t>(i)).type; };
     auto point = [&](int i) { return f.Point(i); };
 
@@ -503,7 +503,7 @@ void WriteEntities(CDxfWriter& w, const CFlaeche& f) {
 }  // namespace
 
 oWriteResult WriteDxf(const CFlaeche& f, const ExportOptions&, IByteSink& sink) {
-    if (f.count == 0) return {false, kMsgNoPoints};
+    if (f.Count() == 0) return {false, kMsgNoPoints};
     CDxfWriter w(sink);
     WriteHeader(w, f, f.minX - 2, f.maxX + 5, f.minY - 2, f.maxY + 5, f.minH, f.maxH);
     WriteTables(w, true, true, true);

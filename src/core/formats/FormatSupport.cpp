@@ -38,10 +38,10 @@ std::string NoPointsText(std::string_view expects, const oReadResult& r) {
 
 std::vector<char> WrittenPoints(const CFlaeche& f, const std::vector<oAreaRings>& areas,
                                 const std::vector<std::vector<int>>& lines, bool (*single)(int type)) {
-    const int count = std::min(f.count, static_cast<int>(f.Points().size()));
+    const int count = std::min(f.Count(), static_cast<int>(f.Points().size()));
     std::vector<char> written(static_cast<std::size_t>(count), 0);
     for (int i = 0; i < count; ++i)
-        written[static_cast<std::size_t>(i)] = single(f.Points()[static_cast<std::size_t>(i)].type);
+        written[static_cast<std::size_t>(i)] = single(f.Points().Record(static_cast<std::size_t>(i)).type);
     const auto mark = [&written](const std::vector<int>& indexes) {
         for (const int i : indexes) written[static_cast<std::size_t>(i)] = 1;
     };

@@ -362,8 +362,8 @@ oReadResult ReadGpx(std::string_view bytes, const oReadOptions& options, CFlaech
     CLineReader lines(bytes);
     std::optional<std::string> start = GpxStart(lines);
     if (!start) return {kReadWrongKind, kNoGpx, lines.LineNumber()};
-    if (into.count == 0) into.titel = options.fileStem;
-    const int before = into.count;
+    if (into.Count() == 0) into.titel = options.fileStem;
+    const int before = into.Count();
     CGpxReader reader(into, options, lines, bytes.size());
     const bool whole = reader.Run(std::move(*start));
     into.Recompute(Remeasure::kFigures);
@@ -371,21 +371,21 @@ oReadResult ReadGpx(std::string_view bytes, const oReadOptions& options, CFlaech
     reader.Count(r);
     // A cut file keeps its points, but the user must know that some are missing.
     if (!whole || !RootClosed(bytes, "gpx")) {
-        r.message = MsgTruncated(into.count - before);
+        r.message = MsgTruncated(into.Count() - before);
         r.line = lines.LineNumber();
     }
     return r;
 }
 
 oWriteResult WriteGpx(const CFlaeche& f, const ExportOptions&, IByteSink& sink) {
-    if (f.count == 0) return {false, kMsgNoPoints};
-    const auto isWaypoint = [](const oPunkt& p) { return IsWaypointType(p.type); };
+    if (f.Count() == 0) return {false, kMsgNoPoints};
+    const auto isWaypoint = [](const auto& p) { return IsWaypointType(p.type); };
     const std::vector<oAreaRings> areas = AreaRings(f);
     const std::vector<std::vector<int>> lines = LineRuns(f);
 
     // The bounds lead the file but cover every position written, so the
     // positions are converted before anything is written, each point once.
-    const int count = std::min(f.count, static_cast<int>(f.Points().size()));
+    const int count = std::min(f.Count(), static_cast<int>(f.Points().size()));
     const std::vector<char> written = WrittenPoints(f, areas, lines, IsWaypointType);
     const int writtenCount = static_cast<int>(std::count(written.begin(), written.end(), 1));
     if (writtenCount == 0) return {false, NothingWrittenText("GPX", kGpxTakes)};
@@ -395,7 +395,7 @@ oWriteResult WriteGpx(const CFlaeche& f, const ExportOptions&, IByteSink& sink) 
     oLatLonBounds bounds;
     for (int i = 0; i < count; ++i) {
         if (!written[static_cast<std::size_t>(i)]) continue;
-        const oPunkt& p = f.Points()[static_cast<std::size_t>(i)];
+        const PointRecord& p = f.Points().Record(static_cast<std::size_t>(i));
         oWgsPosition& w = wgs[static_cast<std::size_t>(i)];
         toWgs.Convert(p.x, p.y, p.height, w.lat, w.lon, w.h);
         if (w.Valid()) bounds.Add(w.lat, w.lon);
@@ -416,7 +416,7 @@ oWriteResult WriteGpx(const CFlaeche& f, const ExportOptions&, IByteSink& sink) 
     }
 
     for (int i = 0; i < count; ++i) {
-        const oPunkt& p = f.Points()[static_cast<std::size_t>(i)];
+        const PointRecord& p = f.Points().Record(static_cast<std::size_t>(i));
         const oWgsPosition& w = wgs[static_cast<std::size_t>(i)];
         if (!isWaypoint(p) || !w.Valid()) continue;
         xml.Start("wpt");
@@ -424,7 +424,8 @@ oWriteResult WriteGpx(const CFlaeche& f, const ExportOptions&, IByteSink& sink) 
         xml.AttributeFixed("lon", w.lon, 6);
         // An unknown height is left out rather than written as about -9999 m.
         if (p.HasHeight() && std::fabs(w.h) > 0.001) xml.ElementFixed("ele", w.h, 6);
-        xml.Element("name", p.name.empty() ? p.code.view() : p.name.view());
+        const std::string_view name = f.Points().Name(static_cast<std::size_t>(i));
+        xml.Element("name", name.empty() ? f.Points().Code(static_cast<std::size_t>(i)) : name);
         xml.End();
     }
 
@@ -432,7 +433,7 @@ oWriteResult WriteGpx(const CFlaeche& f, const ExportOptions&, IByteSink& sink) 
         xml.Start("trkseg");
         int first = -1;
         for (const int i : indexes) {
-            const oPunkt& p = f.Points()[static_cast<std::size_t>(i)];
+            const PointRecord& p = f.Points().Record(static_cast<std::size_t>(i));
             const oWgsPosition& w = wgs[static_cast<std::size_t>(i)];
             if (!w.Valid()) continue;
             if (first < 0) first = i;

@@ -276,7 +276,7 @@ void CKmlReader::AddTuples(std::string_view coords, Ring ring, const oPlacemarkI
     // A hole is laid out as "Abzugsfläche einfügen" lays it out: its
     // vertices, the first once more, then the area's corner before it again.
     oPunkt corner;
-    const bool hole = ring == Ring::kHole && f_.count > 0;
+    const bool hole = ring == Ring::kHole && f_.Count() > 0;
     if (hole) corner = f_.Points().back();
     bool first = true;
     for (const Tuple& t : tuples) {
@@ -479,7 +479,7 @@ oReadResult ReadKml(std::string_view bytes, const oReadOptions& options, CFlaech
     std::string scanned;
     bytes = ScannableMarkup(bytes, {"http://www.opengis.net/kml/", "http://earth.google.com/kml/"}, scanned);
     CLineReader lines(bytes);
-    const int before = into.count;
+    const int before = into.Count();
     CKmlReader reader(into, options, lines);
     if (reader.Read() != 1) return {kReadWrongKind, kMsgNoKml, lines.LineNumber()};
     into.Recompute(Remeasure::kFigures);
@@ -487,7 +487,7 @@ oReadResult ReadKml(std::string_view bytes, const oReadOptions& options, CFlaech
     reader.Count(r);
     // A cut file keeps its points, but the user must know that some are missing.
     if (reader.Cut() || !RootClosed(bytes, "kml")) {
-        r.message = MsgTruncated(into.count - before);
+        r.message = MsgTruncated(into.Count() - before);
         r.line = lines.LineNumber();
     }
     return r;
@@ -545,11 +545,11 @@ oKmlColours ColoursOf(const ExportOptions& options) {
 }  // namespace
 
 oWriteResult WriteKml(const CFlaeche& f, const ExportOptions& options, IByteSink& sink) {
-    if (f.count == 0) return {false, kMsgNoPoints};
+    if (f.Count() == 0) return {false, kMsgNoPoints};
     // A point the file has no place for is said, not dropped silently.
     const std::vector<oAreaRings> areas = AreaRings(f);
     const std::vector<std::vector<int>> lines = LineRuns(f);
-    const int count = std::min(f.count, static_cast<int>(f.Points().size()));
+    const int count = std::min(f.Count(), static_cast<int>(f.Points().size()));
     const std::vector<char> written = WrittenPoints(f, areas, lines, IsPlacemarkPoint);
     const int writtenCount = static_cast<int>(std::count(written.begin(), written.end(), 1));
     if (writtenCount == 0) return {false, NothingWrittenText("KML", kKmlTakes)};
@@ -565,7 +565,7 @@ oWriteResult WriteKml(const CFlaeche& f, const ExportOptions& options, IByteSink
     CFromProject from(f);
     // WGS84 of a point; unknown heights are written as 0. False for a
     // position that has no WGS84 form (damaged coordinates).
-    const auto wgs = [&](const oPunkt& p, double& lat, double& lon, double& h) {
+    const auto wgs = [&](const auto& p, double& lat, double& lon, double& h) {
         from.Convert(p.x, p.y, p.HasHeight() ? p.height : 0.0, lat, lon, h);
         if (!p.HasHeight()) h = 0;
         return std::isfinite(lat) && std::isfinite(lon) && std::isfinite(h);
@@ -640,7 +640,7 @@ oWriteResult WriteKml(const CFlaeche& f, const ExportOptions& options, IByteSink
         bool any = false;
         double lat0 = 0, lon0 = 0, h0 = 0;
         for (const int i : indexes) {
-            if (!wgs(f.Points()[static_cast<std::size_t>(i)], lat, lon, h)) continue;
+            if (!wgs(f.Points().Record(static_cast<std::size_t>(i)), lat, lon, h)) continue;
             if (!any) lat0 = lat, lon0 = lon, h0 = h, any = true;
             tuple(0);
             xml.Text("\n");
@@ -685,7 +685,7 @@ oWriteResult WriteKml(const CFlaeche& f, const ExportOptions& options, IByteSink
         xml.Start("coordinates");
         xml.Text("\n");
         for (const int i : line) {
-            if (!wgs(f.Points()[static_cast<std::size_t>(i)], lat, lon, h)) continue;
+            if (!wgs(f.Points().Record(static_cast<std::size_t>(i)), lat, lon, h)) continue;
             tuple(0);
             xml.Text("\n");
         }

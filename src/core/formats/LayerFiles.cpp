@@ -49,19 +49,19 @@ oWriteResult WriteGnsmartFile(const CFlaeche& f, const ExportOptions&, IByteSink
     std::string out, vertices;
     const std::size_t count = f.Points().size();
     for (std::size_t i = 0; i < count;) {
-        const int type = f.Points()[i].type;
+        const int type = f.Points().Record(i).type;
         if (type != kTypeNewArea && type != kTypeNewLine) {
             ++i;  // single points, holes and loose run points are not written
             continue;
         }
         const int member = type == kTypeNewArea ? kTypeAreaPoint : kTypeLine;
         std::size_t n = 1;
-        while (i + n < count && f.Points()[i + n].type == member) ++n;
+        while (i + n < count && f.Points().Record(i + n).type == member) ++n;
         vertices.clear();
         int written = 0;
         for (std::size_t k = i; k < i + n; ++k) {
             double lat, lon, h;
-            toWgs.Convert(f.Points()[k].x, f.Points()[k].y, f.Points()[k].height, lat, lon, h);
+            toWgs.Convert(f.Points().Record(k).x, f.Points().Record(k).y, f.Points().Record(k).height, lat, lon, h);
             if (!std::isfinite(lat) || !std::isfinite(lon)) continue;
             AppendF(vertices, "%.6lf %.6lf\r\n", lat, lon);
             ++written;

@@ -18,7 +18,7 @@ double BelowMillion(double v) { return std::fmod(v, 1000000.0); }
 }  // namespace
 
 oWriteResult WriteLfs(const CFlaeche& f, const ExportOptions&, IByteSink& sink) {
-    if (f.count == 0) return {false, kMsgNoPoints};
+    if (f.Count() == 0) return {false, kMsgNoPoints};
     std::string chunk;
     for (const oPunkt& p : f.Points()) {
         if (p.type > kTypeSubtraction) continue;

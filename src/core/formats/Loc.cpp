@@ -47,7 +47,7 @@ oReadResult ReadLocCaches(std::string_view bytes, const oReadOptions& options, C
     bytes = ScannableMarkup(bytes, {}, scanned);
     CLineReader lines(bytes);
     if (lines.Next().compare(0, 38, kDeclaration) != 0) return {kReadWrongKind, kNoLoc, lines.LineNumber()};
-    if (f.count == 0) f.titel = options.fileStem;
+    if (f.Count() == 0) f.titel = options.fileStem;
 
     // The project's zone when it has one, so that the caches do not land in
     // the zone of the first of them.

@@ -146,9 +146,9 @@ void COverlayReader::Polygon(long long n) {
             p.type = asArea_ ? kTypeAreaPoint : kTypeLine;
             p.name = number;
         }
-        const int before = into_.count;
+        const int before = into_.Count();
         Add(p, ValueOf(yLine, 90), ValueOf(xLine, 180));
-        if (into_.count != before) first = false;
+        if (into_.Count() != before) first = false;
     }
 }
 
@@ -186,7 +186,7 @@ oReadResult ReadOverlay(std::string_view bytes, const oReadOptions& options, CFl
     // Without the file's date the title stays as well.
     if (!options.fileDate.empty()) {
         into.datum = options.fileDate;
-        if (into.count == 0) into.titel = options.fileStem;
+        if (into.Count() == 0) into.titel = options.fileStem;
     }
     const bool asArea = OptionOr(options.answers, "as", "area") != "line";
     COverlayReader reader(into, options, bytes, asArea);

@@ -82,7 +82,7 @@ bool COziReader::Add(double lat, double lon, double altitude, double time, const
 }
 
 void TakeTitle(CFlaeche& into, const oReadOptions& options) {
-    if (into.count == 0) into.titel = options.fileStem;
+    if (into.Count() == 0) into.titel = options.fileStem;
 }
 
 oReadResult ReadTrack(CLineReader& lines, const oReadOptions& options, CFlaeche& into, bool asArea) {

@@ -387,7 +387,7 @@ oWriteResult WriteWgsFile(const CFlaeche& f, const ExportOptions& options, IByte
     if (formText.size() != 1 || formText[0] < '1' || formText[0] > '4')
         return {false, "\n\n              Unbekanntes Format \"" + formText + "\" (1, 2, 3 oder 4) !"};
     const int form = formText[0] - '0';
-    if (f.count == 0) return {false, kMsgNoPoints};
+    if (f.Count() == 0) return {false, kMsgNoPoints};
     CFromProject toWgs(f);
     std::string out;
     for (const oPunkt& p : f.Points()) {

@@ -181,7 +181,7 @@ std::string FooterTitle(const std::string& titel, int count) {
 
 void GroundExtent(const CFlaeche& f, double& w, double& h) {
     w = h = 0;
-    if (f.count <= 0 || !(f.maxX >= f.minX) || !(f.maxY >= f.minY)) return;
+    if (f.Count() <= 0 || !(f.maxX >= f.minX) || !(f.maxY >= f.minY)) return;
     w = f.maxX - f.minX;
     h = f.maxY - f.minY;
     if (f.koorType == kGeographic) {

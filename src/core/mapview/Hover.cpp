@@ -70,7 +70,7 @@ bool Near(const PointRecord& p, const CViewTransform& tf, int px, int py) {
 
 void CHoverIndex::Build(const CFlaeche& f) {
     byY_.clear();
-    const int n = std::min(f.count, static_cast<int>(f.Points().size()));
+    const int n = std::min(f.Count(), static_cast<int>(f.Points().size()));
     byY_.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         const PointRecord& p = f.Points().Record(static_cast<std::size_t>(i));
@@ -82,7 +82,7 @@ void CHoverIndex::Build(const CFlaeche& f) {
 int CHoverIndex::HitTest(const CFlaeche& f, const CViewTransform& tf, const oSettings& st, int px, int py) const {
     double lowY, highY;
     if (!RowBand(tf, py, lowY, highY)) return kuvo::HitTest(f, tf, st, px, py);
-    const int n = std::min(f.count, static_cast<int>(f.Points().size()));
+    const int n = std::min(f.Count(), static_cast<int>(f.Points().size()));
     int first = -1;
     auto it = std::lower_bound(byY_.begin(), byY_.end(), std::make_pair(lowY, -1));
     for (; it != byY_.end() && it->first <= highY; ++it) {
@@ -97,7 +97,7 @@ int CHoverIndex::HitTest(const CFlaeche& f, const CViewTransform& tf, const oSet
 int HitTest(const CFlaeche& f, const CViewTransform& tf, const oSettings& st, int px, int py) {
     double lowY = 0, highY = 0;
     const bool banded = RowBand(tf, py, lowY, highY);
-    const int n = std::min(f.count, static_cast<int>(f.Points().size()));
+    const int n = std::min(f.Count(), static_cast<int>(f.Points().size()));
     for (int i = 0; i < n; ++i) {
         const PointRecord& p = f.Points().Record(static_cast<std::size_t>(i));
         if (banded && !(p.y >= lowY && p.y <= highY)) continue;
@@ -107,7 +107,7 @@ int HitTest(const CFlaeche& f, const CViewTransform& tf, const oSettings& st, in
 }
 
 std::string PointTooltipText(const CFlaeche& f, int hit, int previous, const oSettings& st, const CViewTransform& tf) {
-    const int n = std::min(f.count, static_cast<int>(f.Points().size()));
+    const int n = std::min(f.Count(), static_cast<int>(f.Points().size()));
     if (hit < 0 || hit >= n) return {};
     const oPunkt& p = f.Points()[static_cast<std::size_t>(hit)];
     const KoordSystem k = f.koorType;

@@ -77,7 +77,7 @@ oPunkt NewPointAt(const CFlaeche& project, int type, const oPunkt* hit, double x
         p.height = 0;
     }
     p.code = "";
-    p.name = StrF("%d", project.count + 1);
+    p.name = StrF("%d", project.Count() + 1);
     p.sats = 0;
     p.dop = 0;
     p.type = type;
@@ -94,7 +94,7 @@ bool SetPointCommand(CKuvoDoc& doc, int commandId, int hit, double x, double y, 
     const int type = NewPointType(commandId, doc.settings);
     if (type < 0) return false;
     CFlaeche& f = doc.project;
-    const bool onPoint = hit >= 0 && hit < f.count;
+    const bool onPoint = hit >= 0 && hit < f.Count();
     if (!onPoint && !ClickOnWorld(view, x)) return false;
     const oPunkt under = onPoint ? f.Point(hit) : oPunkt();
     const oPunkt p = NewPointAt(f, type, onPoint ? &under : nullptr, x, y);
@@ -117,7 +117,7 @@ CKuvoDoc* OtherProject(CKuvoDoc& doc) {
 
 bool CopyPointToOtherProject(CKuvoDoc& doc, int index) {
     CKuvoDoc* other = OtherProject(doc);
-    if (!other || index < 0 || index >= doc.project.count) return false;
+    if (!other || index < 0 || index >= doc.project.Count()) return false;
     oPunkt p = doc.project.Points()[static_cast<std::size_t>(index)];
     p.ref = -1;  // a link into this project means nothing over there
     other->project.AddPoint(p, -1);
@@ -172,14 +172,14 @@ void ToggleFollow(std::string& followName, std::string_view name) {
 }
 
 std::string DeletePointQuestion(const CFlaeche& project, int index) {
-    if (index < 0 || index >= project.count) return std::string();
+    if (index < 0 || index >= project.Count()) return std::string();
     const oPunkt& p = project.Points()[static_cast<std::size_t>(index)];
     return "Punkt '" + (p.code.empty() ? p.name.str() : p.code.str()) + "' l\xF6schen?";
 }
 
 bool DeletePoint(CKuvoDoc& doc, int index) {
     CFlaeche& f = doc.project;
-    if (index < 0 || index >= f.count) return false;
+    if (index < 0 || index >= f.Count()) return false;
     doc.TakeUndoSnapshot("Punkt l\xF6schen");
     // The bulk removal keeps diffStart and the comparison links on their points.
     std::vector<char> remove(f.Points().size(), 0);
@@ -192,11 +192,11 @@ bool DeletePoint(CKuvoDoc& doc, int index) {
 }
 
 bool StoreEditedPoint(CFlaeche& project, int index, const oPunkt& record) {
-    if (index < 0 || index >= project.count) return false;
+    if (index < 0 || index >= project.Count()) return false;
     if (project.Points().Record(static_cast<std::size_t>(index)).type != kTypeAreaPoint) return false;
     oPunkt stored = record;
     auto subtraction = [&](int i) {
-        return i >= 0 && i < project.count &&
+        return i >= 0 && i < project.Count() &&
                project.Points().Record(static_cast<std::size_t>(i)).type == kTypeSubtraction;
     };
     // Only an area point inside a hole's run, which splits the hole in two,
@@ -210,7 +210,7 @@ bool StoreEditedPoint(CFlaeche& project, int index, const oPunkt& record) {
 }
 
 std::string WebMapUrlOfPoint(const CFlaeche& project, int index) {
-    if (index < 0 || index >= project.count) return std::string();
+    if (index < 0 || index >= project.Count()) return std::string();
     const oPunkt& p = project.Points()[static_cast<std::size_t>(index)];
     const std::string label = !p.name.empty() ? p.name.str() : !p.code.empty() ? p.code.str() : "A";
     return WebMapUrlAt(project.koorType, project.meridian, p.x, p.y, label);

@@ -158,11 +158,11 @@ CPointEditor::CPointEditor(CKuvoDoc& doc, int number)
 
 void CPointEditor::ShowPoint(int number) {
     const CFlaeche& f = doc_.project;
-    if (f.count <= 0) {
+    if (f.Count() <= 0) {
         number_ = 0;
         record_ = oPunkt{};
     } else {
-        number_ = std::clamp(number, 1, f.count);
+        number_ = std::clamp(number, 1, f.Count());
         record_ = f.Points()[static_cast<std::size_t>(number_ - 1)];
     }
     shown_ = Texts();
@@ -176,7 +176,7 @@ void CPointEditor::SetForm(DialogGeoForm form) {
 oPointFields CPointEditor::Texts() const {
     const oPunkt& p = record_;
     oPointFields t;
-    t.title = StrF("Me\xDFpunkt %d (%d)", number_, doc_.project.count);
+    t.title = StrF("Me\xDFpunkt %d (%d)", number_, doc_.project.Count());
     t.name = AsShown(p.name.view());
     t.code = AsShown(p.code.view());
     switch (system_) {
@@ -216,7 +216,7 @@ oPointFields CPointEditor::Texts() const {
 oApplyResult CPointEditor::Apply(const oPointFields& typed) {
     oApplyResult result;
     CFlaeche& f = doc_.project;
-    if (number_ < 1 || number_ > f.count) return result;
+    if (number_ < 1 || number_ > f.Count()) return result;
     oPunkt r = record_;
     if (typed.name != shown_.name) r.name = AsStored(typed.name).substr(0, kNameChars);
     if (typed.code != shown_.code) r.code = AsStored(typed.code);  // the record holds nine
@@ -257,9 +257,9 @@ bool CPointEditor::Search(std::string_view text) {
     const CFlaeche& f = doc_.project;
     const std::string wanted = Searchable(text);
     // From the point after the shown one round to the shown one itself.
-    const int start = number_ >= 1 && number_ < f.count ? number_ : 0;
-    for (int k = 0; k < f.count; ++k) {
-        const int i = (start + k) % f.count;
+    const int start = number_ >= 1 && number_ < f.Count() ? number_ : 0;
+    for (int k = 0; k < f.Count(); ++k) {
+        const int i = (start + k) % f.Count();
         if (SearchText(f.Points()[static_cast<std::size_t>(i)]).find(wanted) != std::string::npos) {
             ShowPoint(i + 1);
             return true;
@@ -272,13 +272,13 @@ bool CPointEditor::Search(std::string_view text) {
 bool CPointEditor::Delete() {
     if (!DeletePoint(doc_, Index())) return false;
     deleted_ = true;
-    ShowPoint(std::min(number_, doc_.project.count));
-    return doc_.project.count > 0;
+    ShowPoint(std::min(number_, doc_.project.Count()));
+    return doc_.project.Count() > 0;
 }
 
 bool CPointEditor::Project(double distance, double direction, std::string_view name) {
     CFlaeche& f = doc_.project;
-    if (number_ < 1 || number_ > f.count) return false;
+    if (number_ < 1 || number_ > f.Count()) return false;
     oPunkt p = record_;
     const double a = direction * std::numbers::pi / 180;
     const double east = distance * std::sin(a), north = distance * std::cos(a);

@@ -74,8 +74,8 @@ public:
 
     void First() { ShowPoint(1); }
     void Previous() { ShowPoint(number_ > 1 ? number_ - 1 : 1); }
-    void Next() { ShowPoint(number_ < doc_.project.count ? number_ + 1 : number_); }
-    void Last() { ShowPoint(doc_.project.count); }
+    void Next() { ShowPoint(number_ < doc_.project.Count() ? number_ + 1 : number_); }
+    void Last() { ShowPoint(doc_.project.Count()); }
 
     // Shows the next point after the shown one, wrapping around, whose
     // name, code, type name or height contains the text (any letter case).

@@ -10,7 +10,7 @@ CAreaFinder::CAreaFinder(CFlaeche& project) : project_(project) {
     for (int n = 1; n <= project.areaCount; ++n) {
         project.SelectArea(n);
         const oExtent e = project.Extent(kMaskUsual);
-        if (project.count == 0) {
+        if (project.Count() == 0) {
             minX = minY = kEmptyMin;
             maxX = maxY = kEmptyMax;
         } else if (e.count > 0) {

@@ -44,9 +44,9 @@ std::string Percent(int part, int whole) { return StrF("%.0f %%", whole > 0 ? 10
 void AddQuality(const CFlaeche& f, std::vector<oProtocolRow>& rows) {
     int recorded = 0, fix = 0, flt = 0, gps = 0, withDop = 0;
     double sats = 0, dop = 0;
-    const int count = std::min(f.count, static_cast<int>(f.Points().size()));
+    const int count = std::min(f.Count(), static_cast<int>(f.Points().size()));
     for (int i = 0; i < count; ++i) {
-        const oPunkt& p = f.Points()[static_cast<std::size_t>(i)];
+        const PointRecord& p = f.Points().Record(static_cast<std::size_t>(i));
         if (p.sats <= 0) continue;
         ++recorded;
         sats += p.sats;
@@ -61,7 +61,7 @@ void AddQuality(const CFlaeche& f, std::vector<oProtocolRow>& rows) {
             dop += p.dop;
         }
     }
-    rows.push_back({"Punkte", StrF("%d", f.count)});
+    rows.push_back({"Punkte", StrF("%d", f.Count())});
     if (recorded == 0) {
         rows.push_back({"Empf\xE4nger", "keine Angaben"});
         return;
@@ -109,7 +109,7 @@ oProtocol MakeProtocol(CFlaeche& f, double printedJd, const std::string& version
     f.Recompute(Remeasure::kExtentAndFigures);
     out.title = f.titel;
     const std::size_t marker = out.title.find("%ANZ%");
-    if (marker != std::string::npos) out.title.replace(marker, 5, std::to_string(f.count));
+    if (marker != std::string::npos) out.title.replace(marker, 5, std::to_string(f.Count()));
 
     auto field = [&](const char* label, const std::string& value) {
         if (!value.empty()) out.project.push_back({label, value});
@@ -121,8 +121,8 @@ oProtocol MakeProtocol(CFlaeche& f, double printedJd, const std::string& version
     field("Datum der Messung", f.datum);
 
     double first = 0, last = 0;
-    for (int i = 0; i < std::min(f.count, static_cast<int>(f.Points().size())); ++i) {
-        const double t = f.Points()[static_cast<std::size_t>(i)].time;
+    for (int i = 0; i < std::min(f.Count(), static_cast<int>(f.Points().size())); ++i) {
+        const double t = f.Points().Record(static_cast<std::size_t>(i)).time;
         if (!(t > 0) || !std::isfinite(t)) continue;
         if (first == 0 || t < first) first = t;
         if (t > last) last = t;

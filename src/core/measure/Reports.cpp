@@ -71,9 +71,9 @@ std::string ProjectOverviewText(CFlaeche& f) {
     // Types come from files unchecked; only the table's rows are counted.
     std::array<int, kPointTypeCount> perType{};
     int singles = 0;
-    const int count = std::min(f.count, static_cast<int>(f.Points().size()));
+    const int count = std::min(f.Count(), static_cast<int>(f.Points().size()));
     for (int i = 0; i < count; ++i) {
-        const int t = f.Points()[static_cast<std::size_t>(i)].type;
+        const int t = f.Points().Record(static_cast<std::size_t>(i)).type;
         if (!PointTypeAt(t)) continue;
         ++perType[static_cast<std::size_t>(t)];
         if (PointKindOf(t) == kKindSingle) ++singles;

@@ -15,7 +15,7 @@ constexpr double kQuarterTurn = 1.570796327;
 
 oPointStatistics ComputePointStatistics(const CFlaeche& project) {
     oPointStatistics st;
-    const int count = std::min(project.count, static_cast<int>(project.Points().size()));
+    const int count = std::min(project.Count(), static_cast<int>(project.Points().size()));
     const auto used = [&](int i) -> const PointRecord* {
         const PointRecord& p = project.Points().Record(static_cast<std::size_t>(i));
         return p.type == kTypeCircle ? nullptr : &p;
@@ -77,7 +77,7 @@ oPointStatistics ComputePointStatistics(const CFlaeche& project) {
 
 int LinkComparisonSet(CFlaeche& project) {
     if (project.diffStart < 1) return 0;
-    const int count = std::min(project.count, static_cast<int>(project.Points().size()));
+    const int count = std::min(project.Count(), static_cast<int>(project.Points().size()));
     const int start = std::min(project.diffStart, count);
 
     // The first partner per name and per code, found in one pass instead of a

@@ -40,7 +40,7 @@ void CFlaeche::ApplyResetValues() {
 void CFlaeche::Reset() {
     measured_.valid = false;
     points_.clear();
-    count = singleCount = rangeSingles = rangeLinePoints = rangeCount = 0;
+    singleCount = rangeSingles = rangeLinePoints = rangeCount = 0;
     areaCount = lineCount = rangeFirst = rangeLast = 0;
     ApplyResetValues();
 }
@@ -69,19 +69,18 @@ int CFlaeche::AddPoint(const oPunkt& record, int index) {
     if (p.mode == 0) p.epochs = 0;
 
     if (index == -1 && selectedArea != 0) index = rangeLast;
-    if (index < 0 || index > count) {
+    if (index < 0 || index > Count()) {
         points_.push_back(p);
     } else {
         points_.insert(static_cast<std::size_t>(index), p);
     }
 
-    ++count;
     ++rangeCount;
     ++rangeLinePoints;
-    if (count > 1) ++rangeLast;
-    if (count % 1000 == 0 && progress) {
+    if (Count() > 1) ++rangeLast;
+    if (Count() % 1000 == 0 && progress) {
         char text[48];
-        std::snprintf(text, sizeof text, "%d Punkte geladen", count);
+        std::snprintf(text, sizeof text, "%d Punkte geladen", Count());
         progress->SetStatus(text);
     }
     if (p.type == kTypeSingle) {
@@ -89,15 +88,14 @@ int CFlaeche::AddPoint(const oPunkt& record, int index) {
         ++rangeSingles;
     }
     Widen(p);
-    return count;
+    return Count();
 }
 
 bool CFlaeche::RemovePoint(int index) {
-    if (index < 0 || index >= count) return false;
+    if (index < 0 || index >= Count()) return false;
     measured_.valid = false;
     const bool single = TypeAt(index) == kTypeSingle;
     points_.erase(static_cast<std::size_t>(index));
-    --count;
     --rangeCount;
     --rangeLinePoints;
     --rangeLast;
@@ -109,7 +107,7 @@ bool CFlaeche::RemovePoint(int index) {
 }
 
 int CFlaeche::RemovePoints(const std::vector<char>& remove) {
-    const int n = std::min(count, static_cast<int>(std::min(points_.size(), remove.size())));
+    const int n = std::min(Count(), static_cast<int>(std::min(points_.size(), remove.size())));
     // New index of every old one, -1 for the removed.
     std::vector<int> moved(points_.size(), -1);
     int kept = 0, removed = 0, singles = 0, removedBeforeDiff = 0;
@@ -131,7 +129,6 @@ int CFlaeche::RemovePoints(const std::vector<char>& remove) {
         PointRecord& p = points_.MutableRecord(i);
         if (p.ref >= 0) p.ref = p.ref < static_cast<int>(moved.size()) ? moved[static_cast<std::size_t>(p.ref)] : -1;
     }
-    count -= removed;
     rangeCount -= removed;
     rangeLinePoints -= removed;
     rangeLast -= removed;
@@ -142,13 +139,13 @@ int CFlaeche::RemovePoints(const std::vector<char>& remove) {
 }
 
 int CFlaeche::GetPoint(int index, oPunkt& out) const {
-    if (index < 0 || index >= count) return 0;
+    if (index < 0 || index >= Count()) return 0;
     out = points_[static_cast<std::size_t>(index)];
     return 1;
 }
 
 void CFlaeche::SetPoint(int index, const oPunkt& p) {
-    if (index < 0 || index >= count) return;
+    if (index < 0 || index >= Count()) return;
     measured_.valid = false;
     const int before = (TypeAt(index) == kTypeSingle) - (p.type == kTypeSingle);
     points_.Set(static_cast<std::size_t>(index), p);
@@ -164,19 +161,18 @@ void CFlaeche::DropLinksOutside(int first, int end) {
 }
 
 void CFlaeche::Truncate(int n) {
-    n = std::clamp(n, 0, count);
-    if (n == count) return;
+    n = std::clamp(n, 0, Count());
+    if (n == Count()) return;
     measured_.valid = false;
     int singles = 0;
-    for (int i = n; i < count; ++i) singles += TypeAt(i) == kTypeSingle;
-    const int removed = count - n;
+    for (int i = n; i < Count(); ++i) singles += TypeAt(i) == kTypeSingle;
+    const int removed = Count() - n;
     points_.truncate(static_cast<std::size_t>(n));
     if (n == 0) {
-        subtractionCount = singleCount = count = 0;
+        subtractionCount = singleCount = 0;
         rangeSingles = rangeCount = rangeFirst = rangeLast = rangeLinePoints = 0;
         return;
     }
-    count = n;
     rangeCount -= removed;
     rangeLinePoints -= removed;
     rangeLast -= removed;
@@ -210,17 +206,17 @@ void CFlaeche::SelectArea(int n) {
     if (n > 0) {
         const Run r = FindRun(points_, n, kTypeNewArea, kTypeAreaPoint);
         rangeFirst = r.first < 0 ? 0 : r.first;
-        rangeLast = r.last < 0 ? count - 1 : r.last;
+        rangeLast = r.last < 0 ? Count() - 1 : r.last;
         rangeSingles = r.singles;
         selectedArea = n;
     } else {
         rangeFirst = 0;
-        rangeLast = count - 1;
+        rangeLast = Count() - 1;
         rangeSingles = singleCount;
         selectedArea = 0;
     }
     rangeCount = rangeLast - rangeFirst + 1;
-    if (rangeFirst < count) areaName = points_.Name(static_cast<std::size_t>(rangeFirst));
+    if (rangeFirst < Count()) areaName = points_.Name(static_cast<std::size_t>(rangeFirst));
 }
 
 void CFlaeche::SelectLine(int n) {
@@ -229,15 +225,15 @@ void CFlaeche::SelectLine(int n) {
     if (n > 0) {
         const Run r = FindRun(points_, n, kTypeNewLine, kTypeLine);
         rangeFirst = r.first < 0 ? 0 : r.first;
-        rangeLast = r.last < 0 ? count - 1 : r.last;
+        rangeLast = r.last < 0 ? Count() - 1 : r.last;
         rangeLinePoints = r.linePoints;
     } else {
         rangeFirst = 0;
-        rangeLast = count - 1;
-        rangeLinePoints = count;
+        rangeLast = Count() - 1;
+        rangeLinePoints = Count();
     }
     rangeCount = rangeLast - rangeFirst + 1;
-    if (rangeFirst < count) lineName = points_.Name(static_cast<std::size_t>(rangeFirst));
+    if (rangeFirst < Count()) lineName = points_.Name(static_cast<std::size_t>(rangeFirst));
 }
 
 void CFlaeche::Copy(const CFlaeche& source) {

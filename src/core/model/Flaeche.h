@@ -104,7 +104,7 @@ public:
     template <class Pred>
     int RemovePointsIf(Pred pred) {
         std::vector<char> remove(points_.size(), 0);
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < Count(); ++i) {
             const std::size_t u = static_cast<std::size_t>(i);
             // A test of the numbers alone runs on the records as they lie.
             if constexpr (std::is_invocable_v<Pred, const PointRecord&>)
@@ -124,7 +124,7 @@ public:
     // Calls edit(oPunkt&) on every point and stores what it leaves.
     template <class Edit>
     void EditPoints(Edit edit) {
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < Count(); ++i) {
             oPunkt p = points_[static_cast<std::size_t>(i)];
             edit(p);
             SetPoint(i, p);
@@ -206,7 +206,7 @@ public:
 
     int selectedArea = 0;
     std::string areaName, lineName;
-    int count = 0;
+    int Count() const { return static_cast<int>(points_.size()); }
     int singleCount = 0;
     int rangeCount = 0;
     int rangeLinePoints = 0;
@@ -260,7 +260,7 @@ private:
     void FinishArea(const AreaSums& sums);
     void ComputeTolerance();
     void Widen(const oPunkt& p);
-    bool WholeProjectIsRange() const { return rangeFirst == 0 && (count == rangeLast + 1 || count == 0); }
+    bool WholeProjectIsRange() const { return rangeFirst == 0 && (Count() == rangeLast + 1 || Count() == 0); }
     int TypeAt(int i) const { return points_.Record(static_cast<std::size_t>(i)).type; }
     // Counts the kinds and the selection from the points (after a cut).
     void Recount();

@@ -87,9 +87,9 @@ void CFlaeche::SetToleranceRule(int mode) {
 
 oExtent CFlaeche::Extent(int kindMask) const {
     oExtent e;
-    if (count == 0) return e;
+    if (Count() == 0) return e;
     double sx = 0, sy = 0;
-    const int first = std::max(0, rangeFirst), last = std::min(count - 1, rangeLast);
+    const int first = std::max(0, rangeFirst), last = std::min(Count() - 1, rangeLast);
     for (int i = first; i <= last; ++i) {
         const PointRecord& p = points_.Record(static_cast<std::size_t>(i));
         const int kind = PointKindOf(p.type);
@@ -117,7 +117,7 @@ oExtent CFlaeche::Extent(int kindMask) const {
 int CFlaeche::ComputeExtent(int kindMask) { return ApplyExtent(Extent(kindMask)); }
 
 int CFlaeche::ApplyExtent(const oExtent& e) {
-    if (count == 0) {
+    if (Count() == 0) {
         minX = minY = minH = kEmptyMin;
         maxX = maxY = maxH = kEmptyMax;
         return 0;
@@ -162,7 +162,7 @@ double CFlaeche::ComputeArea() {
     const CTrans& wgs = Wgs84();
     const bool geographic = koorType == kGeographic;
     const double g0 = geographic ? wgs.MeridianArc(minY) : 0;
-    const int first = std::max(0, rangeFirst), last = std::min(count - 1, rangeLast);
+    const int first = std::max(0, rangeFirst), last = std::min(Count() - 1, rangeLast);
     if (last - first < 2) return area;
 
     // Twice-signed trapezoid sums; the geographic form integrates strips of
@@ -225,7 +225,7 @@ double CFlaeche::ComputeArea() {
     };
     for (int j = first; j <= last; ++j) {
         const int s = (j + 1 == last) ? j : j + 1;
-        if (s >= count) {  // a type-8 point ends the project: nothing follows it
+        if (s >= Count()) {  // a type-8 point ends the project: nothing follows it
             break;
         }
         const PointRecord& pj = points_.Record(static_cast<std::size_t>(j));
@@ -272,7 +272,7 @@ double CFlaeche::ComputePerimeter() {
     SetToleranceRule(tolMode);
     perimeter = 0;
     double subPerimeter = 0;
-    const int first = std::max(0, rangeFirst), last = std::min(count - 1, rangeLast);
+    const int first = std::max(0, rangeFirst), last = std::min(Count() - 1, rangeLast);
     const bool geographic = koorType == kGeographic;
     if (last - first >= 2) {
         const std::vector<double> ahead = TermsAhead(
@@ -320,7 +320,7 @@ double CFlaeche::ComputeLineLength() {
         else if (rangeLast == 0)
             lineCount = 1;
     }
-    const int first = std::max(0, rangeFirst), last = std::min(count - 1, rangeLast);
+    const int first = std::max(0, rangeFirst), last = std::min(Count() - 1, rangeLast);
     if (last - first + 1 < 2) return 0;
     const bool geographic = koorType == kGeographic;
 
@@ -371,7 +371,7 @@ bool CFlaeche::Recompute(Remeasure what) {
         ComputePerimeter();
         const double lines = ComputeLineLength();
         measured_ = {true,
-                     count,
+                     Count(),
                      rangeFirst,
                      rangeLast,
                      tolMode,
@@ -393,7 +393,7 @@ bool CFlaeche::Recompute(Remeasure what) {
 }
 
 bool CFlaeche::PointsAsMeasured() const {
-    return measured_.valid && measured_.count == count && measured_.rangeFirst == rangeFirst &&
+    return measured_.valid && measured_.count == Count() && measured_.rangeFirst == rangeFirst &&
            measured_.rangeLast == rangeLast && measured_.tolMode == tolMode && measured_.koorType == koorType;
 }
 
@@ -451,7 +451,7 @@ bool CFlaeche::RefreshFigures() {
 }
 
 void CFlaeche::ComputeTolerance() {
-    if (count > 2 && area > 0) {
+    if (Count() > 2 && area > 0) {
         SetToleranceRule(tolMode);
         tolCode = ToleranceRuleOf(tolMode).code;
         double p = perimeter * tolFactor / area * 100;
@@ -471,19 +471,19 @@ void CFlaeche::ComputeTolerance() {
 
 int CFlaeche::AddPointMeasured(const oPunkt& p) {
     int at = selectedArea != 0 ? rangeLast : -1;
-    if (at < 0 || at > count) at = count;
+    if (at < 0 || at > Count()) at = Count();
 
     // A point outside every ring, appended behind the whole project, changes
     // no ring sum and no perimeter; the subtraction scan only looks at the
     // pairs up to the last point, so a project ending in type-8 points is
     // measured again in full.
     const Measured before = measured_;
-    const bool holeAtEnd =
-        (count >= 1 && TypeAt(count - 1) == kTypeSubtraction) || (count >= 2 && TypeAt(count - 2) == kTypeSubtraction);
-    const bool appendOnly = before.valid && selectedArea == 0 && WholeProjectIsRange() && count >= 3 &&
-                            before.count == count && before.rangeFirst == rangeFirst && before.rangeLast == rangeLast &&
-                            before.koorType == koorType && before.tolMode == tolMode && !IsRingType(p.type) &&
-                            !holeAtEnd;
+    const bool holeAtEnd = (Count() >= 1 && TypeAt(Count() - 1) == kTypeSubtraction) ||
+                           (Count() >= 2 && TypeAt(Count() - 2) == kTypeSubtraction);
+    const bool appendOnly = before.valid && selectedArea == 0 && WholeProjectIsRange() && Count() >= 3 &&
+                            before.count == Count() && before.rangeFirst == rangeFirst &&
+                            before.rangeLast == rangeLast && before.koorType == koorType && before.tolMode == tolMode &&
+                            !IsRingType(p.type) && !holeAtEnd;
     AddPoint(p);
     if (!appendOnly) {
         Recompute(Remeasure::kFigures);
@@ -505,7 +505,7 @@ int CFlaeche::AddPointMeasured(const oPunkt& p) {
     perimeter = before.perimeter;
     lineCount = before.lineCount + (p.type == kTypeNewLine ? 1 : 0);
     measured_ = before;
-    measured_.count = count;
+    measured_.count = Count();
     measured_.rangeLast = rangeLast;
     measured_.lineCount = lineCount;
     // The extent grew point by point and the lines may be longer: not what
@@ -517,7 +517,7 @@ int CFlaeche::AddPointMeasured(const oPunkt& p) {
 
 bool CFlaeche::PointInRange(double x, double y, int first, int last) const {
     first = std::max(0, first);
-    last = std::min(count - 1, last);
+    last = std::min(Count() - 1, last);
     if (last < first) return false;
     int crossings = 0;
     const PointRecord* start = nullptr;

@@ -573,7 +573,7 @@ void CProjectReader::Add(oPunkt& p, bool convertTypes) {
     }
     if (!std::isfinite(p.height)) p.height = kNoHeight;
     if (convertTypes && !oldTypes_.Convert(p.type)) return;
-    t_.AddPoint(p, t_.count);  // append even with an area selected
+    t_.AddPoint(p, t_.Count());  // append even with an area selected
     ++pointsRead_;
 }
 
@@ -748,8 +748,8 @@ void CProjectReader::Finish() {
         t_.SelectArea(0);
         t_.Recompute(Remeasure::kExtentAndFigures);
     }
-    if (t_.diffStart > t_.count) t_.diffStart = 0;
-    t_.DropLinksOutside(t_.diffStart, t_.count);
+    if (t_.diffStart > t_.Count()) t_.diffStart = 0;
+    t_.DropLinksOutside(t_.diffStart, t_.Count());
 
     if (t_.meridian == kAutoMeridian && pointsRead_ > 0 && t_.koorType != kGeographic) {
         const int m = MeridianNearest(t_.koorType, (t_.minX + t_.maxX) / 2);

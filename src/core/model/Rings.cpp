@@ -8,20 +8,20 @@ namespace kuvo {
 
 namespace {
 
-bool SamePosition(const oPunkt& a, const oPunkt& b) { return a.x == b.x && a.y == b.y; }
+bool SamePosition(const PointRecord& a, const PointRecord& b) { return a.x == b.x && a.y == b.y; }
 
 // Appends index unless it repeats the position of the ring's last vertex.
 void Append(const CFlaeche& f, std::vector<int>& ring, int index) {
     const auto& points = f.Points();
-    if (!ring.empty() &&
-        SamePosition(points[static_cast<std::size_t>(ring.back())], points[static_cast<std::size_t>(index)]))
+    if (!ring.empty() && SamePosition(points.Record(static_cast<std::size_t>(ring.back())),
+                                      points.Record(static_cast<std::size_t>(index))))
         return;
     ring.push_back(index);
 }
 
 void DropClosingVertex(const CFlaeche& f, std::vector<int>& ring) {
-    if (ring.size() > 1 && SamePosition(f.Points()[static_cast<std::size_t>(ring.front())],
-                                        f.Points()[static_cast<std::size_t>(ring.back())]))
+    if (ring.size() > 1 && SamePosition(f.Points().Record(static_cast<std::size_t>(ring.front())),
+                                        f.Points().Record(static_cast<std::size_t>(ring.back()))))
         ring.pop_back();
 }
 
@@ -30,9 +30,9 @@ void DropClosingVertex(const CFlaeche& f, std::vector<int>& ring) {
 std::vector<oAreaRings> AreaRings(const CFlaeche& f) {
     std::vector<oAreaRings> areas;
     bool inHole = false;
-    const int count = std::min(f.count, static_cast<int>(f.Points().size()));
+    const int count = std::min(f.Count(), static_cast<int>(f.Points().size()));
     for (int i = 0; i < count; ++i) {
-        const int type = f.Points()[static_cast<std::size_t>(i)].type;
+        const int type = f.Points().Record(static_cast<std::size_t>(i)).type;
         if (type == kTypeNewArea) {
             areas.emplace_back();
             inHole = false;
@@ -61,9 +61,9 @@ std::vector<oAreaRings> AreaRings(const CFlaeche& f) {
 
 std::vector<std::vector<int>> LineRuns(const CFlaeche& f) {
     std::vector<std::vector<int>> lines;
-    const int count = std::min(f.count, static_cast<int>(f.Points().size()));
+    const int count = std::min(f.Count(), static_cast<int>(f.Points().size()));
     for (int i = 0; i < count; ++i) {
-        const int type = f.Points()[static_cast<std::size_t>(i)].type;
+        const int type = f.Points().Record(static_cast<std::size_t>(i)).type;
         if (type == kTypeNewLine)
             lines.emplace_back(1, i);
         else if (type == kTypeLine && !lines.empty())

@@ -251,7 +251,7 @@ void CDlgMesspunkt::OnCentre() {
 
 void CDlgMesspunkt::OnFollow() {
     const int i = editor_.Index();
-    if (view_ && i >= 0 && i < doc_.project.count)
+    if (view_ && i >= 0 && i < doc_.project.Count())
         view_->followName = doc_.project.Points()[static_cast<std::size_t>(i)].name.str();
 }
 

@@ -343,7 +343,7 @@ void CMapRenderer::DrawLegend(QPainter& p, CKuvoDoc& doc, double gx, int t) {
     }
     // The title never covers the scale or the scale bar: it moves aside and,
     // when even then there is no room, is shortened with an ellipsis.
-    const QString fullTitle = FromCp(FooterTitle(f.titel, f.count));
+    const QString fullTitle = FromCp(FooterTitle(f.titel, f.Count()));
     const int gap = fm.horizontalAdvance(QLatin1Char(' '));
     const int endGap = st.ShowMass ? gap : 0;
     const int room = footerEnd - footerStart - gap - endGap;

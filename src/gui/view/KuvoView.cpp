@@ -130,7 +130,7 @@ void CKuvoView::Render() {
         renderer_.tileServer = SelectServer(main->TileServers(), doc_->settings.OSMServer);
     }
 
-    if (emptyWindow_ && doc_->project.count > 0) {
+    if (emptyWindow_ && doc_->project.Count() > 0) {
         // The first points arrived in a window chosen for none.
         renderer_.tf.Fit(doc_->settings, doc_->project, doc_->layer.get(), doc_->App().fixedStartScale);
         renderer_.ResetLiveMarker();
@@ -145,7 +145,7 @@ void CKuvoView::Render() {
     }
     if (!renderer_.Paint(buffer_, *doc_)) return;
     dirty_ = false;
-    emptyWindow_ = doc_->project.count == 0;
+    emptyWindow_ = doc_->project.Count() == 0;
     const QString caption = FromCp(renderer_.Caption(*doc_, ToCp(title_)));
     ShowTileStatus();
     // A point set or edited from the map changes the project without a
@@ -234,7 +234,7 @@ void CKuvoView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     if (buffer_.size() != size()) p.fillRect(rect(), Qt::white);
     p.drawImage(event->rect(), buffer_, event->rect());
-    if (flash_ >= 0 && doc_ && flash_ < doc_->project.count) {
+    if (flash_ >= 0 && doc_ && flash_ < doc_->project.Count()) {
         // The marker goes over the picture; the picture itself stays as it was.
         const oPunkt& pt = doc_->project.Points()[static_cast<std::size_t>(flash_)];
         const CViewTransform& tf = renderer_.tf;
@@ -261,7 +261,7 @@ void CKuvoView::resizeEvent(QResizeEvent* event) {
 }
 
 void CKuvoView::FlashPoint(int index) {
-    if (!doc_ || index < 0 || index >= doc_->project.count) return;
+    if (!doc_ || index < 0 || index >= doc_->project.Count()) return;
     renderer_.currentPoint = index;
     flash_ = index;
     update();
@@ -269,8 +269,8 @@ void CKuvoView::FlashPoint(int index) {
 }
 
 void CKuvoView::RecordedPoint(int index, bool averaged) {
-    if (!doc_ || index < 0 || index >= doc_->project.count) return;
-    if (emptyWindow_ || averaged || index != doc_->project.count - 1 || buffer_.isNull() || dirty_)
+    if (!doc_ || index < 0 || index >= doc_->project.Count()) return;
+    if (emptyWindow_ || averaged || index != doc_->project.Count() - 1 || buffer_.isNull() || dirty_)
         Repaint();
     else
         DrawLiveSegment(false);
@@ -295,13 +295,13 @@ void CKuvoView::OpenComPort() {
 }
 
 void CKuvoView::HighlightPoint(int index) {
-    if (!doc_ || index < 0 || index >= doc_->project.count) return;
+    if (!doc_ || index < 0 || index >= doc_->project.Count()) return;
     currentPoint = index;
     FlashPoint(index);
 }
 
 void CKuvoView::CentreOnPoint(int index) {
-    if (!doc_ || index < 0 || index >= doc_->project.count) return;
+    if (!doc_ || index < 0 || index >= doc_->project.Count()) return;
     const oPunkt& p = doc_->project.Points()[static_cast<std::size_t>(index)];
     if (renderer_.tf.WindowSet()) CentreOn(renderer_.tf, doc_->project, p.x, p.y);
     StoreSettings();
@@ -366,7 +366,7 @@ void CKuvoView::mouseMoveEvent(QMouseEvent* event) {
         if ((tf.shiftX != 0 || tf.shiftY != 0) && !loadingTiles) Repaint();
         return;
     }
-    doc_->Ui().SetStatus(doc_->project.count > 0 ? PositionText(pos.x(), pos.y()) : std::string());
+    doc_->Ui().SetStatus(doc_->project.Count() > 0 ? PositionText(pos.x(), pos.y()) : std::string());
 
     const int hit = HitAt(pos);
     if (hit >= 0) {
@@ -421,9 +421,9 @@ void CKuvoView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 int CKuvoView::HitAt(const QPoint& pos) {
     if (!doc_) return -1;
-    if (!hoverIndexValid_ || hoverIndexCount_ != doc_->project.count) {
+    if (!hoverIndexValid_ || hoverIndexCount_ != doc_->project.Count()) {
         hoverIndex_.Build(doc_->project);
-        hoverIndexCount_ = doc_->project.count;
+        hoverIndexCount_ = doc_->project.Count();
         hoverIndexValid_ = true;
     }
     return hoverIndex_.HitTest(doc_->project, renderer_.tf, doc_->settings, pos.x(), pos.y());
@@ -431,7 +431,7 @@ int CKuvoView::HitAt(const QPoint& pos) {
 
 QMenu* CKuvoView::BuildContextMenu(int hit) {
     auto* menu = new QMenu(this);
-    const bool point = doc_ && hit >= 0 && hit < doc_->project.count;
+    const bool point = doc_ && hit >= 0 && hit < doc_->project.Count();
     for (const oContextMenuItem& item : kContextMenuItems) {
         if (item.id == 0) {
             menu->addSeparator();
@@ -484,7 +484,7 @@ void CKuvoView::ContextCommand(int id, const QPoint& pos, int hit) {
     if (!doc_) return;
     CFlaeche& f = doc_->project;
     CViewTransform& tf = renderer_.tf;
-    if (hit >= f.count) hit = -1;
+    if (hit >= f.Count()) hit = -1;
     double x = 0, y = 0;
     tf.ScreenToWorld(pos.x(), pos.y(), x, y);
     const oPunkt hitPoint = hit >= 0 ? f.Point(hit) : oPunkt();
@@ -520,7 +520,7 @@ void CKuvoView::ContextCommand(int id, const QPoint& pos, int hit) {
             DeletePoint(*doc_, hit);
             HideTooltip();
             tipPoint_ = lastMoveHit_ = -1;
-            if (currentPoint >= f.count) currentPoint = -1;
+            if (currentPoint >= f.Count()) currentPoint = -1;
             Repaint();
             break;
         default:
@@ -670,7 +670,7 @@ void CKuvoView::Follow() {
 }
 
 void CKuvoView::KeepPointInView(int index) {
-    if (!doc_ || index < 0 || index >= doc_->project.count) return;
+    if (!doc_ || index < 0 || index >= doc_->project.Count()) return;
     const oPunkt& pt = doc_->project.Points()[static_cast<std::size_t>(index)];
     if (KeepInView(renderer_.tf, doc_->project, pt.x, pt.y)) {
         renderer_.ResetLiveMarker();
@@ -686,7 +686,7 @@ void CKuvoView::AfterReload(int previousCount) {
         Follow();
         return;
     }
-    if (fitTimer_.isActive() && doc_->project.count != previousCount && doc_->fileExt != "kml") Fit();
+    if (fitTimer_.isActive() && doc_->project.Count() != previousCount && doc_->fileExt != "kml") Fit();
 }
 
 }  // namespace kuvo

@@ -109,7 +109,7 @@ bool CMapRenderer::Visible(int px, int py, int margin) const {
 }
 
 void CMapRenderer::TransformPoints(const CFlaeche& f) {
-    const std::size_t n = static_cast<std::size_t>(std::max(f.count, 0));
+    const std::size_t n = static_cast<std::size_t>(std::max(f.Count(), 0));
     screen_.resize(n);
     // The first call fixes what the transform keeps of the window; from then
     // on the threads only read it.
@@ -249,7 +249,7 @@ std::string CMapRenderer::Caption(const CKuvoDoc& doc, const std::string& title)
     // the settings may still hold the zone of another window.
     const int meridian = doc.project.meridian != kAutoMeridian ? doc.project.meridian : doc.settings.ZentralMeridian;
     const bool tilesShown = tiles && tileServer.serverIndex >= 0 && doc.project.koorType == kGeographic;
-    return UpdateTitle(title, doc.project.count, doc.project.koorType, meridian,
+    return UpdateTitle(title, doc.project.Count(), doc.project.koorType, meridian,
                        tilesShown ? tileServer.serverName : std::string(), tf.scaleDenominator);
 }
 
@@ -329,7 +329,7 @@ void CMapRenderer::DrawAreaOutlines(QPainter& p, CKuvoDoc& doc) {
         cur = q;
         curIdx = idx;
     };
-    for (int i = 0; i < f.count && !abortPaint; ++i) {
+    for (int i = 0; i < f.Count() && !abortPaint; ++i) {
         const PointRecord& pt = f.Points().Record(static_cast<std::size_t>(i));
         const int type = pt.type;
         if (type != kTypeAreaPoint && type != kTypeSubtraction && type != kTypeNewArea) continue;
@@ -369,7 +369,7 @@ void CMapRenderer::DrawFilledAreas(QPainter& p, CKuvoDoc& doc) {
     };
     polygon_.clear();
     int n = 0;
-    for (int i = 0; i < f.count && !abortPaint; ++i) {
+    for (int i = 0; i < f.Count() && !abortPaint; ++i) {
         const PointRecord& pt = f.Points().Record(static_cast<std::size_t>(i));
         if (pt.type != kTypeAreaPoint && pt.type != kTypeNewArea) continue;
         const QPoint q = ScreenAt(i);
@@ -389,7 +389,7 @@ void CMapRenderer::DrawFilledAreas(QPainter& p, CKuvoDoc& doc) {
 
     // Subtraction areas: every run of consecutive type-8 points is a hole.
     p.setBrush(Brush(kWhite));
-    for (int i = 0; i < f.count && !abortPaint; ++i) {
+    for (int i = 0; i < f.Count() && !abortPaint; ++i) {
         const PointRecord& pt = f.Points().Record(static_cast<std::size_t>(i));
         if (pt.type != kTypeSubtraction) {
             fill();
@@ -424,7 +424,7 @@ void CMapRenderer::DrawLines(QPainter& p, CKuvoDoc& doc) {
     QPoint cur, start;
     oPunkt previousPoint;
     const oPunkt* previous = nullptr;
-    for (int i = 0; i < f.count && !abortPaint; ++i) {
+    for (int i = 0; i < f.Count() && !abortPaint; ++i) {
         if (!IsLineType(f.Points().Record(static_cast<std::size_t>(i)).type)) continue;
         const oPunkt pt = f.Point(i);
         colour = LineCodeColour(vc, pt, previous, f, colour);
@@ -481,7 +481,7 @@ void CMapRenderer::DrawPointSymbols(QPainter& p, const QImage* pixels, CKuvoDoc&
     const int vc = doc.settings.ViewCode;
     const int s = symbolSize;
     const bool geographic = f.koorType == 0;
-    for (int i = 0; i < f.count && !abortPaint; ++i) {
+    for (int i = 0; i < f.Count() && !abortPaint; ++i) {
         const PointRecord& pt = f.Points().Record(static_cast<std::size_t>(i));
         const int type = pt.type;
         if (type != kTypeSingle && type < 20) continue;
@@ -510,12 +510,12 @@ void CMapRenderer::DrawCodedPoints(QPainter& p, CKuvoDoc& doc) {
     const double toDegrees = f.koorType == 0 ? 1.0 / (kDeg * kEarthRadius) : 1.0;
     // Paper shows every vector; the screen only those ending near the window.
     const bool printing = tf.printing;
-    for (int i = 0; i < f.count && !abortPaint; ++i) {
+    for (int i = 0; i < f.Count() && !abortPaint; ++i) {
         const PointRecord& pt = f.Points().Record(static_cast<std::size_t>(i));
         if (IsLineType(pt.type)) continue;
         int px, py;
         if (!ScreenAt(i, px, py)) continue;
-        const bool vectors = (vc & kCodeDifferenceBits) && pt.ref >= 0 && pt.ref < f.count;
+        const bool vectors = (vc & kCodeDifferenceBits) && pt.ref >= 0 && pt.ref < f.Count();
         if (!vectors && !Visible(px, py, r + 2)) continue;
 
         bool valid = true, circle = true;
@@ -646,7 +646,7 @@ void CMapRenderer::DrawLabels(QPainter& p, CKuvoDoc& doc) {
     p.setPen(Pen(kBlack, 1));
     const int lineHeight = QFontMetrics(labelFont_).height();
     labelled_.clear();
-    for (int i = 0; i < f.count && !abortPaint; ++i) {
+    for (int i = 0; i < f.Count() && !abortPaint; ++i) {
         const PointRecord& pt = f.Points().Record(static_cast<std::size_t>(i));
         const int type = pt.type;
         if (IsLineType(type) || type == kTypeText) continue;
@@ -691,7 +691,7 @@ void CMapRenderer::DrawLabel(QPainter& p, QString text, int px, int py, bool fre
 
 void CMapRenderer::DrawSegmentLength(QPainter& p, const CKuvoDoc& doc, int i, int j) {
     const CFlaeche& f = doc.project;
-    if (i < 0 || j < 0 || i >= f.count || j >= f.count) return;
+    if (i < 0 || j < 0 || i >= f.Count() || j >= f.Count()) return;
     const oPunkt& a = f.Points()[static_cast<std::size_t>(i)];
     const oPunkt& b = f.Points()[static_cast<std::size_t>(j)];
     int ax, ay, bx, by;
@@ -747,7 +747,7 @@ int CMapRenderer::PointAt(const CKuvoDoc& doc, int px, int py, int radius) const
     const CFlaeche& f = doc.project;
     int best = -1;
     long long bestD = static_cast<long long>(radius) * radius;
-    for (int i = 0; i < f.count; ++i) {
+    for (int i = 0; i < f.Count(); ++i) {
         const PointRecord& pt = f.Points().Record(static_cast<std::size_t>(i));
         int x, y;
         if (!tf.WorldToScreen(pt.x, pt.y, x, y)) continue;
@@ -766,11 +766,11 @@ bool CMapRenderer::DrawLiveSegment(QImage& image, CKuvoDoc& doc, bool reset) {
         return false;
     }
     const CFlaeche& f = doc.project;
-    if (f.count < 1) return false;
-    const oPunkt& last = f.Points()[static_cast<std::size_t>(f.count - 1)];
+    if (f.Count() < 1) return false;
+    const oPunkt& last = f.Points()[static_cast<std::size_t>(f.Count() - 1)];
     const bool lastIsLine = IsLineType(last.type);
-    if (f.count >= 2) {
-        const oPunkt& prev = f.Points()[static_cast<std::size_t>(f.count - 2)];
+    if (f.Count() >= 2) {
+        const oPunkt& prev = f.Points()[static_cast<std::size_t>(f.Count() - 2)];
         if (lastIsLine && IsLineType(prev.type) && liveMarker.x() < 0) {
             QPoint q;
             tf.WorldToScreen(prev.x, prev.y, q.rx(), q.ry());

@@ -6,8 +6,8 @@
 namespace kuvo {
 
 void CKuvoView::Search() {
-    if (!doc_ || doc_->project.count < 1) return;
-    const int u = currentPoint >= 0 && currentPoint < doc_->project.count ? currentPoint : 0;
+    if (!doc_ || doc_->project.Count() < 1) return;
+    const int u = currentPoint >= 0 && currentPoint < doc_->project.Count() ? currentPoint : 0;
     HideTooltip();
     CDlgMesspunkt dialog(*doc_, this, u + 1, this);
     dialog.exec();
@@ -16,7 +16,7 @@ void CKuvoView::Search() {
 }
 
 void CKuvoView::EditPoint(int index) {
-    if (!doc_ || index < 0 || index >= doc_->project.count) return;
+    if (!doc_ || index < 0 || index >= doc_->project.Count()) return;
     HideTooltip();
     // Whatever the dialog does (apply, delete, set off new points) is taken
     // back whole unless it ends with OK.
@@ -36,7 +36,7 @@ void CKuvoView::EditPoint(int index) {
     if (doc_->App().keepUndo) doc_->history.Push(std::move(backup), "Punkt bearbeiten");
     // After stepping or deleting in the dialog, index may hold another
     // point: only the point the dialog still shows is stored back.
-    if (dialog.StillShows(index + 1) && index < doc_->project.count &&
+    if (dialog.StillShows(index + 1) && index < doc_->project.Count() &&
         StoreEditedPoint(doc_->project, index, dialog.Record()))
         doc_->SetModified();
     Repaint();

@@ -244,7 +244,7 @@ bool PaintProtocolPage(QPainter& p, const QRect& page, int dpi, CKuvoDoc& doc, C
     double groundW = 0, groundH = 0;
     GroundExtent(doc.project, groundW, groundH);
     const int index = FittingScaleIndex(groundW, groundH, boxW, boxH);
-    if (doc.project.count > 0) {
+    if (doc.project.Count() > 0) {
         CViewTransform view;
         view.dpi = dpi;
         view.printing = true;

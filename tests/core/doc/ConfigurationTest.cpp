@@ -158,8 +158,8 @@ constexpr double kNorth = 5700000;
 void ExpectSamePoints(const CFlaeche& actual, const CFlaeche& expected) {
     EXPECT_EQ(actual.koorType, expected.koorType);
     EXPECT_EQ(actual.meridian, expected.meridian);
-    ASSERT_EQ(actual.count, expected.count);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(actual.count); ++i) {
+    ASSERT_EQ(actual.Count(), expected.Count());
+    for (std::size_t i = 0; i < static_cast<std::size_t>(actual.Count()); ++i) {
         const oPunkt& a = actual.Points()[i];
         const oPunkt& e = expected.Points()[i];
         EXPECT_EQ(std::bit_cast<std::uint64_t>(a.x), std::bit_cast<std::uint64_t>(e.x)) << i;
@@ -280,7 +280,7 @@ TEST_F(Configuration, EachConversionIsUndoneBitForBitAndTheChainComesBackToTheMi
         ExpectSamePoints(doc.project, after);
     }
 
-    ASSERT_EQ(doc.project.count, original.count);
+    ASSERT_EQ(doc.project.Count(), original.Count());
     for (std::size_t i = 0; i < original.Points().size(); ++i) {
         const oPunkt& p = doc.project.Points()[i];
         const oPunkt& o = original.Points()[i];

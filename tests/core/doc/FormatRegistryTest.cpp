@@ -39,7 +39,7 @@ TEST(FormatRegistry, EveryMenuRowHasItsFormatFilterAndCommand) {
         CKuvoDoc doc(app, ui);
         doc.project.AddPoint(oPunkt{});
         EXPECT_TRUE(RunFormatCommand(doc, c.id));
-        EXPECT_EQ(doc.project.count, 1);
+        EXPECT_EQ(doc.project.Count(), 1);
         EXPECT_FALSE(doc.IsModified());
     }
     test::ScriptedUi ui;

@@ -58,21 +58,21 @@ protected:
 TEST_F(ImportTrial, ALargeFileThatIsNotOfTheFormatIsReadOnlyAtItsBeginning) {
     EXPECT_FALSE(Import(RefusingReader, Sparse("gross.gpx", 64u << 20)));
     EXPECT_EQ(given, std::vector<std::size_t>{kTrialBytes});
-    EXPECT_EQ(doc_.project.count, 0);
+    EXPECT_EQ(doc_.project.Count(), 0);
 }
 
 TEST_F(ImportTrial, ALargeFileOfTheFormatIsReadWholeAfterItsBeginning) {
     const std::size_t size = kTrialBytes + 5;
     EXPECT_TRUE(Import(AcceptingReader, Sparse("gross.gpx", size)));
     EXPECT_EQ(given, (std::vector<std::size_t>{kTrialBytes, size}));
-    EXPECT_EQ(doc_.project.count, 1) << "the trial's points stay out of the project";
+    EXPECT_EQ(doc_.project.Count(), 1) << "the trial's points stay out of the project";
 }
 
 TEST_F(ImportTrial, ASmallFileIsReadOnceAndAnEmptyOneIsReportedEvenWhenItsReaderTakesIt) {
     EXPECT_TRUE(Import(AcceptingReader, Sparse("klein.csv", kTrialBytes)));
     EXPECT_EQ(given, std::vector<std::size_t>{kTrialBytes});
     EXPECT_FALSE(Import(AcceptingReader, Sparse("leer.csv", 0)));
-    EXPECT_EQ(doc_.project.count, 1);
+    EXPECT_EQ(doc_.project.Count(), 1);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ protected:
 TEST_F(Document, OpensAProjectAndTakesItsSystemIntoTheSettings) {
     CKuvoDoc doc(app_, ui_);
     ASSERT_TRUE(doc.OnOpenDocument(WriteSquareProject("feld.prj")));
-    EXPECT_EQ(doc.project.count, 7);
+    EXPECT_EQ(doc.project.Count(), 7);
     EXPECT_EQ(doc.project.areaCount, 1);
     EXPECT_NEAR(doc.project.area, 10000, 1);
     EXPECT_EQ(doc.settings.KoordSystem, kGaussKrueger);
@@ -97,7 +97,7 @@ TEST_F(Document, FilesThatCannotBeOpenedAreReported) {
         EXPECT_FALSE(doc.OnOpenDocument(c.path)) << c.path;
         ASSERT_EQ(ui.messages.size(), 1u) << c.path;
         EXPECT_EQ(ui.messages[0], c.message);
-        EXPECT_EQ(doc.project.count, 0);
+        EXPECT_EQ(doc.project.Count(), 0);
     }
 }
 
@@ -143,7 +143,7 @@ TEST_F(Document, ADamagedProjectIsNotOverwrittenUnasked) {
         ScriptedUi ui;
         CKuvoDoc doc(app_, ui);
         ASSERT_TRUE(doc.OnOpenDocument(path));
-        ASSERT_EQ(doc.project.count, 6);
+        ASSERT_EQ(doc.project.Count(), 6);
         doc.project.AddPoint(Pt(3500100, 5800000, kTypeSingle, "neu"));
         doc.SetModified();
         ui.answers = {c.answer};
@@ -208,7 +208,7 @@ TEST_F(Document, CommandsAreUndoneAndRedoneOneByOne) {
     ASSERT_TRUE(doc.OnOpenDocument(WriteSquareProject("feld.prj")));
     doc.DeleteAllLines();
     doc.DeleteAllPoints();
-    ASSERT_EQ(doc.project.count, 4);
+    ASSERT_EQ(doc.project.Count(), 4);
     const std::string empty = dir_ + "/leer.csv";
     std::ofstream(empty) << "kein Punkt\n";
     EXPECT_FALSE(RunImport(doc, ReadCsv, empty, ReadOptionsFor(doc, empty)));
@@ -216,16 +216,16 @@ TEST_F(Document, CommandsAreUndoneAndRedoneOneByOne) {
     EXPECT_EQ(doc.history.UndoSteps(), 2);
 
     doc.Undo();
-    EXPECT_EQ(doc.project.count, 5);
+    EXPECT_EQ(doc.project.Count(), 5);
     EXPECT_EQ(doc.history.UndoCommand(), "alle Linien l\xF6schen");
     doc.Undo();
-    EXPECT_EQ(doc.project.count, 7);
+    EXPECT_EQ(doc.project.Count(), 7);
     EXPECT_FALSE(doc.history.CanUndo());
     doc.Undo();  // nothing left: nothing happens
-    EXPECT_EQ(doc.project.count, 7);
+    EXPECT_EQ(doc.project.Count(), 7);
     doc.Redo();
     doc.Redo();
-    EXPECT_EQ(doc.project.count, 4);
+    EXPECT_EQ(doc.project.Count(), 4);
     EXPECT_TRUE(doc.IsModified());
 }
 
@@ -243,7 +243,7 @@ TEST_F(Document, BulkDeletesRemoveTheirTypesAndRecount) {
         CKuvoDoc doc(app_, ui_);
         ASSERT_TRUE(doc.OnOpenDocument(path));
         (doc.*c.op)();
-        EXPECT_EQ(doc.project.count, c.count);
+        EXPECT_EQ(doc.project.Count(), c.count);
         EXPECT_EQ(doc.project.areaCount, c.areas);
         EXPECT_EQ(doc.project.lineCount, c.lines);
         EXPECT_EQ(doc.history.Newest().Count(), 7);
@@ -261,7 +261,7 @@ TEST_F(Document, SubtractionAreaInsertedThenDeletedRestoresTheSequence) {
 
     const std::vector<double> before = Xs(doc.project);
     ASSERT_TRUE(doc.InsertSubtractionArea(holePath));
-    EXPECT_EQ(doc.project.count, 4 + 4 + 1 + 1);
+    EXPECT_EQ(doc.project.Count(), 4 + 4 + 1 + 1);
     EXPECT_EQ(doc.project.subtractionCount, 1);
     EXPECT_NEAR(doc.project.area, 10000 - 400, 1);
 
@@ -299,7 +299,7 @@ TEST_F(Document, AddedProjectIsConvertedIntoTheSettingsSystem) {
     utm.koorType = kUtm;
     utm.meridian = 9;
     ASSERT_TRUE(doc.AddProjectFile(Write(utm, "utm.prj")));
-    ASSERT_EQ(doc.project.count, 11);
+    ASSERT_EQ(doc.project.Count(), 11);
     EXPECT_NEAR(doc.project.Points()[7].x, 3500000, 0.05);
     EXPECT_NEAR(doc.project.Points()[7].y, 5800000, 0.05);
 }
@@ -334,7 +334,7 @@ TEST_F(Document, ReloadReadsAChangedFileOnceAndKeepsTheComparisonSet) {
     ASSERT_EQ(doc.project.diffStart, 100);
 
     EXPECT_TRUE(doc.ReloadDocument());
-    EXPECT_EQ(doc.project.count, 100 + 250);
+    EXPECT_EQ(doc.project.Count(), 100 + 250);
     EXPECT_EQ(doc.project.Points()[99].x, 3500099);
     EXPECT_EQ(doc.project.Points()[100].x, 3500000);
     EXPECT_NE(ui_.statuses.back().find("Neu gelesen von " + path), std::string::npos);
@@ -343,7 +343,7 @@ TEST_F(Document, ReloadReadsAChangedFileOnceAndKeepsTheComparisonSet) {
     const std::size_t statuses = ui_.statuses.size();
     EXPECT_FALSE(doc.ReloadDocument());
     EXPECT_EQ(ui_.statuses.size(), statuses);
-    EXPECT_EQ(doc.project.count, 350);
+    EXPECT_EQ(doc.project.Count(), 350);
 }
 
 // A logger's file that is empty for a moment (started anew) keeps the points
@@ -354,18 +354,18 @@ TEST_F(Document, ReloadOfALogThatIsEmptyForAMomentKeepsThePointsWithoutAMessage)
     basetest::WriteBytes(path, fix + fix);
     CKuvoDoc doc(app_, ui_);
     ASSERT_TRUE(doc.OnOpenDocument(path));
-    const int count = doc.project.count;
+    const int count = doc.project.Count();
     ASSERT_GT(count, 0);
     basetest::WriteBytes(path, "");
     doc.fileTime = 0;  // as if written since
     EXPECT_FALSE(doc.ReloadDocument());
-    EXPECT_EQ(doc.project.count, count);
+    EXPECT_EQ(doc.project.Count(), count);
     EXPECT_TRUE(ui_.messages.empty());
     EXPECT_NE(ui_.statuses.back().find("Fehler beim Lesen von"), std::string::npos);
     basetest::WriteBytes(path, fix + fix + fix);
     doc.fileTime = 0;
     EXPECT_TRUE(doc.ReloadDocument());
-    EXPECT_GT(doc.project.count, count);
+    EXPECT_GT(doc.project.Count(), count);
 }
 
 TEST_F(Document, ReloadIsHeldBackWhileAProjectIsWritten) {
@@ -375,7 +375,7 @@ TEST_F(Document, ReloadIsHeldBackWhileAProjectIsWritten) {
     EXPECT_FALSE(doc.ReloadDocument());
     EXPECT_FALSE(doc.ViewReload());
     app_.writing = false;
-    EXPECT_EQ(doc.project.count, 7);
+    EXPECT_EQ(doc.project.Count(), 7);
     EXPECT_TRUE(doc.ViewReload());
     EXPECT_FALSE(app_.writing);
 }
@@ -388,7 +388,7 @@ TEST_F(Document, FailedReloadRestoresTheProject) {
     std::ofstream(path, std::ios::trunc) << "kaputt";  // changed, and no longer a project
     std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5));
     EXPECT_FALSE(doc.ReloadDocument());
-    EXPECT_EQ(doc.project.count, 7);
+    EXPECT_EQ(doc.project.Count(), 7);
     EXPECT_EQ(ui_.statuses.back(), "Fehler beim Lesen von " + path);
 }
 
@@ -431,7 +431,7 @@ TEST_F(Document, MaskingWithoutAreasChangesNothing) {
     CKuvoDoc second(app_, ui_);
     ASSERT_TRUE(second.OnOpenDocument(WriteSquareProject("feld.prj")));
     second.MaskByFirstProject();
-    EXPECT_EQ(second.project.count, 7);
+    EXPECT_EQ(second.project.Count(), 7);
 }
 
 TEST_F(Document, AnonymiseNumbersSinglePointsOnly) {
@@ -462,7 +462,7 @@ TEST_F(Document, ChangingPointTypesDeletesOrRetypes) {
     ui_.typeSource = "Kreis rot";
     ui_.typeTarget = -1;
     doc.ChangePointTypes();
-    EXPECT_EQ(doc.project.count, 1);
+    EXPECT_EQ(doc.project.Count(), 1);
     EXPECT_EQ(ui_.questions.back(), "2 Punkte gel\xF6scht!|OK|Punkte l\xF6schen");
     EXPECT_EQ(doc.ChangePointTypes("Einzelpunkt", 45), 1);
     EXPECT_EQ(doc.project.Points()[0].type, 45);
@@ -476,7 +476,7 @@ TEST_F(Document, CentrePointIsTheMeanOfThePoints) {
     CKuvoDoc doc(app_, ui_);
     ASSERT_TRUE(doc.OnOpenDocument(Write(f, "punkte.prj")));
     doc.StoreCentrePoint();
-    ASSERT_EQ(doc.project.count, 3);
+    ASSERT_EQ(doc.project.Count(), 3);
     const oPunkt& m = doc.project.Points()[2];
     EXPECT_EQ(m.name, "Mittelwert");
     EXPECT_EQ(m.x, 3500001);
@@ -486,7 +486,7 @@ TEST_F(Document, CentrePointIsTheMeanOfThePoints) {
 
     CKuvoDoc empty(app_, ui_);
     empty.StoreCentrePoint();  // nothing to average: no point at (0, 0)
-    EXPECT_EQ(empty.project.count, 0);
+    EXPECT_EQ(empty.project.Count(), 0);
 }
 
 // A scratch folder that is also the settings folder, for tests that make

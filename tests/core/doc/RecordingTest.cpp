@@ -88,12 +88,12 @@ TEST_F(Recording, TheSentencesOfTheEdgeCases) {
         EXPECT_EQ(doc->IsModified(), c.recorded);
         EXPECT_EQ(r.logChanged, c.recorded);
         if (!c.recorded) {
-            EXPECT_EQ(doc->project.count, 0);
+            EXPECT_EQ(doc->project.Count(), 0);
             EXPECT_EQ(rec.LogText(), "");
             EXPECT_EQ(rec.CounterText(), "");
             continue;
         }
-        ASSERT_EQ(doc->project.count, 1);
+        ASSERT_EQ(doc->project.Count(), 1);
         ASSERT_EQ(r.appended.size(), 1u);
         EXPECT_EQ(r.appended[0].index, 0);
         EXPECT_FALSE(r.appended[0].averaged);
@@ -147,15 +147,15 @@ TEST_F(Recording, UndoWaitsForTheRecordingToEnd) {
         rec.Begin(0, 0);  // started again: still one recording
         Feeder f{rec};
         f.Tick(Gga({.time = At(1)}) + "\r\n");
-        ASSERT_EQ(doc->project.count, 1);
+        ASSERT_EQ(doc->project.Count(), 1);
         doc->Undo();
-        EXPECT_EQ(doc->project.count, 1);
+        EXPECT_EQ(doc->project.Count(), 1);
         ASSERT_FALSE(ui_.statuses.empty());
         EXPECT_EQ(ui_.statuses.back(), "R\374ckg\344ngig erst nach der Aufzeichnung");
         rec.Stop();
         rec.Begin(0, f.now);
         doc->Undo();
-        EXPECT_EQ(doc->project.count, 1);
+        EXPECT_EQ(doc->project.Count(), 1);
     }
     EXPECT_TRUE(doc->CanStepHistory());
     doc->Undo();
@@ -201,7 +201,7 @@ TEST_F(Recording, PositionsGoIntoTheDocumentsSystem) {
             const Position& p = c.positions[i];
             f.Tick(Gga({.time = At(static_cast<int>(i)), .lat = p.lat, .lon = p.lon, .altitude = p.h - 45}) + "\r\n");
         }
-        ASSERT_EQ(doc->project.count, static_cast<int>(c.positions.size()));
+        ASSERT_EQ(doc->project.Count(), static_cast<int>(c.positions.size()));
         EXPECT_EQ(doc->project.meridian, c.meridian);
         if (c.system != kGeographic) {
             EXPECT_EQ(doc->settings.ZentralMeridian, c.meridian);  // the caption's
@@ -233,7 +233,7 @@ TEST_F(Recording, AProjectWithPointsKeepsItsZone) {
     rec.Begin(0, 0);
     Feeder f{rec};
     f.Tick(Gga({.time = At(0), .lat = 51.0, .lon = 7.6}) + "\r\n");
-    ASSERT_EQ(doc->project.count, 2);
+    ASSERT_EQ(doc->project.Count(), 2);
     EXPECT_EQ(doc->project.meridian, 6);
     EXPECT_EQ(static_cast<int>(doc->project.Points()[1].x / 1000000), 2);  // zone 2's easting
 }
@@ -254,7 +254,7 @@ TEST_F(Recording, PositionsWaitWhileTheDocumentIsBusyAndKeepTheirOrder) {
     app_.writing = false;
     app_.reloading = true;
     EXPECT_TRUE(f.Tick(Gga({.time = At(3), .lat = 51.0003, .lon = 10}) + "\r\n").appended.empty());
-    EXPECT_EQ(doc->project.count, 0);
+    EXPECT_EQ(doc->project.Count(), 0);
     EXPECT_FALSE(doc->IsModified());
     EXPECT_TRUE(rec.HasPending());
     EXPECT_EQ(rec.CounterText(), "");
@@ -278,7 +278,7 @@ TEST_F(Recording, PositionsWaitWhileTheDocumentIsBusyAndKeepTheirOrder) {
     rec.Stop();
     app_.writing = false;
     EXPECT_EQ(rec.Poll(f.now + 1).appended.size(), 1u);
-    EXPECT_EQ(doc->project.count, 5);
+    EXPECT_EQ(doc->project.Count(), 5);
 }
 
 // The real case: a save of a large project pumps events, and the timer of
@@ -320,17 +320,17 @@ TEST_F(Recording, ASaveThatPumpsEventsWritesTheProjectAsItWas) {
     ui.pump = nullptr;
     ASSERT_GT(pumped, 0);
     EXPECT_EQ(appendedDuringSave, 0);
-    EXPECT_EQ(doc.project.count, 5000);
+    EXPECT_EQ(doc.project.Count(), 5000);
 
     CFlaeche written;
     oSettings display;
     bool layerChanged = false;
     ASSERT_EQ(ReadProject(written, path, display, layerChanged), 1);
-    EXPECT_EQ(written.count, 5000);
+    EXPECT_EQ(written.Count(), 5000);
 
     const oRecordingPoll r = rec.Poll(f.now + 0.5);
     EXPECT_EQ(static_cast<int>(r.appended.size()), pumped);
-    ASSERT_EQ(doc.project.count, 5000 + pumped);
+    ASSERT_EQ(doc.project.Count(), 5000 + pumped);
     for (int i = 0; i < pumped; ++i)
         EXPECT_EQ(doc.project.Points()[static_cast<std::size_t>(5000 + i)].code.str(), At(i + 1).substr(0, 6));
     EXPECT_TRUE(doc.IsModified());
@@ -351,13 +351,13 @@ TEST_F(Recording, RecordedPointsKeepTheirDateAndTimeThroughASave) {
     ASSERT_TRUE(rec.StartAveraging(5));
     for (int i = 1; i <= 5; ++i)
         f.Tick(Gga({.time = "00000" + std::to_string(i) + ".00", .lat = 48.1176, .lon = 11.5167}) + "\r\n");
-    ASSERT_EQ(doc->project.count, 4);
+    ASSERT_EQ(doc->project.Count(), 4);
 
     const std::string path = tmp_.File("aufnahme.prj");
     ASSERT_TRUE(doc->OnSaveDocument(path));
     CKuvoDoc opened(app_, ui_);
     ASSERT_TRUE(opened.OnOpenDocument(path));
-    ASSERT_EQ(opened.project.count, 4);
+    ASSERT_EQ(opened.project.Count(), 4);
     const char* const expected[] = {"14.05.2024_23:59:58", "14.05.2024_23:59:59", "15.05.2024_00:00:00",
                                     "15.05.2024_00:00:05"};  // the averaged point: its last position
     for (int i = 0; i < 4; ++i)
@@ -436,7 +436,7 @@ TEST_F(Recording, AnAveragedPointIsTheMeanOfItsPositions) {
         const std::string running = rec.AveragingText();
         EXPECT_EQ(running.rfind("Punkt mitteln: 3 von 5 Positionen, Mittel ", 0), 0u) << running;
         EXPECT_NE(running.find(StrF(", s = %.3f m, s H\xF6he = %.3f m", sd, sdH)), std::string::npos) << running;
-        EXPECT_EQ(doc->project.count, 5);
+        EXPECT_EQ(doc->project.Count(), 5);
 
         f.Tick(position(3, "0.8"));
         const oRecordingPoll r = f.Tick(position(4, "0.9"));
@@ -444,7 +444,7 @@ TEST_F(Recording, AnAveragedPointIsTheMeanOfItsPositions) {
         ASSERT_EQ(r.appended.size(), 1u);
         EXPECT_TRUE(r.appended[0].averaged);
         EXPECT_FALSE(rec.IsAveraging());
-        ASSERT_EQ(doc->project.count, 6);
+        ASSERT_EQ(doc->project.Count(), 6);
         const oPunkt& a = doc->project.Points()[5];
         EXPECT_EQ(r.appended[0].index, 5);
         EXPECT_EQ(a.type, 5);
@@ -471,16 +471,16 @@ TEST_F(Recording, AnAveragedPointIsTheMeanOfItsPositions) {
         // The line goes on; the next averaged point takes the next number;
         // a cancelled one leaves nothing.
         f.Tick(Gga({.time = At(30), .lat = kLat + 2e-4, .lon = kLon}) + "\r\n");
-        ASSERT_EQ(doc->project.count, 7);
+        ASSERT_EQ(doc->project.Count(), 7);
         EXPECT_EQ(doc->project.Points()[6].type, kTypeLine);
         ASSERT_TRUE(rec.StartAveraging(5));
         for (int i = 0; i < 2; ++i) f.Tick(position(i, "0.7"));
         rec.CancelAveraging();
         EXPECT_EQ(rec.AveragingText(), "");
-        EXPECT_EQ(doc->project.count, 7);
+        EXPECT_EQ(doc->project.Count(), 7);
         ASSERT_TRUE(rec.StartAveraging(5));
         for (int i = 0; i < 5; ++i) f.Tick(position(i, "0.7"));
-        ASSERT_EQ(doc->project.count, 8);
+        ASSERT_EQ(doc->project.Count(), 8);
         EXPECT_EQ(doc->project.Points()[7].name.str(), "14");
         EXPECT_EQ(rec.CounterText(), "4 Punkte");
     }
@@ -662,7 +662,7 @@ void RecordAndCheck(CKuvoDoc& doc, const std::string& stream, const std::vector<
             EXPECT_EQ(rec.LogText().rfind(perTick[t], 0), 0u) << "tick " << t;
         }
     }
-    ASSERT_EQ(doc.project.count, static_cast<int>(expected.size()));
+    ASSERT_EQ(doc.project.Count(), static_cast<int>(expected.size()));
     EXPECT_EQ(rec.Points(), static_cast<int>(expected.size()));
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(expected[i].sentence);
@@ -693,7 +693,7 @@ TEST_F(Recording, RealStreamsInChunksOfRandomSizes) {
         const std::vector<std::size_t> cuts = RandomCuts(stream.size(), rng, 40, 700);
         auto doc = NewDoc(kGeographic, kAutoMeridian);
         RecordAndCheck(*doc, stream, cuts, 0, 4800, seed);
-        recorded += doc->project.count;
+        recorded += doc->project.Count();
     }
     EXPECT_GT(recorded, 200);  // the samples do hold positions
 }
@@ -707,7 +707,7 @@ TEST_F(Recording, RatesOnARealStream) {
         const std::vector<std::size_t> cuts = RandomCuts(stream.size(), rng, 200, 900);
         auto doc = NewDoc(kGeographic, kAutoMeridian);
         RecordAndCheck(*doc, stream, cuts, rate, 9600, static_cast<unsigned>(rate));
-        EXPECT_GE(doc->project.count, 2);
+        EXPECT_GE(doc->project.Count(), 2);
     }
 }
 
@@ -755,7 +755,7 @@ TEST_F(Recording, TenPositionsASecondAt115200Baud) {
     auto doc = NewDoc(kGeographic, kAutoMeridian);
     RecordAndCheck(*doc, stream, cuts, 0, 115200, 7);
     // One point a second, each the last position of its second.
-    ASSERT_EQ(doc->project.count, static_cast<int>(lastOfSecond.size()));
+    ASSERT_EQ(doc->project.Count(), static_cast<int>(lastOfSecond.size()));
     for (std::size_t i = 0; i < lastOfSecond.size(); ++i)
         EXPECT_EQ(doc->project.Points()[i].code.str(), lastOfSecond[i].substr(7, 6));
 }
@@ -780,7 +780,7 @@ TEST_F(Recording, AnUnpluggedReceiverStopsTheRecordingAndKeepsThePoints) {
     EXPECT_FALSE(rec.IsRecording());
     EXPECT_EQ(rec.Message(), "Verbindung zu " + pty.Path() + " unterbrochen - Aufzeichnung beendet");
     EXPECT_EQ(rec.Title(), "Serieller Port");
-    EXPECT_EQ(doc->project.count, 4);
+    EXPECT_EQ(doc->project.Count(), 4);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(rec.CounterText(), "4 Punkte");
     // Nothing more happens, however often the timer fires.
@@ -790,7 +790,7 @@ TEST_F(Recording, AnUnpluggedReceiverStopsTheRecordingAndKeepsThePoints) {
         EXPECT_TRUE(r.appended.empty());
         EXPECT_FALSE(r.logChanged);
     }
-    EXPECT_EQ(doc->project.count, 4);
+    EXPECT_EQ(doc->project.Count(), 4);
 }
 
 TEST_F(Recording, ABusyPortIsNotStarted) {

@@ -227,7 +227,7 @@ TEST_F(CoordinateList, ShortListReadsBackWithoutTypesAndProjectData) {
     CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGaussKrueger;
     Import(doc, list);
-    ASSERT_EQ(doc.project.count, 4);
+    ASSERT_EQ(doc.project.Count(), 4);
     for (const oPunkt& p : doc.project.Points()) {
         EXPECT_EQ(p.type, -1);
         EXPECT_EQ(p.sats, 0);
@@ -278,8 +278,8 @@ TEST_F(CoordinateList, StatusListRestoresPointsAndProjectData) {
     doc.project.koorType = kUtm;
     Import(doc, Export(source, "status"));
     CFlaeche& g = doc.project;
-    ASSERT_EQ(g.count, f.count);
-    for (int i = 0; i < f.count; ++i) {
+    ASSERT_EQ(g.Count(), f.Count());
+    for (int i = 0; i < f.Count(); ++i) {
         const oPunkt& a = f.Points()[static_cast<std::size_t>(i)];
         const oPunkt& b = g.Points()[static_cast<std::size_t>(i)];
         SCOPED_TRACE(i);
@@ -336,8 +336,8 @@ TEST_F(CoordinateList, ATypeTagThatEndsTheLineIsRead) {
     doc.project.koorType = kGaussKrueger;
     Import(doc, bare);
     doc.project.Recompute(Remeasure::kExtentAndFigures);
-    ASSERT_EQ(doc.project.count, f.count);
-    for (int i = 0; i < f.count; ++i)
+    ASSERT_EQ(doc.project.Count(), f.Count());
+    for (int i = 0; i < f.Count(); ++i)
         EXPECT_EQ(doc.project.Points()[static_cast<std::size_t>(i)].type, f.Points()[static_cast<std::size_t>(i)].type)
             << i;
     EXPECT_EQ(doc.project.subtractionCount, 1);
@@ -386,7 +386,7 @@ TEST_F(CoordinateList, PointsWithoutAValidTypeGetNoTagAndReadBackWithoutType) {
     CKuvoDoc back(app_, ui_);
     back.project.koorType = kGaussKrueger;
     Import(back, basetest::ReadBytes(Path("export.asc")));
-    ASSERT_EQ(back.project.count, static_cast<int>(std::size(types)));
+    ASSERT_EQ(back.project.Count(), static_cast<int>(std::size(types)));
     for (const oPunkt& p : back.project.Points()) EXPECT_EQ(p.type, -1);
 }
 
@@ -411,8 +411,8 @@ TEST_F(CoordinateList, SubtractionAreasAreNumberedWithLettersFromTheEleventh) {
     CKuvoDoc back(app_, ui_);
     back.project.koorType = kGaussKrueger;
     Import(back, basetest::ReadBytes(Path("export.asc")));
-    ASSERT_EQ(back.project.count, f.count);
-    for (int i = 0; i < f.count; ++i) EXPECT_EQ(back.project.Points()[i].type, f.Points()[i].type) << i;
+    ASSERT_EQ(back.project.Count(), f.Count());
+    for (int i = 0; i < f.Count(); ++i) EXPECT_EQ(back.project.Points()[i].type, f.Points()[i].type) << i;
 }
 
 TEST_F(CoordinateList, HundredsOfSubtractionAreasNeverBreakTheLine) {
@@ -429,8 +429,8 @@ TEST_F(CoordinateList, HundredsOfSubtractionAreasNeverBreakTheLine) {
     CKuvoDoc back(app_, ui_);
     back.project.koorType = kGaussKrueger;
     Import(back, list);
-    ASSERT_EQ(back.project.count, f.count);
-    for (int i = 0; i < f.count; ++i) ASSERT_EQ(back.project.Points()[i].type, f.Points()[i].type) << i;
+    ASSERT_EQ(back.project.Count(), f.Count());
+    for (int i = 0; i < f.Count(); ++i) ASSERT_EQ(back.project.Points()[i].type, f.Points()[i].type) << i;
 }
 
 TEST_F(CoordinateList, GeographicListIsConvertedToUtmInProjectedProjects) {
@@ -444,7 +444,7 @@ TEST_F(CoordinateList, GeographicListIsConvertedToUtmInProjectedProjects) {
         CKuvoDoc doc(app_, ui_);
         doc.project.koorType = static_cast<KoordSystem>(kind);
         Import(doc, list);
-        ASSERT_EQ(doc.project.count, 2);
+        ASSERT_EQ(doc.project.Count(), 2);
         for (int i = 0; i < 2; ++i) {
             CTrans t(2);
             double e, n, h;
@@ -460,7 +460,7 @@ TEST_F(CoordinateList, GeographicListIsConvertedToUtmInProjectedProjects) {
     CKuvoDoc geo(app_, ui_);
     geo.project.koorType = kGeographic;
     Import(geo, list);
-    ASSERT_EQ(geo.project.count, 2);
+    ASSERT_EQ(geo.project.Count(), 2);
     EXPECT_NEAR(geo.project.Points()[0].x, 13.4, 1e-9);
     EXPECT_NEAR(geo.project.Points()[0].y, 52.5, 1e-9);
 }
@@ -472,7 +472,7 @@ TEST_F(CoordinateList, MetricListIsConvertedToDegreesInAGeographicProject) {
     CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGeographic;
     Import(doc, "Berlin " + std::to_string(e) + " " + std::to_string(n) + " 34.5\r\n");
-    ASSERT_EQ(doc.project.count, 1);
+    ASSERT_EQ(doc.project.Count(), 1);
     EXPECT_NEAR(doc.project.Points()[0].x, 13.4, 1e-7);
     EXPECT_NEAR(doc.project.Points()[0].y, 52.5, 1e-7);
     EXPECT_FLOAT_EQ(doc.project.Points()[0].height, 34.5f);
@@ -515,7 +515,7 @@ TEST_F(CoordinateList, HandMadeLinesAreReadAsTheyAreMeant) {
         doc.project.koorType = kUtm;  // metric lines stay as they are
         // A point of its own after it, so that every list gives one.
         Import(doc, c.line + "\r\nEnde 7 8 9\r\n");
-        ASSERT_EQ(doc.project.count, c.points + 1) << c.line;
+        ASSERT_EQ(doc.project.Count(), c.points + 1) << c.line;
         // What is neither blank, a comment nor a keyword counts as unreadable
         // unless it gave a point.
         const bool looked = Trim(c.line).size() > 0 && c.line[0] != '#' && c.line[0] != '$';
@@ -544,7 +544,7 @@ TEST_F(CoordinateList, DegreeLinesCarryTheirSignsOnDegrees) {
         CKuvoDoc doc(app_, ui_);
         doc.project.koorType = kGeographic;
         Import(doc, c.line + "\r\n");
-        ASSERT_EQ(doc.project.count, 1) << c.line;
+        ASSERT_EQ(doc.project.Count(), 1) << c.line;
         EXPECT_NEAR(doc.project.Points()[0].x, c.x, 1e-12) << c.line;
         EXPECT_NEAR(doc.project.Points()[0].y, c.y, 1e-12) << c.line;
         EXPECT_FLOAT_EQ(doc.project.Points()[0].height, static_cast<float>(c.h)) << c.line;
@@ -583,7 +583,7 @@ TEST_F(CoordinateList, AttributesAreFoundAnywhereInTheLine) {
         CKuvoDoc doc(app_, ui_);
         doc.project.koorType = kGaussKrueger;
         Import(doc, c.line + "\n");
-        ASSERT_EQ(doc.project.count, 1) << c.line;
+        ASSERT_EQ(doc.project.Count(), 1) << c.line;
         const oPunkt& p = doc.project.Points()[0];
         EXPECT_EQ(p.sats, c.sats) << c.line;
         EXPECT_FLOAT_EQ(p.dop, c.dop) << c.line;
@@ -626,7 +626,7 @@ TEST_F(CoordinateList, KeywordLinesSetTheProjectData) {
         CKuvoDoc doc(app_, ui_);
         doc.project.koorType = kGaussKrueger;
         Import(doc, c.lines + "P 4500000 5800000 0\n");  // a list without a point is not taken
-        EXPECT_EQ(doc.project.count, 1) << c.lines;
+        EXPECT_EQ(doc.project.Count(), 1) << c.lines;
         EXPECT_EQ(doc.project.titel, c.titel) << c.lines;
         EXPECT_EQ(doc.project.datum, c.datum.empty() ? TodayText() : c.datum) << c.lines;
         EXPECT_EQ(doc.project.betrieb, c.betrieb) << c.lines;
@@ -641,14 +641,14 @@ TEST_F(CoordinateList, ImportAppendsToTheProject) {
     doc.project.AddPoint(Pt(3500000, 5800000, kTypeSingle, "Alt"));
     doc.project.titel = "Bleibt";
     Import(doc, "Neu 3500001 5800001 1 <Ezp>\r\n");
-    ASSERT_EQ(doc.project.count, 2);
+    ASSERT_EQ(doc.project.Count(), 2);
     EXPECT_EQ(doc.project.Points()[0].name.view(), "Alt");
     EXPECT_EQ(doc.project.Points()[1].name.view(), "Neu");
     EXPECT_EQ(doc.project.titel, "Bleibt");
 
     EXPECT_EQ(ImportCoordinateList(doc, Path("fehlt.asc")), -1);
     EXPECT_EQ(ImportCoordinateList(doc, dir_), -1);  // a folder
-    EXPECT_EQ(doc.project.count, 2);
+    EXPECT_EQ(doc.project.Count(), 2);
 }
 
 TEST_F(CoordinateList, FailedExportReportsAndKeepsTheOldFile) {
@@ -739,7 +739,7 @@ TEST_F(CoordinateList, ImportCommandAppendsAndMarksTheImportedPoints) {
     doc.project.AddPoint(Pt(3400000, 5800000, kTypeSingle, "Alt"));
 
     CmdImportCoordinateList(doc);  // cancelled
-    EXPECT_EQ(doc.project.count, 1);
+    EXPECT_EQ(doc.project.Count(), 1);
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(ui_.filters.back(), "ASC-Datei (*.asc)|*.asc|UTM-Datei (*.utm)|*.utm|Alle Dateien (*.*)|*.*|");
     EXPECT_EQ(ui_.defaultNames.back(), "*.asc");
@@ -747,11 +747,11 @@ TEST_F(CoordinateList, ImportCommandAppendsAndMarksTheImportedPoints) {
     ui_.files = {Path("fehlt.asc")};
     CmdImportCoordinateList(doc);
     EXPECT_EQ(ui_.messages, std::vector<std::string>{kCannotOpen});
-    EXPECT_EQ(doc.project.count, 1);
+    EXPECT_EQ(doc.project.Count(), 1);
 
     ui_.files = {path};
     CmdImportCoordinateList(doc);
-    EXPECT_EQ(doc.project.count, 4);
+    EXPECT_EQ(doc.project.Count(), 4);
     EXPECT_EQ(doc.project.diffStart, 1);
     EXPECT_EQ(doc.history.Newest().Count(), 1);
     EXPECT_EQ(doc.project.areaCount, 1);
@@ -844,7 +844,7 @@ TEST_F(EditProject, AnEditedListReplacesTheProject) {
     EXPECT_EQ(seen.rfind("# Punkttypen:\r\n", 0), 0u);  // the "mit Status" form
     EXPECT_NE(seen.find("$PROJEKT       Feld\r\n"), std::string::npos);
 
-    ASSERT_EQ(doc.project.count, 7);
+    ASSERT_EQ(doc.project.Count(), 7);
     EXPECT_EQ(doc.project.Points()[6].name.view(), "Neu");
     EXPECT_EQ(doc.project.Points()[6].sats, 5);
     EXPECT_EQ(doc.project.Points()[6].type, kTypeSingle);
@@ -904,7 +904,7 @@ TEST_F(EditProject, AnUntouchedListOrAFailedEditorChangesNothing) {
         CmdEditProject(doc);
         SCOPED_TRACE(c.what);
         ASSERT_EQ(ui.paths.size(), 1u);
-        EXPECT_EQ(doc.project.count, 6);
+        EXPECT_EQ(doc.project.Count(), 6);
         EXPECT_EQ(doc.project.Points()[1].mode, 0);
         EXPECT_EQ(doc.project.Points()[0].epochs, 25);
         EXPECT_EQ(doc.project.Points()[2].ref, 2);
@@ -935,7 +935,7 @@ TEST_F(EditProject, AnEditorThatReturnsAtOnceKeepsTheListUntilTheUserIsDone) {
     };
     ui_.answers = {1};
     CmdEditProject(doc);
-    ASSERT_EQ(doc.project.count, 7);
+    ASSERT_EQ(doc.project.Count(), 7);
     EXPECT_EQ(doc.project.Points()[6].name.view(), "Brunnen");
     EXPECT_TRUE(doc.IsModified());
     EXPECT_TRUE(basetest::FolderEntries(tmpdir_).empty());  // and gone once done
@@ -944,7 +944,7 @@ TEST_F(EditProject, AnEditorThatReturnsAtOnceKeepsTheListUntilTheUserIsDone) {
 TEST_F(EditProject, TheReadBackKeepsThePointOrderWithAnAreaSelected) {
     CKuvoDoc doc(app_, ui_);
     Fill(doc.project);
-    for (int i = 0; i < doc.project.count; ++i) doc.project.Edit(i)->name = "P" + std::to_string(i);
+    for (int i = 0; i < doc.project.Count(); ++i) doc.project.Edit(i)->name = "P" + std::to_string(i);
     doc.project.SelectArea(1);
     ui_.editor = [](const std::string& p) {
         Append(p, "Neu 32500050 5800050 1\r\n");
@@ -952,7 +952,7 @@ TEST_F(EditProject, TheReadBackKeepsThePointOrderWithAnAreaSelected) {
     };
     ui_.answers = {1};
     CmdEditProject(doc);
-    ASSERT_EQ(doc.project.count, 7);
+    ASSERT_EQ(doc.project.Count(), 7);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(doc.project.Points()[i].name.view(), "P" + std::to_string(i));
     EXPECT_EQ(doc.project.Points()[6].name.view(), "Neu");
     EXPECT_EQ(doc.project.selectedArea, 0);
@@ -981,7 +981,7 @@ TEST_F(EditProject, AListThatCannotBeWrittenIsReportedAndNotEdited) {
         }
         EXPECT_TRUE(ui.paths.empty());
         EXPECT_EQ(ui.messages, std::vector<std::string>{c.message});
-        EXPECT_EQ(doc.project.count, 206);
+        EXPECT_EQ(doc.project.Count(), 206);
         EXPECT_FALSE(doc.IsModified());
         EXPECT_EQ(ui.waitDepth, 0);
         EXPECT_TRUE(basetest::FolderEntries(tmpdir_).empty());

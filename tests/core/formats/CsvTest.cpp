@@ -63,7 +63,7 @@ int ImportCsv(CKuvoDoc& doc, const std::string& path) { return ImportFile(doc, *
 // The export as the menu commands write once the file is chosen; they say
 // that there are no points for three seconds.
 int ExportCsv(CKuvoDoc& doc, const std::string& path, const ExportOptions& options) {
-    if (doc.project.count == 0) {
+    if (doc.project.Count() == 0) {
         doc.Ui().ShowMessage(kMsgNoPoints, 3);
         return 0;
     }
@@ -123,7 +123,7 @@ protected:
 TEST_F(CsvImport, SimpleLineGivesAPointWithItsLabelAndDecimalCommaNumbers) {
     const auto doc = Read("P1;13,5;52,25\r\nP2;13,75;52,5;34,5\r\n");
     const CFlaeche& f = doc->project;
-    ASSERT_EQ(f.count, 2);
+    ASSERT_EQ(f.Count(), 2);
     const oPunkt& p = f.Points()[0];
     EXPECT_EQ(p.code.str(), "P1");
     EXPECT_EQ(p.name.str(), "");
@@ -172,7 +172,7 @@ TEST_F(CsvImport, WhichSimpleLinesGiveAPoint) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         const auto doc = Read(std::string(c.line) + "\r\n", kCsvAsPoints, c.added ? 1 : 0);
-        ASSERT_EQ(doc->project.count, c.added ? 1 : 0);
+        ASSERT_EQ(doc->project.Count(), c.added ? 1 : 0);
         if (!c.added) continue;
         EXPECT_EQ(doc->project.Points()[0].code.str(), c.code);
         EXPECT_FLOAT_EQ(doc->project.Points()[0].height, c.height);
@@ -184,7 +184,7 @@ TEST_F(CsvImport, LabelsAndNamesOfAnyLengthAreCut) {
     const auto doc = Read(longText + ";13,5;52,25\r\n" + Station("NTRIP", longText) + std::string(200000, 'B') +
                           "\r\n" + longText + "\r\n");
     const CFlaeche& f = doc->project;
-    ASSERT_EQ(f.count, 2);
+    ASSERT_EQ(f.Count(), 2);
     EXPECT_EQ(f.Points()[0].code.str(), std::string(8, 'A'));
     EXPECT_EQ(f.Points()[1].name.str(), std::string(79, 'A'));
     EXPECT_EQ(f.Points()[1].code.str(), "");
@@ -207,7 +207,7 @@ TEST_F(CsvImport, PositionsAreConvertedIntoTheDocumentsSystem) {
         auto doc = Doc(c.kind, c.meridian);
         ASSERT_EQ(ReadCsv(*doc, Write("liste.csv", list), kCsvAsPoints), 1);
         const CFlaeche& f = doc->project;
-        ASSERT_EQ(f.count, 2);
+        ASSERT_EQ(f.Count(), 2);
         EXPECT_EQ(f.meridian, c.expectedMeridian);
         const double lats[] = {52.1, 52.2}, lons[] = {9.5, 13.6}, heights[] = {34.5, 40};
         for (int i = 0; i < 2; ++i) {
@@ -251,7 +251,7 @@ TEST_F(CsvImport, OwnListsInMetresAreKnownByTheirZoneDigits) {
         auto doc = Doc(c.kind, c.meridian);
         ASSERT_EQ(ReadCsv(*doc, Write("liste.csv", std::string(c.line) + "\r\n"), kCsvAsPoints), 1);
         const CFlaeche& f = doc->project;
-        ASSERT_EQ(f.count, 1);
+        ASSERT_EQ(f.Count(), 1);
         EXPECT_EQ(f.meridian, c.expectedMeridian);
         const double listX = c.listKind == kUtm ? 32500123.456 : 3500123.456, listY = 5800000.789;
         if (c.exact) {
@@ -274,7 +274,7 @@ TEST_F(CsvImport, OwnListsInMetresAreKnownByTheirZoneDigits) {
         SCOPED_TRACE(line);
         auto doc = Doc(kGaussKrueger);
         EXPECT_EQ(ReadCsv(*doc, Write("liste.csv", std::string(line) + "\r\n"), kCsvAsPoints), 0);
-        EXPECT_EQ(doc->project.count, 0);
+        EXPECT_EQ(doc->project.Count(), 0);
     }
 }
 
@@ -292,7 +292,7 @@ TEST_F(CsvImport, ImportKindDecidesThePointTypes) {
         auto doc = Doc(kGeographic);
         doc->settings.defPkt = c.defPkt;
         ASSERT_EQ(ReadCsv(*doc, Write("liste.csv", list), c.kind), 1);
-        ASSERT_EQ(doc->project.count, 3);
+        ASSERT_EQ(doc->project.Count(), 3);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(doc->project.Points()[i].type, c.types[i]) << c.kind << " " << i;
     }
     auto doc = Doc(kGeographic);
@@ -329,7 +329,7 @@ TEST_F(CsvImport, StationsAreMarkedByStreamMakeAndOperator) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         const auto doc = Read(c.line);
-        ASSERT_EQ(doc->project.count, 1);
+        ASSERT_EQ(doc->project.Count(), 1);
         const oPunkt& p = doc->project.Points()[0];
         EXPECT_EQ(p.type, c.type);
         EXPECT_FLOAT_EQ(p.dop, c.dop);
@@ -345,7 +345,7 @@ TEST_F(CsvImport, StationListWithDecimalCommasAndEmptyFields) {
         "02.02.2024;23:00:01;GSM;RTCM2;1;DE;NI;Wasser- und Schifffahrtsamt Emden;WSV;;53,36601;7,20623\r\n"
         "03.02.2024;00:00:00;NTRIP;RTCM3;2;DE;NI;Zu kurz;WSV;Netz;52,1\r\n");  // no longitude
     const CFlaeche& f = doc->project;
-    ASSERT_EQ(f.count, 2);
+    ASSERT_EQ(f.Count(), 2);
     const oPunkt& a = f.Points()[0];
     EXPECT_EQ(a.name.str(), "SAPOS_Hannover_Nord");
     EXPECT_EQ(a.code.str(), "");
@@ -368,7 +368,7 @@ TEST_F(CsvImport, StationListAsAreaOrLineIgnoresStreamsMakesAndSatellites) {
                              Station("NTRIP", "Wasser- und Schifffahrtsamt C", ";TPS;");
     for (int kind : {kCsvAsArea, kCsvAsLine}) {
         const auto doc = Read(list, kind);
-        ASSERT_EQ(doc->project.count, 3);
+        ASSERT_EQ(doc->project.Count(), 3);
         const int first = kind == kCsvAsArea ? kTypeNewArea : kTypeNewLine;
         const int following = kind == kCsvAsArea ? kTypeAreaPoint : kTypeLine;
         for (int i = 0; i < 3; ++i) {
@@ -398,7 +398,7 @@ TEST_F(CsvImport, ShortDateAndTimeFieldsAreReadOnlyAsFarAsTheyGo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.date);
         const auto doc = Read(Station("NTRIP", "A", "", "7", c.date, c.time));
-        ASSERT_EQ(doc->project.count, 1);
+        ASSERT_EQ(doc->project.Count(), 1);
         const double t = doc->project.Points()[0].time;
         if (std::string(c.expected).empty())
             EXPECT_EQ(t, 0);
@@ -408,7 +408,7 @@ TEST_F(CsvImport, ShortDateAndTimeFieldsAreReadOnlyAsFarAsTheyGo) {
     // Numbers beyond any calendar are not read past the range of an int.
     const auto doc = Read(Station("NTRIP", "A", "", "99999999999999999999", "01.02.99999999999999999999",
                                   "99999999999999999999:99999999999999999999"));
-    ASSERT_EQ(doc->project.count, 1);
+    ASSERT_EQ(doc->project.Count(), 1);
     EXPECT_TRUE(std::isfinite(doc->project.Points()[0].time));
     EXPECT_EQ(doc->project.Points()[0].sats, INT_MAX);
 }
@@ -418,7 +418,7 @@ TEST_F(CsvImport, ReadingReportsProgressEveryTenPointsAndMarksTheDocument) {
     for (int i = 0; i < 25; ++i) list += StrF("P%d;9,%d;52,5\r\n", i, i + 1);
     app_.settings.Punkte = true;  // the points are shown: no switch to announce
     const auto doc = Read(list);
-    EXPECT_EQ(doc->project.count, 25);
+    EXPECT_EQ(doc->project.Count(), 25);
     // The heading is the one line that gave nothing.
     EXPECT_EQ(ui_.statuses, (std::vector<std::string>{"0 Punkte gelesen", "10 Punkte gelesen", "20 Punkte gelesen",
                                                       "1 von 26 Zeilen nicht lesbar"}));
@@ -432,7 +432,7 @@ TEST_F(CsvImport, AFileThatCannotBeOpenedIsReportedByTheCommandOnly) {
     doc->project.AddPoint(Pt(9.5, 52.1, kTypeSingle));
     EXPECT_EQ(ReadCsv(*doc, tmp_.File("fehlt.csv"), kCsvAsPoints), 0);
     EXPECT_EQ(ui_.messages, std::vector<std::string>{kCannotOpen});
-    EXPECT_EQ(doc->project.count, 1);
+    EXPECT_EQ(doc->project.Count(), 1);
     EXPECT_EQ(ImportCsv(*doc, tmp_.File("fehlt.csv")), -1);  // opening reports it itself
     EXPECT_EQ(ui_.messages.size(), 1u);
 }
@@ -441,7 +441,7 @@ TEST_F(CsvImport, AFileThatCannotBeOpenedIsReportedByTheCommandOnly) {
 TEST_F(CsvImport, OpenedListIsAModifiedDocument) {
     CKuvoDoc doc(app_, ui_);
     ASSERT_TRUE(doc.OnOpenDocument(Write("liste.csv", "A;9,5;52,1\r\nB;9,6;52,1\r\n")));
-    EXPECT_EQ(doc.project.count, 2);
+    EXPECT_EQ(doc.project.Count(), 2);
     EXPECT_TRUE(doc.IsModified());
 }
 
@@ -459,7 +459,7 @@ TEST_F(CsvImport, ImportCommandAsksForTheKindAndKeepsAnUndoCopy) {
     EXPECT_EQ(ui_.questions[0], " Import als|Punkte|Fl\344che|Linie|");
     EXPECT_EQ(ui_.filters, std::vector<std::string>{kCsvFilter});
     EXPECT_EQ(ui_.defaultNames, std::vector<std::string>{"*.csv"});
-    ASSERT_EQ(doc->project.count, 4);
+    ASSERT_EQ(doc->project.Count(), 4);
     EXPECT_EQ(doc->project.Points()[1].type, kTypeNewArea);
     EXPECT_EQ(doc->project.areaCount, 1);
     EXPECT_TRUE(doc->settings.Area);  // what was imported is shown
@@ -475,7 +475,7 @@ TEST_F(CsvImport, ImportCommandAsksForTheKindAndKeepsAnUndoCopy) {
         ui_.answers = {answer};
         ui_.files.clear();
         CmdImportCsv(*other);
-        EXPECT_EQ(other->project.count, 1);
+        EXPECT_EQ(other->project.Count(), 1);
         EXPECT_EQ(other->history.Newest().Count(), 0);
         EXPECT_FALSE(other->IsModified());
     }
@@ -488,7 +488,7 @@ TEST_F(CsvImport, CheckInitLinesBecomeGaussKruegerAreaPoints) {
     auto doc = Doc(kGaussKrueger);
     ASSERT_EQ(ReadCheckInit(*doc, path, 4), 1);
     const CFlaeche& f = doc->project;
-    ASSERT_EQ(f.count, 1);
+    ASSERT_EQ(f.Count(), 1);
     const oPunkt& p = f.Points()[0];
     CTrans t;
     double x, y, hB, latB, lonB;
@@ -547,7 +547,7 @@ TEST_F(CsvImport, CheckInitSkipsLinesWithoutUsableCoordinates) {
                                "Kopfzeile;ohne;Zahlen\r\n\r\n" + Check("Gut", "0", X, Y, Z, "x", "y"));
     auto doc = Doc(kGaussKrueger);
     ASSERT_EQ(ReadCheckInit(*doc, path, 4), 1);
-    ASSERT_EQ(doc->project.count, 1);
+    ASSERT_EQ(doc->project.Count(), 1);
     const oPunkt& p = doc->project.Points()[0];
     EXPECT_EQ(p.code.str(), "Gut");
     EXPECT_EQ(p.sats, 0);  // fields without numbers
@@ -569,7 +569,7 @@ TEST_F(CsvImport, CheckInitCommandReportsAFileThatCannotBeOpenedAndLeavesNoStep)
     EXPECT_EQ(ui_.defaultNames, std::vector<std::string>{"*.csv"});
     EXPECT_EQ(ui_.messages, std::vector<std::string>{kCannotOpen});
     EXPECT_FALSE(doc->history.CanUndo());
-    EXPECT_EQ(doc->project.count, 1);
+    EXPECT_EQ(doc->project.Count(), 1);
     EXPECT_FALSE(doc->IsModified());
 }
 
@@ -595,7 +595,7 @@ TEST_F(CsvImport, SampleFilesOfOtherProgramsSayTheyHoldNoPoint) {
         ASSERT_EQ(ui_.messages.size(), 1u);
         EXPECT_NE(ui_.messages[0].find("Keine Punkte in der Datei: erwartet werden Zeilen 'Name;L\xE4nge;Breite;"),
                   std::string::npos);
-        EXPECT_EQ(doc.project.count, 0);
+        EXPECT_EQ(doc.project.Count(), 0);
         EXPECT_FALSE(doc.IsModified());
         EXPECT_EQ(basetest::ReadBytes(path).find(';'), std::string::npos);
     }
@@ -634,7 +634,7 @@ TEST_F(CsvImport, SampleFilesInOurLayoutGiveGpsbabelsPoints) {
         if (expected.empty()) continue;
         auto doc = Doc(kGeographic);
         ASSERT_EQ(ReadCsv(*doc, out, kCsvAsPoints), 1);
-        ASSERT_EQ(doc->project.count, static_cast<int>(expected.size()));
+        ASSERT_EQ(doc->project.Count(), static_cast<int>(expected.size()));
         for (std::size_t i = 0; i < expected.size(); ++i) {
             EXPECT_NEAR(doc->project.Points()[i].x, expected[i].first, 1e-9) << i;
             EXPECT_NEAR(doc->project.Points()[i].y, expected[i].second, 1e-9) << i;
@@ -686,9 +686,10 @@ TEST_F(CsvExport, ListHasDecimalCommasAndThePointKindsOnly) {
     int leftOut = 0;
     for (const oPunkt& p : doc->project.Points()) leftOut += p.type > kTypeSubtraction;
     ASSERT_GT(leftOut, 0);
-    EXPECT_EQ(ui_.statuses.back(), StrF("%d von %d Punkten nicht geschrieben (es nimmt ", leftOut, doc->project.count) +
-                                       "Fl\344chen-, Einzel-, Basis- und Abzugspunkte, keine Linien, Symbole und "
-                                       "Fl\344chenanf\xE4nge auf)");
+    EXPECT_EQ(ui_.statuses.back(),
+              StrF("%d von %d Punkten nicht geschrieben (es nimmt ", leftOut, doc->project.Count()) +
+                  "Fl\344chen-, Einzel-, Basis- und Abzugspunkte, keine Linien, Symbole und "
+                  "Fl\344chenanf\xE4nge auf)");
     // The project is written, not changed.
     EXPECT_EQ(doc->project.Points()[1].x, 4512345.678);
     EXPECT_EQ(doc->project.Points()[1].name.str(), "P.1");
@@ -816,7 +817,7 @@ TEST_F(CsvExport, OwnListReadsBackAsPointsToTheThirdDecimal) {
     ASSERT_EQ(ExportCsv(*doc, path, {}), 1);
     auto back = Doc(kGeographic);
     ASSERT_EQ(ReadCsv(*back, path, kCsvAsPoints), 1);
-    ASSERT_EQ(back->project.count, 3);
+    ASSERT_EQ(back->project.Count(), 3);
     const oPunkt& p = back->project.Points()[0];
     EXPECT_EQ(p.code.str(), "Grenzste");  // the label, cut to a code
     EXPECT_NEAR(p.x, 9.712434, 0.0005);
@@ -885,7 +886,7 @@ TEST_F(CsvDocument, SecondDocumentFromACsvFileAppendsItsPointsToTheFirstProject)
     CKuvoDoc first(app_, ui_);
     ASSERT_TRUE(first.OnOpenDocument(prj));
     first.SetModified(false);
-    const int before = first.project.count;
+    const int before = first.project.Count();
 
     // The second document reads its list in UTM; the points arrive in the
     // first project's system.
@@ -895,12 +896,12 @@ TEST_F(CsvDocument, SecondDocumentFromACsvFileAppendsItsPointsToTheFirstProject)
     second.project.koorType = kUtm;
     ui_.messages.clear();
     ASSERT_TRUE(second.OnOpenDocument(csv));
-    ASSERT_EQ(second.project.count, 2);
+    ASSERT_EQ(second.project.Count(), 2);
     EXPECT_EQ(second.project.koorType, kUtm);
     EXPECT_EQ(ui_.messages, std::vector<std::string>{"2 Punkte am Projekt '" + prj + "' angeh\xE4ngt!"});
     EXPECT_FALSE(second.IsModified());
 
-    ASSERT_EQ(first.project.count, before + 2);
+    ASSERT_EQ(first.project.Count(), before + 2);
     EXPECT_TRUE(first.IsModified());
     EXPECT_EQ(first.history.Newest().Count(), before);
     const double lats[] = {52.1, 52.2}, lons[] = {9.5, 9.6};
@@ -921,7 +922,7 @@ TEST_F(CsvDocument, SecondDocumentFromACsvFileAppendsItsPointsToTheFirstProject)
     EXPECT_FALSE(second.ReloadDocument());
     ASSERT_FALSE(ui_.statuses.empty());
     EXPECT_EQ(ui_.statuses.back(), "Fehler beim Lesen von " + csv);
-    ASSERT_EQ(second.project.count, 2);
+    ASSERT_EQ(second.project.Count(), 2);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(second.project.Points()[i].x, kept[i].x);
         EXPECT_EQ(second.project.Points()[i].code.str(), kept[i].code.str());
@@ -933,7 +934,7 @@ TEST_F(CsvDocument, FirstDocumentFromACsvFileIsAnOrdinaryProject) {
     CKuvoDoc doc(app_, ui_);
     doc.project.koorType = kGeographic;
     ASSERT_TRUE(doc.OnOpenDocument(csv));
-    EXPECT_EQ(doc.project.count, 1);
+    EXPECT_EQ(doc.project.Count(), 1);
     EXPECT_EQ(doc.project.titel, "punkte");
     EXPECT_EQ(doc.fileExt, "csv");
     for (const std::string& m : ui_.messages) EXPECT_EQ(m.find("angeh"), std::string::npos) << m;
@@ -941,7 +942,7 @@ TEST_F(CsvDocument, FirstDocumentFromACsvFileIsAnOrdinaryProject) {
     CKuvoDoc missing(app_, ui_);
     EXPECT_FALSE(missing.OnOpenDocument(tmp_.File("fehlt.csv")));
     EXPECT_EQ(ui_.messages.back(), kCannotOpen);
-    EXPECT_EQ(doc.project.count, 1);  // nothing appended from a file that was not read
+    EXPECT_EQ(doc.project.Count(), 1);  // nothing appended from a file that was not read
 }
 
 }  // namespace

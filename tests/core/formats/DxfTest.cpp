@@ -34,7 +34,7 @@ using test::ScriptedUi;
 // before any dialog; otherwise the writer's bytes go to the file atomically
 // and a failure is reported.
 int ExportDxf(CKuvoDoc& doc, const std::string& path, const ExportOptions& options) {
-    if (doc.project.count == 0) {
+    if (doc.project.Count() == 0) {
         CmdExportDxf(doc);
         return 0;
     }

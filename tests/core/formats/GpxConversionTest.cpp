@@ -47,7 +47,7 @@ TEST(GpxConversion, ParallelChunksGiveTheBitsOfOneThread) {
     } targets[] = {{kGaussKrueger, kAutoMeridian}, {kGaussKrueger, 15}, {kUtm, kAutoMeridian}, {kUtm, 9}};
     for (const auto& target : targets) {
         CFlaeche serial = Imported(gpx);
-        ASSERT_EQ(serial.count, 5000);
+        ASSERT_EQ(serial.Count(), 5000);
         const int serialMeridian = serial.TransformAll(kGeographic, 0, target.system, target.meridian, 1);
         for (const int threads : {2, 3, 7}) {
             CFlaeche parallel = Imported(gpx);

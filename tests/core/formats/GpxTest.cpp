@@ -125,7 +125,7 @@ TEST_F(GpxFile, GeocacheGetsItsCodeTitleAndCacheKind) {
     const auto doc =
         Read(Gpx(Wpt("<name>GC1A2B3</name>\n<desc>Alte M\xC3\xBChle by Finder, Traditional Cache (1/2)</desc>\n"
                      "<type>Geocache|Traditional Cache</type>\n")));
-    ASSERT_EQ(doc->project.count, 1);
+    ASSERT_EQ(doc->project.Count(), 1);
     const oPunkt& p = doc->project.Points()[0];
     EXPECT_EQ(p.code, "GC1A2B3");
     EXPECT_EQ(p.name, "Alte M\xFChle");
@@ -156,7 +156,7 @@ TEST_F(GpxFile, CacheKindIsTheFirstWordOfTheTableFound) {
     };
     for (const auto& c : cases) {
         const auto doc = Read(Gpx(Wpt(std::string("<name>GC12345</name>\n") + c.type + "\n")));
-        ASSERT_EQ(doc->project.count, 1) << c.type;
+        ASSERT_EQ(doc->project.Count(), 1) << c.type;
         EXPECT_EQ(doc->project.Points()[0].type, c.expected) << c.type;
     }
 }
@@ -175,7 +175,7 @@ TEST_F(GpxFile, ShortNamesBecomeCodesLongOnesNames) {
     };
     for (const auto& c : cases) {
         const auto doc = Read(Gpx(Wpt(c.element + "\n")));
-        ASSERT_EQ(doc->project.count, 1) << c.element;
+        ASSERT_EQ(doc->project.Count(), 1) << c.element;
         EXPECT_EQ(doc->project.Points()[0].code, c.code) << c.element;
         EXPECT_EQ(doc->project.Points()[0].name, c.name) << c.element;
     }
@@ -194,7 +194,7 @@ TEST_F(GpxFile, NamesKeepEveryLetterOfTheCodePage) {
     };
     for (const auto& c : cases) {
         const auto doc = Read(Gpx(Wpt("<name>" + c.inFile + "</name>\n")));
-        ASSERT_EQ(doc->project.count, 1) << c.inFile;
+        ASSERT_EQ(doc->project.Count(), 1) << c.inFile;
         EXPECT_EQ(doc->project.Points()[0].name.str(), c.expected) << c.inFile;
     }
 }
@@ -203,7 +203,7 @@ TEST_F(GpxFile, DescriptionNamesAPointWithoutNameOrGivesItsTime) {
     auto doc = Read(Gpx(Wpt("<desc>Waldrand am s\xC3\274dlichen Hang by Someone</desc>\n") +
                         Wpt("<name>Grenzstein 12</name>\n<desc>15-MAI-24 12:34:56</desc>\n") +
                         Wpt("<desc>" + std::string(100, 'd') + "</desc>\n")));
-    ASSERT_EQ(doc->project.count, 3);
+    ASSERT_EQ(doc->project.Count(), 3);
     EXPECT_EQ(doc->project.Points()[0].name, "Waldrand am s\374dlichen Hang");
     EXPECT_EQ(doc->project.Points()[1].name, "Grenzstein 12");
     EXPECT_EQ(FormatDateTime(doc->project.Points()[1].time), "15.05.2024_12:34:56");
@@ -221,7 +221,7 @@ TEST_F(GpxFile, CdataSectionNamesThePointUpToItsEnd) {
     };
     for (const auto& c : cases) {
         const auto doc = Read(Gpx(Wpt(c.element + "\n")));
-        ASSERT_EQ(doc->project.count, 1) << c.element;
+        ASSERT_EQ(doc->project.Count(), 1) << c.element;
         EXPECT_EQ(doc->project.Points()[0].name.str(), c.name) << c.element;
     }
 }
@@ -232,7 +232,7 @@ TEST_F(GpxFile, EventNameStartsWithItsDate) {
                      "<type>Geocache|Event Cache</type>\n") +
                  Wpt("<time>2024-06-01T18:00:00Z</time>\n<name>GC9EV02</name>\n<desc>" + std::string(90, 'e') +
                      " by Team</desc>\n<type>Geocache|Event Cache</type>\n")));
-    ASSERT_EQ(doc->project.count, 2);
+    ASSERT_EQ(doc->project.Count(), 2);
     EXPECT_EQ(doc->project.Points()[0].type, 24);
     EXPECT_EQ(doc->project.Points()[0].name, "2024-06-01, Sommerfest");
     EXPECT_EQ(doc->project.Points()[1].name, "2024-06-01, " + std::string(68, 'e'));  // cut to 80
@@ -243,7 +243,7 @@ TEST_F(GpxFile, ParkingWaypointsAreLeftOutUnlessSymbolsOrCaches) {
                               Wpt("<name>GC4PARK</name>\n<desc>Parking Lot Cache by X</desc>\n"
                                   "<type>Geocache|Traditional Cache</type>\n") +
                               "<trk><trkseg>" + Trkpt(50.1, 9.1) + "</trkseg></trk>\n"));
-    ASSERT_EQ(doc->project.count, 2);
+    ASSERT_EQ(doc->project.Count(), 2);
     EXPECT_EQ(doc->project.Points()[0].name, "Parking Lot Cache");
     EXPECT_EQ(doc->project.Points()[0].type, 20);
     EXPECT_EQ(doc->project.Points()[1].type, kTypeNewLine);
@@ -257,7 +257,7 @@ TEST_F(GpxFile, TracksBecomeLinesAndSegmentsDoNotBreakThem) {
                  Trkpt(51.1, 10.1) + "</trkseg></trk>\n" + Wpt("<name>Zwischenpunkt</name>\n") + "<trk><trkseg>" +
                  Trkpt(52.0, 11.0) + "</trkseg></trk>\n"));
     const std::vector<int> types = {19, 18, 18, 19, 18, 1, 19};
-    ASSERT_EQ(doc->project.count, static_cast<int>(types.size()));
+    ASSERT_EQ(doc->project.Count(), static_cast<int>(types.size()));
     for (std::size_t i = 0; i < types.size(); ++i) {
         const oPunkt& p = doc->project.Points()[i];
         EXPECT_EQ(p.type, types[i]) << i;
@@ -277,7 +277,7 @@ TEST_F(GpxFile, TracksBecomeLinesAndSegmentsDoNotBreakThem) {
     ASSERT_EQ(ReadGpxFile(*more, Write("seg.gpx", Gpx("<trkseg>" + Trkpt(50, 9) + Trkpt(50.1, 9) + "</trkseg>\n")),
                           kAutoMeridian),
               1);
-    ASSERT_EQ(more->project.count, 4);
+    ASSERT_EQ(more->project.Count(), 4);
     EXPECT_EQ(more->project.Points()[2].type, kTypeNewLine);
     EXPECT_EQ(more->project.Points()[3].type, kTypeLine);
 }
@@ -288,7 +288,7 @@ TEST_F(GpxFile, OneLineFilesAndSelfClosingWaypointsAreRead) {
                           "<wpt lat=\"3\" lon=\"4\"/><wpt lat=\"5\" lon=\"6\"><name>Zweiter Punkt</name></wpt>"
                           "<trk><trkseg><trkpt lat=\"7\" lon=\"8\"/><trkpt lat=\"9\" lon=\"10\"></trkpt>"
                           "</trkseg></trk><trk><trkseg><trkpt lat=\"11\" lon=\"12\"></trkpt></trkseg></trk></gpx>");
-    ASSERT_EQ(doc->project.count, 5);
+    ASSERT_EQ(doc->project.Count(), 5);
     const double expected[][3] = {{4, 3, 1}, {6, 5, 1}, {8, 7, 19}, {10, 9, 18}, {12, 11, 19}};
     for (int i = 0; i < 5; ++i) {
         EXPECT_DOUBLE_EQ(doc->project.Points()[i].x, expected[i][0]) << i;
@@ -305,7 +305,7 @@ TEST_F(GpxFile, ElementsWithoutAPositionAreLeftOut) {
             Wpt("<name>zu weit</name>\n", "lat=\"95\" lon=\"9.5\"") + Wpt("<name>ohne alles</name>\n", "") +
             Wpt("<name>Breite am Ende</name>\n", "lon=\"9.5\" lat=") + "<trk><trkseg>\n<trkpt lat=\"50.3\"></trkpt>\n" +
             Trkpt(50.4, 9.4) + "<trkpt lon=\"9.6\"></trkpt>\n" + Trkpt(50.5, 9.5) + "</trkseg></trk>\n"));
-    ASSERT_EQ(doc->project.count, 2);
+    ASSERT_EQ(doc->project.Count(), 2);
     // The track starts at its first point that has a position.
     EXPECT_EQ(doc->project.Points()[0].type, kTypeNewLine);
     EXPECT_DOUBLE_EQ(doc->project.Points()[0].y, 50.4);
@@ -320,7 +320,7 @@ TEST_F(GpxFile, TimesAreReadInBothFormsAndNeverTakenFromAnotherPoint) {
         Trkpt(50, 9, "<time>2024</time>") + Trkpt(50, 9, "<time>") + "</trkseg></trk>\n" +
         Wpt("<time>2002-08-15T07:08:09.75-07:00</time>\n<name>Zeitpunkt</name>\n") +
         Wpt("<time>2002-08-15T 07:08:09Z</time>\n<name>Zeitpunkt</name>\n")));
-    ASSERT_EQ(doc->project.count, 8);
+    ASSERT_EQ(doc->project.Count(), 8);
     const auto& pts = doc->project.Points();
     EXPECT_NEAR(pts[0].time, ToJulian(1, 5, 2024, HoursOf(12, 34, 56.5)), 1e-8);
     EXPECT_EQ(pts[1].time, 0);
@@ -357,7 +357,7 @@ TEST_F(GpxFile, HeaderFormsThatAreAcceptedOrRefused) {
         CKuvoDoc doc(app_, ui);
         doc.project.koorType = kGeographic;
         EXPECT_EQ(ReadGpxFile(doc, Write("h.gpx", c.head + body), kAutoMeridian), c.result) << c.head;
-        EXPECT_EQ(doc.project.count, c.result == 1 ? 1 : 0) << c.head;
+        EXPECT_EQ(doc.project.Count(), c.result == 1 ? 1 : 0) << c.head;
         EXPECT_EQ(ui.messages, c.result == 1 ? std::vector<std::string>{} : std::vector<std::string>{kNoGpx}) << c.head;
     }
     ScriptedUi ui;
@@ -370,7 +370,7 @@ TEST_F(GpxFile, AFileEndingInsideAnElementKeepsThePointsBefore) {
     for (const std::string cut :
          {"<wpt lat=\"52\" lon=\"10\">\n<name>unvollst", "<trkpt lat=\"52\" lon=\"10\"", "<wpt lat"}) {
         const auto doc = Read(kHead + Wpt("<name>vollst\xC3\xA4ndig</name>\n") + cut);
-        ASSERT_EQ(doc->project.count, 1) << cut;
+        ASSERT_EQ(doc->project.Count(), 1) << cut;
         EXPECT_EQ(doc->project.Points()[0].name, "vollst\xE4ndig");
     }
 }
@@ -402,7 +402,7 @@ TEST_F(GpxFile, ACutFileKeepsItsPointsAndSaysWhereItEnds) {
         CFlaeche f;
         const oReadResult r = ReadBytes(c.text, f);
         EXPECT_EQ(r.status, kReadOk) << c.what;
-        EXPECT_EQ(f.count, c.points) << c.what;
+        EXPECT_EQ(f.Count(), c.points) << c.what;
         EXPECT_EQ(r.message, c.cut ? CutMessage(c.points) : "") << c.what;
         EXPECT_EQ(r.line, c.cut ? LastLine(c.text) : 0u) << c.what;
     }
@@ -411,7 +411,7 @@ TEST_F(GpxFile, ACutFileKeepsItsPointsAndSaysWhereItEnds) {
     CFlaeche f;
     f.AddPoint(Pt(9, 50, kTypeSingle, "alt"));
     const oReadResult r = ReadBytes(kHead + waypoint + waypoint, f);
-    EXPECT_EQ(f.count, 3);
+    EXPECT_EQ(f.Count(), 3);
     EXPECT_EQ(r.message, CutMessage(2));
 }
 
@@ -429,9 +429,9 @@ TEST_F(GpxFile, EveryCutOfAFileIsRefusedOrSaysSo) {
             continue;
         }
         ASSERT_EQ(r.status, kReadOk) << cut;
-        EXPECT_EQ(r.message, cut < rootEnd ? CutMessage(f.count) : "") << cut;
+        EXPECT_EQ(r.message, cut < rootEnd ? CutMessage(f.Count()) : "") << cut;
         if (cut >= rootEnd) {
-            EXPECT_EQ(f.count, 4) << cut;
+            EXPECT_EQ(f.Count(), 4) << cut;
         }
     }
 }
@@ -458,7 +458,7 @@ TEST_F(GpxFile, OpeningOrImportingACutFileShowsTheNoteLikeACutProjectFile) {
         ScriptedUi ui;
         CKuvoDoc doc(app_, ui);
         ASSERT_TRUE(doc.OnOpenDocument(prj));
-        EXPECT_EQ(ui.messages, std::vector<std::string>{CutMessage(doc.project.count)});
+        EXPECT_EQ(ui.messages, std::vector<std::string>{CutMessage(doc.project.Count())});
     }
 
     const std::string body = Wpt("<name>erster</name>\n") + "<trk><trkseg>\n" + Trkpt(50, 9);
@@ -467,7 +467,7 @@ TEST_F(GpxFile, OpeningOrImportingACutFileShowsTheNoteLikeACutProjectFile) {
         ScriptedUi ui;
         CKuvoDoc doc(app_, ui);
         ASSERT_TRUE(doc.OnOpenDocument(cut));
-        EXPECT_EQ(doc.project.count, 2);
+        EXPECT_EQ(doc.project.Count(), 2);
         EXPECT_EQ(ui.messages, std::vector<std::string>{CutMessage(2)});
         EXPECT_EQ(doc.lastRead.line, LastLine(kHead + body));
 
@@ -475,7 +475,7 @@ TEST_F(GpxFile, OpeningOrImportingACutFileShowsTheNoteLikeACutProjectFile) {
         basetest::WriteBytes(cut, kHead + body + Trkpt(50.1, 9));
         std::filesystem::last_write_time(cut, std::filesystem::last_write_time(cut) + std::chrono::seconds(5));
         ASSERT_TRUE(doc.ReloadDocument());
-        EXPECT_EQ(doc.project.count, 3);
+        EXPECT_EQ(doc.project.Count(), 3);
         EXPECT_EQ(ui.messages.size(), 1u);
     }
     {
@@ -486,7 +486,7 @@ TEST_F(GpxFile, OpeningOrImportingACutFileShowsTheNoteLikeACutProjectFile) {
         doc.project.meridian = 9;
         doc.project.AddPoint(Pt(3500000, 5800000, kTypeSingle, "alt"));
         CmdImportGpx(doc);
-        EXPECT_EQ(doc.project.count, 1 + 3);
+        EXPECT_EQ(doc.project.Count(), 1 + 3);
         EXPECT_EQ(ui.messages, std::vector<std::string>{CutMessage(3)});
         EXPECT_TRUE(doc.IsModified());
         EXPECT_EQ(doc.fileExt, "gpx");
@@ -504,7 +504,7 @@ TEST_F(GpxFile, PositionsAreConvertedIntoTheProjectsSystem) {
     for (const Case& c : cases) {
         auto doc = Doc(c.koorType, kAutoMeridian);
         ASSERT_EQ(ReadGpxFile(*doc, file, c.meridian), 1);
-        ASSERT_EQ(doc->project.count, 1);
+        ASSERT_EQ(doc->project.Count(), 1);
         CTrans t(0, c.meridian);
         double x = 0, y = 0, h = 0;
         t.FromWgs84(static_cast<KoordSystem>(c.koorType), c.meridian, 50.0, 9.7, 123.5, x, y, h);
@@ -525,7 +525,7 @@ TEST_F(GpxFile, ReadingReportsProgressAndNamesAnEmptyProject) {
     auto doc = Doc();
     const std::string path = Write("Feldrand.Nord.gpx", Gpx(body + "</trkseg></trk>\n"));
     ASSERT_EQ(ReadGpxFile(*doc, path, kAutoMeridian), 1);
-    EXPECT_EQ(doc->project.count, 120);
+    EXPECT_EQ(doc->project.Count(), 120);
     // The first report comes early, the next only after 100 ms.
     EXPECT_EQ(ui_.statuses, (std::vector<std::string>{"64 Punkte gelesen"}));
     EXPECT_EQ(doc->project.titel, "Feldrand.Nord");
@@ -535,7 +535,7 @@ TEST_F(GpxFile, ReadingReportsProgressAndNamesAnEmptyProject) {
 
     doc->project.titel = "Schlag 7";
     ASSERT_EQ(ReadGpxFile(*doc, path, kAutoMeridian), 1);  // appends, keeps the title
-    EXPECT_EQ(doc->project.count, 240);
+    EXPECT_EQ(doc->project.Count(), 240);
     EXPECT_EQ(doc->project.titel, "Schlag 7");
 }
 
@@ -565,7 +565,7 @@ TEST_F(GpxFile, SampleFilesOfOtherProgramsOpenWithGpsbabelsPointCount) {
         doc.project.koorType = kGeographic;
         // A file without points (empty.gpx) says so.
         EXPECT_EQ(ImportGpxFile(doc, path), expected > 0 ? kReadOk : kReadWrongKind) << path;
-        EXPECT_EQ(doc.project.count, expected) << path;
+        EXPECT_EQ(doc.project.Count(), expected) << path;
         for (const oPunkt& p : doc.project.Points()) {
             ASSERT_TRUE(std::fabs(p.x) <= 180 && std::fabs(p.y) <= 90) << path;
             ASSERT_NE(p.code.size() + p.name.size(), 0u) << path;
@@ -790,7 +790,7 @@ TEST_F(GpxExport, OwnFileReadsBackWithNamesTimesAndPositions) {
     const CFlaeche& f = back->project;
     // Waypoints come back with the default type; each track as a line: the
     // two areas' closed rings and the line.
-    ASSERT_EQ(f.count, 3 + 5 + 4 + 2);
+    ASSERT_EQ(f.Count(), 3 + 5 + 4 + 2);
     EXPECT_EQ(f.Points()[0].name, "Gr\xF6\337e & <Ecke>");
     EXPECT_EQ(f.Points()[0].type, 1);
     EXPECT_FLOAT_EQ(f.Points()[0].height, 100);
@@ -907,12 +907,12 @@ TEST_F(GpxFile, ImportCommandAsksForTheMeridianAndKeepsAnUndoCopy) {
         EXPECT_EQ(ui.questions[0], "Kennziffer der GK-Koordinaten ?|Auto|2|3|4|");
         if (c.meridian == 0) {
             EXPECT_TRUE(ui.filters.empty());  // no file dialog
-            EXPECT_EQ(doc.project.count, 1);
+            EXPECT_EQ(doc.project.Count(), 1);
             EXPECT_FALSE(doc.IsModified());
             continue;
         }
         EXPECT_EQ(ui.filters, std::vector<std::string>{"Import/Konvert GPX (*.gpx)|*.gpx|Alle Dateien (*.*)|*.*|"});
-        EXPECT_EQ(doc.project.count, 3);
+        EXPECT_EQ(doc.project.Count(), 3);
         EXPECT_EQ(doc.project.meridian, c.meridian) << c.answer;
         EXPECT_EQ(static_cast<int>(doc.project.Points()[1].x / 1e6), c.meridian / 3) << c.answer;  // zone digit
         EXPECT_EQ(doc.history.Newest().Count(), 1);
@@ -935,7 +935,7 @@ TEST_F(GpxFile, ImportCommandAsksForTheMeridianAndKeepsAnUndoCopy) {
     CmdImportGpx(doc);
     EXPECT_TRUE(ui.questions.empty());
     EXPECT_EQ(ui.messages, std::vector<std::string>{kNoGpx});
-    EXPECT_EQ(doc.project.count, 1);
+    EXPECT_EQ(doc.project.Count(), 1);
     EXPECT_FALSE(doc.IsModified());
     EXPECT_TRUE(doc.filePath.empty());
 }

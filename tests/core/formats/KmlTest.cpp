@@ -113,8 +113,8 @@ protected:
         f.Edit(4)->name = "Acker";
         test::AddHole(f, {{9.002, 50.002}, {9.004, 50.002}, {9.004, 50.004}});
         test::AddArea(f, {{9.1, 50}, {9.11, 50}, {9.11, 50.01}});
-        f.Edit(f.count - 1)->name = "";
-        f.Edit(f.count - 3)->name = "Wiese";
+        f.Edit(f.Count() - 1)->name = "";
+        f.Edit(f.Count() - 3)->name = "Wiese";
         f.AddPoint(Pt(8.9, 49.9, kTypeNewLine, "Weg"));
         f.AddPoint(Pt(8.95, 49.95, kTypeLine, "Weg"));
         f.titel = "Schlag M\xFChlenweg";
@@ -149,7 +149,7 @@ TEST_F(KmlFormat, ReadsFilesWhoseKmlElementFollowsWithinTheFirstLines) {
     for (const Case& c : cases) {
         ui_.messages.clear();
         auto doc = Read(c.head + body, c.result);
-        EXPECT_EQ(doc->project.count, c.result == 1 ? 1 : 0) << c.head;
+        EXPECT_EQ(doc->project.Count(), c.result == 1 ? 1 : 0) << c.head;
         if (c.result == 1)
             EXPECT_TRUE(ui_.messages.empty()) << c.head;
         else
@@ -173,7 +173,7 @@ TEST_F(KmlFormat, RefusedFileGivesTheMessageAndTheLineOfTheSearchsEnd) {
     EXPECT_EQ(r.status, kReadWrongKind);
     EXPECT_EQ(r.message, kNoKml);
     EXPECT_EQ(r.line, 50u);
-    EXPECT_EQ(f.count, 0);
+    EXPECT_EQ(f.Count(), 0);
 }
 
 TEST_F(KmlFormat, ReadsPointLineAndPolygonPlacemarksWithTheirTypes) {
@@ -207,8 +207,8 @@ TEST_F(KmlFormat, ReadsPointLineAndPolygonPlacemarksWithTheirTypes) {
         {kTypeAreaPoint, "Acker", 9.01, 50.01, 3},
         {kTypeAreaPoint, "Acker", 9, 50.01, 4},
     };
-    ASSERT_EQ(f.count, static_cast<int>(std::size(want)));
-    for (int i = 0; i < f.count; ++i) {
+    ASSERT_EQ(f.Count(), static_cast<int>(std::size(want)));
+    for (int i = 0; i < f.Count(); ++i) {
         const oPunkt& p = f.Points()[static_cast<std::size_t>(i)];
         SCOPED_TRACE(i);
         EXPECT_EQ(p.type, want[i].type);
@@ -253,7 +253,7 @@ TEST_F(KmlFormat, TuplesOfLinesAreSplitAtBlanksAndTheOneTouchingTheEndTagIsNotTa
         for (const oPunkt& p : doc->project.Points())
             if (p.type == kTypeLine || p.type == kTypeNewLine) xs.push_back(p.x);
         EXPECT_EQ(xs, c.xs) << c.coordinates;
-        ASSERT_GE(doc->project.count, 1);
+        ASSERT_GE(doc->project.Count(), 1);
         EXPECT_EQ(doc->project.Points().back().name, "Danach") << c.coordinates;
         if (!xs.empty()) {
             EXPECT_EQ(doc->project.Points()[0].type, kTypeNewLine) << c.coordinates;
@@ -281,7 +281,7 @@ TEST_F(KmlFormat, PlacemarksWithoutAPositionAreSkippedAndKeepTheirNameToThemselv
     for (const std::string& file : {Kml(body), oneLine}) {
         auto doc = Read(file);
         const CFlaeche& f = doc->project;
-        ASSERT_EQ(f.count, 2);
+        ASSERT_EQ(f.Count(), 2);
         EXPECT_EQ(f.Points()[0].name, "");
         EXPECT_DOUBLE_EQ(f.Points()[0].x, 9.7);
         EXPECT_DOUBLE_EQ(f.Points()[0].y, 50.7);
@@ -307,7 +307,7 @@ TEST_F(KmlFormat, NamesComeIntoTheCodePageWithoutLosingLettersAndAreCutTo80) {
     for (const Case& c : cases) {
         auto doc = Read(std::string(kDeclaration) + "<kml>\n<Document>\n<name>" + c.written + "</name>\n" +
                         PointPlacemark(c.written, "9,50") + "</Document>\n</kml>\n");
-        ASSERT_EQ(doc->project.count, 1);
+        ASSERT_EQ(doc->project.Count(), 1);
         EXPECT_EQ(doc->project.Points()[0].name.str(), c.read);
         if (c.read.size() < 80) {
             EXPECT_EQ(doc->project.titel, c.read);
@@ -321,7 +321,7 @@ TEST_F(KmlFormat, PositionsComeInTheProjectsSystemAndFixAnAutomaticMeridian) {
     for (int kind : {kGaussKrueger, kUtm}) {
         auto doc = NewDoc(kind, kAutoMeridian);
         ASSERT_EQ(ImportKml(*doc, file), 1);
-        ASSERT_EQ(doc->project.count, 2);
+        ASSERT_EQ(doc->project.Count(), 2);
         EXPECT_EQ(doc->project.meridian, 9);
         // One transformation for the file: the second point stays in the first one's zone.
         CTrans trans(0, doc->project.meridian);
@@ -364,7 +364,7 @@ TEST_F(KmlFormat, DocumentAndFolderNamesBecomeTheTitle) {
     for (const Case& c : cases) {
         auto doc = Read(c.file);
         EXPECT_EQ(doc->project.titel, c.titel) << c.file;
-        ASSERT_EQ(doc->project.count, c.points) << c.file;
+        ASSERT_EQ(doc->project.Count(), c.points) << c.file;
         for (const oPunkt& pt : doc->project.Points()) EXPECT_EQ(pt.name, "P");
     }
 }
@@ -414,12 +414,12 @@ TEST_F(KmlFormat, RoverPagesGiveQualitySymbolsSatellitesAndDop) {
                             PointPlacemark(c.name, "9,50", c.description) + "</Folder>\n</Document>\n</kml>\n",
                         c.type < 0 ? kReadWrongKind : kReadOk);
         if (c.type < 0) {
-            EXPECT_EQ(doc->project.count, 0) << c.name;
+            EXPECT_EQ(doc->project.Count(), 0) << c.name;
             EXPECT_EQ(doc->project.titel, "") << c.name;
             continue;
         }
         EXPECT_EQ(doc->project.titel, "Rovers");
-        ASSERT_EQ(doc->project.count, 1) << c.name;
+        ASSERT_EQ(doc->project.Count(), 1) << c.name;
         const oPunkt& p = doc->project.Points()[0];
         EXPECT_EQ(p.type, c.type) << c.name;
         EXPECT_EQ(p.solution, c.solution) << c.name;
@@ -454,10 +454,10 @@ TEST_F(KmlFormat, StationPagesGiveFixStatesAndLeaveReferenceStationsOut) {
     for (const KeywordCase& c : cases) {
         auto doc = Read(Kml(PointPlacemark(c.name, "9,50", c.description)), c.type < 0 ? kReadWrongKind : kReadOk);
         if (c.type < 0) {
-            EXPECT_EQ(doc->project.count, 0) << c.name;
+            EXPECT_EQ(doc->project.Count(), 0) << c.name;
             continue;
         }
-        ASSERT_EQ(doc->project.count, 1) << c.name;
+        ASSERT_EQ(doc->project.Count(), 1) << c.name;
         const oPunkt& p = doc->project.Points()[0];
         EXPECT_EQ(p.type, c.type) << c.name;
         EXPECT_EQ(p.solution, c.solution) << c.name;
@@ -468,7 +468,7 @@ TEST_F(KmlFormat, StationPagesGiveFixStatesAndLeaveReferenceStationsOut) {
 TEST_F(KmlFormat, KeywordsAtTheEndOfTheTextReadNothingBeyondIt) {
     for (const std::string tail : {"Satelliten:", "Satelliten:  12", "Status:", "Fix state:", "#SVs:    "}) {
         auto doc = Read(Kml("<Placemark><name>S</name><Point><coordinates>9,50</coordinates>" + tail));
-        ASSERT_EQ(doc->project.count, 1) << tail;
+        ASSERT_EQ(doc->project.Count(), 1) << tail;
         EXPECT_EQ(doc->project.Points()[0].sats, 0) << tail;
     }
 }
@@ -494,14 +494,14 @@ TEST_F(KmlFormat, GeocacheIconsTypeThePoint) {
         auto doc = Read(Kml("<Placemark>\n<name>GC1</name>\n" + icon + c.address +
                             "</href></Icon></IconStyle></Style>\n<Point><coordinates>9,50</coordinates></Point>\n"
                             "</Placemark>\n"));
-        ASSERT_EQ(doc->project.count, 1);
+        ASSERT_EQ(doc->project.Count(), 1);
         EXPECT_EQ(doc->project.Points()[0].type, c.type) << c.address;
     }
     // Lines take no symbol from their description and are added whatever their name.
     auto doc =
         Read(Kml("<Placemark>\n<name>ZS_ADV Linie</name>\n<description>GeoppRefStyle</description>\n"
                  "<LineString><coordinates>1,2 3,4 </coordinates></LineString>\n</Placemark>\n"));
-    ASSERT_EQ(doc->project.count, 2);
+    ASSERT_EQ(doc->project.Count(), 2);
     EXPECT_EQ(doc->project.Points()[0].type, kTypeNewLine);
 }
 
@@ -523,7 +523,7 @@ TEST_F(KmlFormat, LongLinesOfMarkupAndCoordinatesAreReadCompletely) {
     auto doc = Read(file);
     const CFlaeche& f = doc->project;
     EXPECT_EQ(f.titel, "Eine Zeile");
-    ASSERT_EQ(f.count, placemarks + tuples);
+    ASSERT_EQ(f.Count(), placemarks + tuples);
     for (int i = 0; i < placemarks; ++i) {
         EXPECT_EQ(f.Points()[static_cast<std::size_t>(i)].name, StrF("P%d", i));
         EXPECT_NEAR(f.Points()[static_cast<std::size_t>(i)].x, 9 + i * 1e-4, 1e-9);
@@ -547,11 +547,11 @@ TEST_F(KmlFormat, AFileEndingInsideAPlacemarkKeepsWhatCameBefore) {
         auto doc = NewDoc();
         const int result = ImportKml(*doc, Write("cut.kml", whole.substr(0, cut)));
         EXPECT_TRUE(result == 1 || result == -2) << cut;
-        EXPECT_LE(doc->project.count, 4) << cut;
+        EXPECT_LE(doc->project.Count(), 4) << cut;
         for (const oPunkt& p : doc->project.Points()) EXPECT_TRUE(p.x == 9 || p.x == 9.1 || p.x == 1 || p.x == 3);
     }
     auto doc = Read(whole.substr(0, whole.find("3,4")));
-    EXPECT_EQ(doc->project.count, 2);
+    EXPECT_EQ(doc->project.Count(), 2);
 }
 
 // A file cut off keeps what was read and says so, with the line it ends on;
@@ -584,7 +584,7 @@ TEST_F(KmlFormat, ACutFileKeepsItsPointsAndSaysWhereItEnds) {
         f.koorType = kGeographic;
         const oReadResult r = ReadKml(c.text, oReadOptions{}, f);
         EXPECT_EQ(r.status, kReadOk) << c.what;
-        EXPECT_EQ(f.count, c.points) << c.what;
+        EXPECT_EQ(f.Count(), c.points) << c.what;
         EXPECT_EQ(r.message, c.cut ? CutMessage(c.points) : "") << c.what;
         EXPECT_EQ(r.line, c.cut ? LastLine(c.text) : 0u) << c.what;
     }
@@ -594,7 +594,7 @@ TEST_F(KmlFormat, ACutFileKeepsItsPointsAndSaysWhereItEnds) {
     f.koorType = kGeographic;
     f.AddPoint(Pt(9, 50, kTypeSingle, "alt"));
     EXPECT_EQ(ReadKml(head, oReadOptions{}, f).message, CutMessage(1));
-    EXPECT_EQ(f.count, 2);
+    EXPECT_EQ(f.Count(), 2);
 }
 
 // Samples of other programs: whole, they read without a note; their first
@@ -612,7 +612,7 @@ TEST_F(KmlFormat, OpeningOrImportingACutFileShowsTheNote) {
         ScriptedUi ui;
         CKuvoDoc doc(app_, ui);
         ASSERT_TRUE(doc.OnOpenDocument(cut));
-        EXPECT_EQ(doc.project.count, 1);
+        EXPECT_EQ(doc.project.Count(), 1);
         EXPECT_EQ(ui.messages, std::vector<std::string>{CutMessage(1)});
     }
     ScriptedUi ui;
@@ -622,7 +622,7 @@ TEST_F(KmlFormat, OpeningOrImportingACutFileShowsTheNote) {
     doc.project.meridian = 9;
     doc.project.AddPoint(Pt(3500000, 5600000, kTypeSingle, "alt"));
     CmdImportKml(doc);
-    EXPECT_EQ(doc.project.count, 2);
+    EXPECT_EQ(doc.project.Count(), 2);
     EXPECT_EQ(ui.messages, std::vector<std::string>{CutMessage(1)});
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(doc.fileExt, "kml");
@@ -637,7 +637,7 @@ TEST_F(KmlFormat, NonsenseNumbersGiveNoPoints) {
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.height)) << p.name.str();
         EXPECT_LT(std::fabs(p.height), 1e6) << p.name.str();
     }
-    ASSERT_GE(doc->project.count, 1);
+    ASSERT_GE(doc->project.Count(), 1);
     EXPECT_EQ(doc->project.Points().back().name, "Gut");
 }
 
@@ -675,12 +675,12 @@ TEST_F(KmlFormat, RealWorldFilesOpenAndCountLikeGpsbabelWhereTheRulesAgree) {
         ui_.messages.clear();
         auto doc = NewDoc();
         EXPECT_EQ(ImportKml(*doc, path), s.result);
-        EXPECT_EQ(doc->project.count, s.points);
+        EXPECT_EQ(doc->project.Count(), s.points);
         if (!gpsbabel || s.compare == kNone) return;
         const std::string gpx = Shell("gpsbabel -i kml -f '" + path + "' -o gpx -F - 2>/dev/null");
         std::size_t expected = Count(gpx, "<wpt ");
         if (s.compare == kAll) expected += Count(gpx, "<trkpt ") + Count(gpx, "<rtept ");
-        EXPECT_EQ(static_cast<std::size_t>(doc->project.count), expected);
+        EXPECT_EQ(static_cast<std::size_t>(doc->project.Count()), expected);
     };
     KUVO_SKIP_WITHOUT_REALWORLD("kml");
     const std::string folder = test::RealWorldFolder("kml");
@@ -908,8 +908,8 @@ TEST_F(KmlFormat, AFieldWithItsHolesComesBackFromItsOwnFile) {
     auto back = NewDoc(kGaussKrueger, 9);
     ASSERT_EQ(ImportKml(*back, path), 1);
     const CFlaeche& g = back->project;
-    ASSERT_EQ(g.count, f.count);
-    for (int i = 0; i < f.count; ++i) {
+    ASSERT_EQ(g.Count(), f.Count());
+    for (int i = 0; i < f.Count(); ++i) {
         const oPunkt& a = f.Points()[static_cast<std::size_t>(i)];
         const oPunkt& b = g.Points()[static_cast<std::size_t>(i)];
         EXPECT_EQ(b.type, a.type) << i;
@@ -976,7 +976,7 @@ TEST_F(KmlFormat, ExportReadsBackWithTheKeptPointsAndNames) {
         if (p.type == kTypeNewArea || p.type == kTypeAreaPoint || p.type == kTypeSubtraction) kept.push_back(p);
     for (const oPunkt& p : f.Points())
         if (p.type == kTypeNewLine || p.type == kTypeLine) kept.push_back(p);
-    ASSERT_EQ(g.count, static_cast<int>(kept.size()));
+    ASSERT_EQ(g.Count(), static_cast<int>(kept.size()));
     for (std::size_t i = 0; i < kept.size(); ++i) {
         const oPunkt& want = kept[i];
         const oPunkt& got = g.Points()[i];
@@ -1157,7 +1157,7 @@ TEST_F(KmlFormat, ImportCommandAppendsAndBecomesTheReloadSource) {
     ASSERT_EQ(ui_.filters.size(), 1u);
     EXPECT_EQ(ui_.filters[0], "Import/Konvert KML (*.kml)|*.kml|Alle Dateien (*.*)|*.*|");
     EXPECT_EQ(ui_.defaultNames[0], "*.kml");
-    EXPECT_EQ(doc->project.count, 3);
+    EXPECT_EQ(doc->project.Count(), 3);
     EXPECT_EQ(doc->history.Newest().Count(), 1);
     EXPECT_EQ(doc->project.diffStart, 1);
     EXPECT_EQ(doc->filePath, path);
@@ -1174,7 +1174,7 @@ TEST_F(KmlFormat, ImportCommandAppendsAndBecomesTheReloadSource) {
     ui_.files = {path};
     CmdImportKml(*autoDoc);
     EXPECT_EQ(ui_.questions, std::vector<std::string>{"Kennziffer der Koordinaten ?|Auto|2|3|4|"});
-    EXPECT_EQ(autoDoc->project.count, 2);
+    EXPECT_EQ(autoDoc->project.Count(), 2);
     EXPECT_EQ(autoDoc->project.meridian, 9);
 
     // Cancelling the question ends the command before the file dialog.
@@ -1183,7 +1183,7 @@ TEST_F(KmlFormat, ImportCommandAppendsAndBecomesTheReloadSource) {
     ui_.files = {path};
     CmdImportKml(*cancelled);
     EXPECT_TRUE(ui_.filters.empty());
-    EXPECT_EQ(cancelled->project.count, 0);
+    EXPECT_EQ(cancelled->project.Count(), 0);
 
     // A file that is no KML changes nothing but the undo copy.
     auto failed = NewDoc(kGaussKrueger, 9);
@@ -1199,7 +1199,7 @@ TEST_F(KmlFormat, OpensAsADocumentAndReloadsWhatWasAdded) {
     const std::string path = Write("spur.kml", Kml(PointPlacemark("A", "9.5,50.25")));
     CKuvoDoc doc(app_, ui_);
     ASSERT_TRUE(doc.OnOpenDocument(path));
-    EXPECT_EQ(doc.project.count, 1);
+    EXPECT_EQ(doc.project.Count(), 1);
     EXPECT_EQ(doc.project.titel, "Test");
     EXPECT_EQ(doc.fileExt, "kml");
 
@@ -1207,7 +1207,7 @@ TEST_F(KmlFormat, OpensAsADocumentAndReloadsWhatWasAdded) {
     const auto later = std::filesystem::last_write_time(path) + std::chrono::seconds(5);
     std::filesystem::last_write_time(path, later);
     ASSERT_TRUE(doc.ReloadDocument());
-    ASSERT_EQ(doc.project.count, 2);
+    ASSERT_EQ(doc.project.Count(), 2);
     EXPECT_EQ(doc.project.Points()[1].name, "B");
 
     // Without a document name the file name becomes the title.

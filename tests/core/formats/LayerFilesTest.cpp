@@ -172,9 +172,9 @@ TEST_F(LayerFiles, SavingAsLayerKeepsTheUndoStep) {
         EXPECT_TRUE(doc.SaveAs()) << name;
         EXPECT_TRUE(std::filesystem::exists(tmp_.File(name)));
     }
-    EXPECT_EQ(doc.project.count, 4);
+    EXPECT_EQ(doc.project.Count(), 4);
     doc.Undo();
-    EXPECT_EQ(doc.project.count, 8);  // the deleted area comes back
+    EXPECT_EQ(doc.project.Count(), 8);  // the deleted area comes back
     EXPECT_EQ(doc.project.tolMode, 1);
 }
 
@@ -236,7 +236,7 @@ TEST_F(LayerFiles, AFailedWriteKeepsThePreviousFileAndTheProject) {
     }
     EXPECT_EQ(ui_.messages, (std::vector<std::string>{basetest::kCannotWriteFull, basetest::kCannotWriteNoFolder,
                                                       basetest::kCannotWriteFull, basetest::kCannotWriteNoFolder}));
-    EXPECT_EQ(doc.project.count, 200);
+    EXPECT_EQ(doc.project.Count(), 200);
     EXPECT_EQ(doc.history.Newest().Count(), 1);
 }
 
@@ -368,7 +368,7 @@ TEST_F(LayerFiles, GnsmartFilesImportWithTheirRunsAndWithoutHeaderVertices) {
     ui_.answers = {1};  // Fläche
     CmdImportLayerFile(back);
     EXPECT_EQ(Types(back.project), (std::vector<int>{16, 0, 0, 16, 0, 16, 0, 0, 0}));
-    ASSERT_EQ(back.project.count, doc.project.count);
+    ASSERT_EQ(back.project.Count(), doc.project.Count());
     for (std::size_t i = 0; i < doc.project.Points().size(); ++i) {
         EXPECT_EQ(back.project.Points()[i].x, doc.project.Points()[i].x);
         EXPECT_EQ(back.project.Points()[i].y, doc.project.Points()[i].y);
@@ -390,7 +390,7 @@ TEST_F(LayerFiles, LayerCommandThatEndsEarly) {
     ui_.answers = {1};
     CmdImportLayerFile(doc);  // cannot be opened: said so
     EXPECT_EQ(ui_.messages, std::vector<std::string>{kMsgCannotOpen});
-    EXPECT_EQ(doc.project.count, 1);
+    EXPECT_EQ(doc.project.Count(), 1);
     EXPECT_FALSE(doc.IsModified());
     EXPECT_TRUE(doc.filePath.empty());
 }
@@ -407,7 +407,7 @@ TEST_F(LayerFiles, ImportedLayersLandInTheProjectZone) {
         doc.project.koorType = static_cast<KoordSystem>(c.kind);
         doc.project.meridian = c.meridian;
         ASSERT_EQ(ImportLayerFile(doc, path), 1);
-        ASSERT_EQ(doc.project.count, 3);
+        ASSERT_EQ(doc.project.Count(), 3);
         for (const oPunkt& p : doc.project.Points()) EXPECT_EQ(static_cast<int>(p.x / 1000000), c.zoneDigits);
         EXPECT_EQ(doc.project.meridian, c.meridian);
     }

@@ -104,7 +104,7 @@ TEST_F(LocFormat, ThreeCachesGiveThreePointsAndThreeWaypointFiles) {
                                 Cache("OC5952", "48.85968", "9.18740", "Schatzinsel")));
     ASSERT_EQ(ImportLoc(*doc, path), 1);
     const CFlaeche& f = doc->project;
-    ASSERT_EQ(f.count, 3);
+    ASSERT_EQ(f.Count(), 3);
     const char* codes[] = {"GC1A37", "GCEBB", "OC5952"};
     for (int i = 0; i < 3; ++i) {
         const oPunkt& p = f.Points()[static_cast<std::size_t>(i)];
@@ -163,7 +163,7 @@ TEST_F(LocFormat, AnIdThatCouldLeaveTheFolderGetsItsPointButNoFile) {
     };
     const auto before = snapshot();
     ASSERT_EQ(ImportLoc(*doc, path), 1);
-    ASSERT_EQ(doc->project.count, 6);
+    ASSERT_EQ(doc->project.Count(), 6);
     EXPECT_EQ(doc->project.Points()[0].code, "../../");
     EXPECT_EQ(doc->project.Points()[1].code, "/tmp/x");
     EXPECT_EQ(doc->project.Points()[4].code, "");
@@ -188,12 +188,12 @@ TEST_F(LocFormat, ReaderHandsEachCachesFileToTheCallerWhoMayStop) {
     const oReadResult r = ReadLocCaches(text, oReadOptions{}, f, [&](const oCacheFile& cache) {
         ids.push_back(cache.id);
         EXPECT_EQ(cache.bytes.substr(0, kWaypointHeader.size()), kWaypointHeader);
-        EXPECT_EQ(f.count, static_cast<int>(ids.size()));  // the cache's point is in
+        EXPECT_EQ(f.Count(), static_cast<int>(ids.size()));  // the cache's point is in
         return ids.size() < 2;
     });
     EXPECT_TRUE(r.Ok());
     EXPECT_EQ(ids, (std::vector<std::string>{"GC1", "../x"}));
-    EXPECT_EQ(f.count, 2);
+    EXPECT_EQ(f.Count(), 2);
 }
 
 TEST_F(LocFormat, CacheIdsAreCheckedForTheirCharactersAndLength) {
@@ -216,7 +216,7 @@ TEST_F(LocFormat, IdEndsAtItsQuoteAndHasAtMostSixCharacters) {
                            "<waypoint><name id=\"\r\n<coord lat=\"1\" lon=\"2\"/>\r\n"
                            "<waypoint>\r\n"));
     ASSERT_EQ(ImportLoc(*doc, path), 1);
-    ASSERT_EQ(doc->project.count, 5);
+    ASSERT_EQ(doc->project.Count(), 5);
     const char* codes[] = {"GC1BKP", "GC1", "W1", "", ""};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(doc->project.Points()[static_cast<std::size_t>(i)].code.str(), codes[i]) << i;
     EXPECT_EQ(WaypointFiles(), (std::vector<std::string>{"GC1.wpt", "GC1BKP.wpt", "W1.wpt"}));
@@ -231,7 +231,7 @@ TEST_F(LocFormat, CachesOnALineEachKeepTheirOwnPosition) {
               Loc("<waypoint><name id=\"GC1\"><![CDATA[a]]></name><coord lat=\"50.1\" lon=\"9.1\"/></waypoint>\r\n"
                   "<waypoint><name id=\"GC2\"><![CDATA[b]]></name><coord lat=\"50.2\" lon=\"9.2\"/></waypoint>\r\n"));
     ASSERT_EQ(ImportLoc(*doc, path), 1);
-    ASSERT_EQ(doc->project.count, 2);
+    ASSERT_EQ(doc->project.Count(), 2);
     EXPECT_EQ(doc->project.Points()[0].code, "GC1");
     EXPECT_DOUBLE_EQ(doc->project.Points()[0].y, 50.1);
     EXPECT_EQ(doc->project.Points()[1].code, "GC2");
@@ -248,7 +248,7 @@ TEST_F(LocFormat, CacheWithoutBothCoordinatesIsLeftOut) {
         Loc(Cache("GC1", "", "9", "") + "<waypoint><name id=\"GC2\"><![CDATA[x]]></name>\r\n<coord lon=\"9\"/>\r\n" +
             Cache("GC3", "50", "abc", "") + Cache("GC4", "91", "9", "") + Cache("GC5", "50.5", "9.5", "")));
     ASSERT_EQ(ImportLoc(*doc, path), 1);
-    ASSERT_EQ(doc->project.count, 1);
+    ASSERT_EQ(doc->project.Count(), 1);
     EXPECT_EQ(doc->project.Points()[0].code, "GC5");
     EXPECT_EQ(WaypointFiles(), std::vector<std::string>{"GC5.wpt"});
 }
@@ -261,7 +261,7 @@ TEST_F(LocFormat, ExistingWaypointFileIsReplacedOnlyAfterJa) {
     auto doc = NewDoc();
     ui_.answers = {2, 1};  // GC1: Nein, GC2: Ja
     ASSERT_EQ(ImportLoc(*doc, path), 1);
-    EXPECT_EQ(doc->project.count, 3);  // the cache answered "Nein" is still a point
+    EXPECT_EQ(doc->project.Count(), 3);  // the cache answered "Nein" is still a point
     ASSERT_EQ(ui_.questions.size(), 2u);
     EXPECT_EQ(ui_.questions[0], "\334berschreiben der vorhandenen\nDatei 'GC1.wpt'?|Ja|Nein|");
     EXPECT_EQ(basetest::ReadBytes(dir_ + "/GC1.wpt"), "alt 1");
@@ -277,7 +277,7 @@ TEST_F(LocFormat, CancelAtTheOverwriteQuestionEndsTheImportKeepingItsPoints) {
     ui_.answers = {0};
     ui_.files = {path};
     CmdImportLoc(*doc);
-    EXPECT_EQ(doc->project.count, 2);
+    EXPECT_EQ(doc->project.Count(), 2);
     EXPECT_EQ(basetest::ReadBytes(dir_ + "/GC2.wpt"), "alt");
     EXPECT_FALSE(fs::exists(dir_ + "/GC3.wpt"));
     EXPECT_EQ(ui_.refreshes, 1);
@@ -297,7 +297,7 @@ TEST_F(LocFormat, LinkOfTheWaypointFileNameIsNotFollowed) {
     ASSERT_EQ(ImportLoc(*doc, Write("l.loc", Loc(Cache("GC1", "50", "9", "") + Cache("GC2", "51", "9", "") +
                                                  Cache("GC3", "52", "9", "")))),
               1);
-    EXPECT_EQ(doc->project.count, 3);
+    EXPECT_EQ(doc->project.Count(), 3);
     EXPECT_EQ(basetest::ReadBytes(outside), "keep me");
     EXPECT_TRUE(fs::is_symlink(dir_ + "/GC1.wpt"));
     EXPECT_TRUE(fs::is_symlink(dir_ + "/GC2.wpt"));
@@ -322,7 +322,7 @@ TEST_F(LocFormat, OtherFirstLinesAreRefused) {
         const std::string text = c.first.empty() ? std::string() : c.first + "\r\n" + Cache("GC1", "50", "9", "");
         EXPECT_EQ(ImportLoc(*doc, Write("f.loc", text)), -2);
         EXPECT_EQ(ui_.messages, std::vector<std::string>{kNoLoc});
-        EXPECT_EQ(doc->project.count, 0);
+        EXPECT_EQ(doc->project.Count(), 0);
     }
     EXPECT_TRUE(WaypointFiles().empty());
 }
@@ -331,7 +331,7 @@ TEST_F(LocFormat, CommandWithAnotherExtensionReadsNothingButRecomputes) {
     auto doc = NewDoc();
     ui_.files = {Write("caches.xml", Loc(Cache("GC1", "50", "9", "")))};
     CmdImportLoc(*doc);
-    EXPECT_EQ(doc->project.count, 0);
+    EXPECT_EQ(doc->project.Count(), 0);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(ui_.refreshes, 1);
     EXPECT_TRUE(WaypointFiles().empty());
@@ -350,7 +350,7 @@ TEST_F(LocFormat, CommandSwitchesPointsOnAndTakesTheUndoCopy) {
     EXPECT_EQ(ui_.filters[0], "Import/Konvert LOC (*.loc)|*.loc|Alle Dateien (*.*)|*.*|");
     EXPECT_EQ(ui_.defaultNames[0], "*.loc");
     EXPECT_EQ(doc->history.Newest().Count(), 1);
-    EXPECT_EQ(doc->project.count, 2);
+    EXPECT_EQ(doc->project.Count(), 2);
     EXPECT_EQ(doc->project.titel, "Alt");  // only an empty project takes the file's name
     EXPECT_TRUE(doc->IsModified());
 
@@ -366,7 +366,7 @@ TEST_F(LocFormat, CachesLandInTheProjectsZone) {
     auto doc = NewDoc(kGaussKrueger, 9);
     ASSERT_EQ(ImportLoc(*doc, Write("z.loc", Loc(Cache("GC1", "50.5", "13.5", "") + Cache("GC2", "50.5", "9.5", "")))),
               1);
-    ASSERT_EQ(doc->project.count, 2);
+    ASSERT_EQ(doc->project.Count(), 2);
     for (const oPunkt& p : doc->project.Points()) {
         EXPECT_EQ(static_cast<int>(p.x / 1e6), 3);
         CTrans t;
@@ -446,7 +446,7 @@ TEST_F(LocFormat, RealWorldFilesReadWithoutHarm) {
         const std::string content = basetest::ReadBytes(entry.path().string());
         auto doc = NewDoc();
         EXPECT_EQ(ImportLoc(*doc, Write(name, content)), it->second.result);
-        EXPECT_EQ(doc->project.count, it->second.points);
+        EXPECT_EQ(doc->project.Count(), it->second.points);
         if (const auto w = withDeclaration.find(name); w != withDeclaration.end()) {
             // geocaching.loc is a single line of 2,300 bytes, which the line
             // reader hands over in pieces of about 1,000 bytes; only the
@@ -455,7 +455,7 @@ TEST_F(LocFormat, RealWorldFilesReadWithoutHarm) {
             const std::string fixed = kDeclaration + "\r\n" + content.substr(end + 2);
             auto again = NewDoc();
             EXPECT_EQ(ImportLoc(*again, Write("fixed-" + name, fixed)), 1);
-            EXPECT_EQ(again->project.count, w->second);
+            EXPECT_EQ(again->project.Count(), w->second);
             for (const oPunkt& p : again->project.Points()) {
                 EXPECT_DOUBLE_EQ(p.y, where(content, p.code.str(), "lat=")) << p.code.str();
                 EXPECT_DOUBLE_EQ(p.x, where(content, p.code.str(), "lon=")) << p.code.str();

@@ -100,7 +100,7 @@ protected:
 TEST_F(NmeaLog, ReadsAGgaSentenceIntoALinePointAndMarksTheLastPosition) {
     auto doc = NewDoc();
     ASSERT_EQ(ImportNmeaLog(*doc, WriteLog("a.nme", {kGga})), 1);
-    ASSERT_EQ(doc->project.count, 2);
+    ASSERT_EQ(doc->project.Count(), 2);
     const oPunkt& p = doc->project.Points()[0];
     EXPECT_EQ(p.code, "123519");
     EXPECT_EQ(p.name, "");
@@ -144,7 +144,7 @@ TEST_F(NmeaLog, FixQualityDecidesWhetherAndHowAPositionIsTaken) {
         // A log without a position says so.
         ASSERT_EQ(ImportNmeaLog(*doc, WriteLog("q.nme", {Gga("120000", "4807.038", "N", "01131.000", "E", c.quality)})),
                   c.points == 0 ? kReadWrongKind : kReadOk);
-        ASSERT_EQ(doc->project.count, c.points == 0 ? 0 : 2);  // nothing read: no "Last" either
+        ASSERT_EQ(doc->project.Count(), c.points == 0 ? 0 : 2);  // nothing read: no "Last" either
         if (c.points) {
             EXPECT_EQ(doc->project.Points()[0].solution, c.solution);
         }
@@ -165,7 +165,7 @@ TEST_F(NmeaLog, SouthAndWestMakeTheAngleNegative) {
         SCOPED_TRACE(std::string(c.ns) + c.ew);
         auto doc = NewDoc();
         ImportNmeaLog(*doc, WriteLog("s.nme", {Gga("120000", "4807.038", c.ns, "01131.000", c.ew)}));
-        ASSERT_EQ(doc->project.count, 2);
+        ASSERT_EQ(doc->project.Count(), 2);
         EXPECT_NEAR(doc->project.Points()[0].y, c.lat, 1e-9);
         EXPECT_NEAR(doc->project.Points()[0].x, c.lon, 1e-9);
     }
@@ -184,7 +184,7 @@ TEST_F(NmeaLog, GllIsReadOnlyWithExactlySevenFields) {
         SCOPED_TRACE(c.line);
         auto doc = NewDoc();
         ASSERT_EQ(ImportNmeaLog(*doc, WriteLog("g.nme", {c.line})), c.read ? kReadOk : kReadWrongKind);
-        ASSERT_EQ(doc->project.count, c.read ? 2 : 0);
+        ASSERT_EQ(doc->project.Count(), c.read ? 2 : 0);
         if (!c.read) continue;
         const oPunkt& p = doc->project.Points()[0];
         EXPECT_NEAR(p.y, 49.274166667, 1e-8);
@@ -236,7 +236,7 @@ TEST_F(NmeaLog, EveryTalkerIsReadAndOtherSentencesAndTextAreSkipped) {
                         "gpgga,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,",
                         "$1PGGA,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,",
                         " $GPGGA,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47", Gga("120005")}));
-    ASSERT_EQ(doc->project.count, 5);  // four line points and the "Last" marker
+    ASSERT_EQ(doc->project.Count(), 5);  // four line points and the "Last" marker
     EXPECT_EQ(doc->project.Points()[0].code, "120000");
     EXPECT_EQ(doc->project.Points()[2].code, "120002");
     EXPECT_EQ(doc->project.Points()[3].code, "120005");
@@ -250,10 +250,10 @@ TEST_F(NmeaLog, ALogWithoutPositionsAddsNothing) {
     EXPECT_TRUE(doc->lastRead.noPoints);
     EXPECT_EQ(doc->lastRead.message,
               "\n\n     Keine Punkte in der Datei: erwartet werden NMEA-S\344tze GGA oder GLL mit einer Position !");
-    EXPECT_EQ(doc->project.count, 0);
+    EXPECT_EQ(doc->project.Count(), 0);
     doc = NewDoc();
     EXPECT_EQ(ImportNmeaLog(*doc, WriteLog("empty.nme", {})), kReadWrongKind);
-    EXPECT_EQ(doc->project.count, 0);
+    EXPECT_EQ(doc->project.Count(), 0);
 }
 
 TEST_F(NmeaLog, SentencesWithoutAUsablePositionAreSkippedNotPlacedAtZero) {
@@ -282,7 +282,7 @@ TEST_F(NmeaLog, SentencesWithoutAUsablePositionAreSkippedNotPlacedAtZero) {
         auto doc = NewDoc();
         // A good position before: a bad sentence must not repeat it either.
         ImportNmeaLog(*doc, WriteLog("bad.nme", {Gga("081419.000"), line}));
-        ASSERT_EQ(doc->project.count, 2);
+        ASSERT_EQ(doc->project.Count(), 2);
         EXPECT_EQ(doc->project.Points()[1].name, "Last");
     }
 }
@@ -300,7 +300,7 @@ TEST_F(NmeaLog, SkippedSentencesDoNotBridgeAPause) {
 TEST_F(NmeaLog, MissingNumbersReadAsZero) {
     auto doc = NewDoc();
     ImportNmeaLog(*doc, WriteLog("short.nme", {"$GPGGA,1235,4807.038,N,01131.000,E,1"}));
-    ASSERT_EQ(doc->project.count, 2);
+    ASSERT_EQ(doc->project.Count(), 2);
     const oPunkt& p = doc->project.Points()[0];
     EXPECT_EQ(p.code, "1235");
     EXPECT_NEAR(p.time, FileDay(12, 35, 0), 1e-9);  // the missing seconds count 0
@@ -310,7 +310,7 @@ TEST_F(NmeaLog, MissingNumbersReadAsZero) {
 
     auto noTime = NewDoc();
     ImportNmeaLog(*noTime, WriteLog("notime.nme", {"$GPGGA,,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"}));
-    ASSERT_EQ(noTime->project.count, 2);
+    ASSERT_EQ(noTime->project.Count(), 2);
     EXPECT_EQ(noTime->project.Points()[0].code, "");
     EXPECT_NEAR(noTime->project.Points()[0].time, FileDay(0, 0, 0), 1e-9);
 }
@@ -321,7 +321,7 @@ TEST_F(NmeaLog, LinesEndingInLineFeedOnlyOrNothingAreRead) {
     std::ofstream(path, std::ios::binary) << Gga("120000") << "\n" << Gga("120001");  // last line unterminated
     SetFileDate(path);
     ImportNmeaLog(*doc, path);
-    EXPECT_EQ(doc->project.count, 3);
+    EXPECT_EQ(doc->project.Count(), 3);
 }
 
 TEST_F(NmeaLog, ConvertsIntoTheProjectsGaussKruegerOrUtmSystem) {
@@ -333,7 +333,7 @@ TEST_F(NmeaLog, ConvertsIntoTheProjectsGaussKruegerOrUtmSystem) {
         CTrans t(0, kAutoMeridian);
         double r, h, hB, latB, lonB;
         t.Wgs84ToGk(lat, lon, 592.3, r, h, hB, latB, lonB);
-        ASSERT_EQ(doc->project.count, 2);
+        ASSERT_EQ(doc->project.Count(), 2);
         EXPECT_NEAR(doc->project.Points()[0].x, r, 1e-3);
         EXPECT_NEAR(doc->project.Points()[0].y, h, 1e-3);
         EXPECT_NEAR(doc->project.Points()[0].height, hB, 1e-3);  // Bessel height
@@ -346,7 +346,7 @@ TEST_F(NmeaLog, ConvertsIntoTheProjectsGaussKruegerOrUtmSystem) {
         CTrans t(0, kAutoMeridian);
         double e, n, hOut;
         t.Wgs84ToUtm(lat, lon, 592.3, e, n, hOut);
-        ASSERT_EQ(doc->project.count, 2);
+        ASSERT_EQ(doc->project.Count(), 2);
         EXPECT_NEAR(doc->project.Points()[0].x, e, 1e-3);
         EXPECT_NEAR(doc->project.Points()[0].y, n, 1e-3);
         EXPECT_FLOAT_EQ(doc->project.Points()[0].height, 592.3f);
@@ -358,7 +358,7 @@ TEST_F(NmeaLog, AKnownMeridianKeepsTheWholeLogInItsZone) {
     auto doc = NewDoc(kGaussKrueger);
     doc->project.meridian = 9;
     ImportNmeaLog(*doc, WriteLog("zone.nme", {kGga}));
-    ASSERT_EQ(doc->project.count, 2);
+    ASSERT_EQ(doc->project.Count(), 2);
     EXPECT_EQ(std::trunc(doc->project.Points()[0].x / 1e6), 3);  // zone 3 although 11.5 degrees east
     EXPECT_EQ(doc->project.meridian, 9);
 }
@@ -426,7 +426,7 @@ TEST_F(NmeaLog, OpensLogsAsDocumentsByTheirExtension) {
         SCOPED_TRACE(name);
         CKuvoDoc doc(app_, ui_);
         ASSERT_TRUE(doc.OnOpenDocument(WriteLog(name, {kGga, Gga("123520")})));
-        EXPECT_EQ(doc.project.count, 3);
+        EXPECT_EQ(doc.project.Count(), 3);
         EXPECT_EQ(doc.project.titel, std::string(name).substr(0, 5));
         EXPECT_EQ(doc.filePath, tmp_.File(name));
     }
@@ -449,7 +449,7 @@ TEST_F(NmeaLog, CommandAppendsTheLogAndMakesItTheReloadSource) {
         ui_.filters,
         (std::vector<std::string>{"NMEA Daten (*.nme*)|*.nme*|LOG-Dateien (*.log)|*.log|Alle Dateien (*.*)|*.*|"}));
     EXPECT_EQ(ui_.defaultNames, (std::vector<std::string>{"*.nme*"}));
-    ASSERT_EQ(doc->project.count, 4);
+    ASSERT_EQ(doc->project.Count(), 4);
     EXPECT_EQ(doc->project.Points()[0].name, "alt");
     EXPECT_EQ(doc->history.Newest().Count(), 1);
     EXPECT_EQ(doc->project.diffStart, 1);
@@ -481,7 +481,7 @@ TEST_F(NmeaLog, CommandReportsAFileThatCannotBeOpened) {
     ui_.files.push_back(tmp_.File("missing.nme"));
     CmdImportNmeaLog(*doc);
     EXPECT_EQ(ui_.messages, (std::vector<std::string>{kMsgCannotOpen}));
-    EXPECT_EQ(doc->project.count, 1);
+    EXPECT_EQ(doc->project.Count(), 1);
     EXPECT_FALSE(doc->history.CanUndo());  // nothing changed, nothing to take back
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(ui_.refreshes, 0);
@@ -566,7 +566,7 @@ TEST_F(NmeaLog, LogsOfRealReceiversOpenAndAgreeWithGpsbabel) {
         EXPECT_EQ(linePoints, c.linePoints);
         EXPECT_EQ(lines, c.lines);
         // Every log with a position ends in the "Last" marker on it.
-        ASSERT_EQ(doc.project.count, linePoints + (linePoints > 0 ? 1 : 0));
+        ASSERT_EQ(doc.project.Count(), linePoints + (linePoints > 0 ? 1 : 0));
         if (linePoints > 0) {
             EXPECT_EQ(doc.project.Points().back().name, "Last");
             EXPECT_EQ(doc.project.Points().back().x, doc.project.Points()[static_cast<std::size_t>(linePoints - 1)].x);

@@ -172,7 +172,7 @@ TEST_F(OverlayFormat, PunkteCountsThePairsActuallyWritten) {
     // Read back, every block gives what it announced.
     auto back = NewDoc();
     ASSERT_EQ(ReadOverlayFile(*back, tmp_.File("out.ovl"), kAutoMeridian, true), 1);
-    EXPECT_EQ(back->project.count, 1 + 5 + 4);
+    EXPECT_EQ(back->project.Count(), 1 + 5 + 4);
     EXPECT_EQ(back->project.areaCount, 2);
 }
 
@@ -191,7 +191,7 @@ TEST_F(OverlayFormat, ExportLeavesTheWholeProjectSelected) {
         CmdExportOverlay(*doc);
         EXPECT_EQ(f.selectedArea, 0);
         EXPECT_EQ(f.rangeFirst, 0);
-        EXPECT_EQ(f.rangeLast, f.count - 1);
+        EXPECT_EQ(f.rangeLast, f.Count() - 1);
         EXPECT_DOUBLE_EQ(f.area, whole);
         f.AddPoint(Pt(11, 50, kTypeSingle));
         EXPECT_EQ(f.Points().back().x, 11);
@@ -280,7 +280,7 @@ TEST_F(OverlayFormat, PolygonBlockBecomesAnAreaNamedByTheFile) {
     doc->settings.defPkt = 20;
     ASSERT_EQ(ReadOverlayFile(*doc, path, kAutoMeridian, true), 1);
     const CFlaeche& f = doc->project;
-    ASSERT_EQ(f.count, 6);
+    ASSERT_EQ(f.Count(), 6);
     struct Expect {
         int type;
         const char* code;
@@ -315,7 +315,7 @@ TEST_F(OverlayFormat, LineBlocksAsLinesAndEmptyProjectTakesTheFileName) {
                                    "[Symbol 1]\r\nTyp=3\r\nPunkte=2\r\nXKoord0=9\r\nYKoord0=50\r\n"
                                    "XKoord1=9.1\r\nYKoord1=50\r\n");
     ASSERT_EQ(ReadOverlayFile(*doc, path, kAutoMeridian, false), 1);
-    ASSERT_EQ(doc->project.count, 2);
+    ASSERT_EQ(doc->project.Count(), 2);
     EXPECT_EQ(doc->project.Points()[0].type, kTypeNewLine);
     EXPECT_EQ(doc->project.Points()[1].type, kTypeLine);
     EXPECT_EQ(doc->project.titel, "Weg");
@@ -345,12 +345,12 @@ TEST_F(OverlayFormat, HostileCountsAndKeysReadWithoutHarm) {
         // A file without a point says so.
         ASSERT_EQ(ReadOverlayFile(*doc, Write("h.ovl", "[Symbol 1]\r\nTyp=4\r\n" + c.body), kAutoMeridian, true),
                   c.points > 0 ? kReadOk : kReadWrongKind);
-        EXPECT_EQ(doc->project.count, c.points);
+        EXPECT_EQ(doc->project.Count(), c.points);
         for (const oPunkt& p : doc->project.Points()) {
             EXPECT_TRUE(p.x == 9 || p.x == 9.1);
             EXPECT_EQ(p.y, 50);
         }
-        if (doc->project.count > 0) {
+        if (doc->project.Count() > 0) {
             EXPECT_EQ(doc->project.Points()[0].type, kTypeNewArea);
         }
     }
@@ -374,7 +374,7 @@ TEST_F(OverlayFormat, OwnExportReadsBackToTheSamePositions) {
     Export(*doc);
     auto back = NewDoc(kGaussKrueger, 9);
     ASSERT_EQ(ReadOverlayFile(*back, tmp_.File("out.ovl"), 9, true), 1);
-    ASSERT_EQ(back->project.count, 4);
+    ASSERT_EQ(back->project.Count(), 4);
     // In the file's order: the symbols first, then the areas.
     const int types[] = {kTypeSingle, kTypeNewArea, kTypeAreaPoint, kTypeAreaPoint};
     for (int i = 0; i < 4; ++i) {
@@ -393,7 +393,7 @@ TEST_F(OverlayFormat, ReadingManySymbolsShowsOnlyThePointsLoaded) {
     for (int i = 0; i < 2500; ++i) text += "[Symbol 1]\r\nTyp=5\r\nXKoord=9.1\r\nYKoord=50\r\n";
     auto doc = NewDoc();
     ASSERT_EQ(ReadOverlayFile(*doc, Write("viele.ovl", text), kAutoMeridian, true), 1);
-    EXPECT_EQ(doc->project.count, 2500);
+    EXPECT_EQ(doc->project.Count(), 2500);
     EXPECT_EQ(ui_.statuses, (std::vector<std::string>{"1000 Punkte geladen", "2000 Punkte geladen"}));
 }
 
@@ -421,7 +421,7 @@ TEST_F(OverlayFormat, ImportCommandAsksZoneFileAndKind) {
         EXPECT_EQ(ui_.questions[0], "Kennziffer der Koordinaten ?|Auto|2|3|4|");
         EXPECT_EQ(ui_.questions[1], " Import als|Fl\344che|Linie|");
         EXPECT_EQ(ui_.filters.back(), "Overlay (*.ovl)|*.ovl|Alle Dateien (*.*)|*.*|");
-        ASSERT_EQ(doc->project.count, 2);
+        ASSERT_EQ(doc->project.Count(), 2);
         EXPECT_EQ(doc->project.Points()[0].type, c.first);
         EXPECT_EQ(doc->project.Points()[1].type, c.following);
         EXPECT_EQ(doc->project.meridian, 9);  // Kennziffer 3
@@ -439,7 +439,7 @@ TEST_F(OverlayFormat, ImportCommandWithAKnownMeridianAsksNoZone) {
     ui_.files = {Write("f.ovl", "[Symbol 1]\r\nTyp=5\r\nXKoord=9.1\r\nYKoord=50\r\n")};
     CmdImportOverlay(*doc);
     ASSERT_EQ(ui_.questions.size(), 1u);
-    ASSERT_EQ(doc->project.count, 1);
+    ASSERT_EQ(doc->project.Count(), 1);
     EXPECT_EQ(static_cast<int>(doc->project.Points()[0].x / 1e6), 4);
 
     // Cancelling the zone question ends the command.

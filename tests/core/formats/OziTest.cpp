@@ -240,7 +240,7 @@ TEST_F(OziFormat, TrackPointsBecomeOneAreaWithTimesAndHeights) {
                                                     "  50.200000,   9.200000,0\r\n"));
     ASSERT_EQ(ReadOziFile(*doc, path, true, true, kAutoMeridian), 1);
     const CFlaeche& f = doc->project;
-    ASSERT_EQ(f.count, 5);
+    ASSERT_EQ(f.Count(), 5);
     // A copy of the first track position starts the new area.
     const int types[] = {kTypeSingle, kTypeNewArea, kTypeAreaPoint, kTypeAreaPoint, kTypeAreaPoint};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(f.Points()[static_cast<std::size_t>(i)].type, types[i]) << i;
@@ -269,7 +269,7 @@ TEST_F(OziFormat, TrackIntoAnEmptyProjectStillStartsAnAreaTheProjectKnows) {
     const std::string path = Write("weg.plt", Track("3", "50,9,1,0,0\r\n50,9.01,0,0,0\r\n50.01,9.01,0,0,0\r\n"));
     ASSERT_EQ(ReadOziFile(*doc, path, true, true, kAutoMeridian), 1);
     const CFlaeche& f = doc->project;
-    ASSERT_EQ(f.count, 4);
+    ASSERT_EQ(f.Count(), 4);
     EXPECT_EQ(f.Points()[0].type, kTypeNewArea);
     EXPECT_EQ(f.areaCount, 1);
     EXPECT_EQ(f.titel, "weg");
@@ -283,7 +283,7 @@ TEST_F(OziFormat, AsLineTheImportedPointsStartANewLine) {
     auto doc = NewDoc();
     const std::string path = Write("l.wpt", kWaypointHeader + "1,A,50,9,,0,1,3,0,65535,,0,0,0,0\r\n2,B,50.1,9.1\r\n");
     ASSERT_EQ(ReadOziFile(*doc, path, false, false, kAutoMeridian), 1);
-    ASSERT_EQ(doc->project.count, 2);
+    ASSERT_EQ(doc->project.Count(), 2);
     EXPECT_EQ(doc->project.Points()[0].type, kTypeNewLine);
     EXPECT_EQ(doc->project.Points()[1].type, kTypeLine);
 }
@@ -307,7 +307,7 @@ TEST_F(OziFormat, TrackCountLineNeverReadsPastTheFile) {
         auto doc = NewDoc();
         ASSERT_EQ(ReadOziFile(*doc, Write("c.plt", Track(c.count, points)), true, false, kAutoMeridian),
                   c.points > 0 ? kReadOk : kReadWrongKind);
-        EXPECT_EQ(doc->project.count, c.points);
+        EXPECT_EQ(doc->project.Count(), c.points);
     }
 }
 
@@ -333,7 +333,7 @@ TEST_F(OziFormat, WrongHeadersAreRefusedWithTheirMessage) {
         auto doc = NewDoc();
         EXPECT_EQ(ReadOziFile(*doc, Write("h.txt", c.text), c.track, true, kAutoMeridian), -2);
         EXPECT_EQ(ui_.messages, std::vector<std::string>{c.message});
-        EXPECT_EQ(doc->project.count, 0);
+        EXPECT_EQ(doc->project.Count(), 0);
         EXPECT_TRUE(doc->project.titel.empty());
     }
     auto doc = NewDoc();
@@ -362,7 +362,7 @@ TEST_F(OziFormat, RefusedHeaderNamesItsLine) {
         EXPECT_EQ(r.status, kReadWrongKind);
         EXPECT_EQ(r.message, c.message);
         EXPECT_EQ(r.line, c.line);
-        EXPECT_EQ(f.count, 0);
+        EXPECT_EQ(f.Count(), 0);
     }
 }
 
@@ -375,7 +375,7 @@ TEST_F(OziFormat, WaypointsTakeTheirNameAsCodeAndFeetAsHeight) {
                      "2,,-33.5,-70.25\r\n");
     ASSERT_EQ(ReadOziFile(*doc, path, false, true, kAutoMeridian), 1);
     const CFlaeche& f = doc->project;
-    ASSERT_EQ(f.count, 3);
+    ASSERT_EQ(f.Count(), 3);
     EXPECT_EQ(f.Points()[1].code, "AVTOST");  // the first six characters
     EXPECT_DOUBLE_EQ(f.Points()[1].y, 59.08418);
     EXPECT_DOUBLE_EQ(f.Points()[1].x, 42.28175);
@@ -395,7 +395,7 @@ TEST_F(OziFormat, LinesWithoutAPositionAreLeftOut) {
                                                 "5," + longName + ",50,9,," + longName + "\r\n\r\n \r\n");
     ASSERT_EQ(ReadOziFile(*doc, path, false, true, kAutoMeridian), 1);
     const CFlaeche& f = doc->project;
-    ASSERT_EQ(f.count, 2);
+    ASSERT_EQ(f.Count(), 2);
     EXPECT_EQ(f.Points()[1].code, "NNNNNN");
     for (const oPunkt& p : f.Points()) EXPECT_TRUE(p.x == 9 && p.y == 50) << p.x << " " << p.y << " " << p.code.str();
 }
@@ -409,7 +409,7 @@ TEST_F(OziFormat, HugeLinesReadWithoutHarm) {
         const std::string text = track ? Track("5", huge + "\r\n50,9," + huge + "\r\n" + huge + ",1\r\n")
                                        : kWaypointHeader + "1," + huge + ",50,9,," + huge + "\r\n" + huge;
         const int status = ReadOziFile(*doc, Write("huge.txt", text), track, true, kAutoMeridian);
-        EXPECT_EQ(status, doc->project.count > 0 ? kReadOk : kReadWrongKind);
+        EXPECT_EQ(status, doc->project.Count() > 0 ? kReadOk : kReadWrongKind);
         for (const oPunkt& p : doc->project.Points()) {
             EXPECT_LE(std::fabs(p.x), 180);
             EXPECT_LE(std::fabs(p.y), 90);
@@ -447,7 +447,7 @@ TEST_F(OziFormat, ImportCommandAsksKindAndZoneThenReadsIntoTheDocument) {
     EXPECT_EQ(ui_.filters[0],
               "OziExplorer Wegpunkte (*.wpt)|*.wpt|OziExplorer Track (*.plt)|*.plt|Alle Dateien (*.*)|*.*|");
     EXPECT_EQ(ui_.defaultNames[0], "*.wpt");
-    ASSERT_EQ(doc->project.count, 3);
+    ASSERT_EQ(doc->project.Count(), 3);
     EXPECT_EQ(doc->project.meridian, 9);
     EXPECT_EQ(static_cast<int>(doc->project.Points()[0].x / 1e6), 3);  // zone digit 3
     EXPECT_TRUE(doc->settings.Area);
@@ -472,7 +472,7 @@ TEST_F(OziFormat, ImportCommandCancelledChangesNothing) {
         ui_.answers = answers;
         ui_.files.clear();  // the file dialog is cancelled in the last case
         CmdImportOzi(*doc);
-        EXPECT_EQ(doc->project.count, 0);
+        EXPECT_EQ(doc->project.Count(), 0);
         EXPECT_FALSE(doc->IsModified());
     }
 }
@@ -483,7 +483,7 @@ TEST_F(OziFormat, UtmProjectIgnoresTheKennziffer) {
     ui_.answers = {1, 2};  // Kennziffer 2 would be 6°, no UTM meridian
     ui_.files = {Write("w.wpt", kWaypointHeader + "1,A,50.25,9.7\r\n")};
     CmdImportOzi(*doc);
-    ASSERT_EQ(doc->project.count, 2);
+    ASSERT_EQ(doc->project.Count(), 2);
     const oPunkt& p = doc->project.Points()[1];
     EXPECT_EQ(static_cast<int>(p.x / 1e6), 32);
     CTrans t;
@@ -593,7 +593,7 @@ TEST_F(OziFormat, RealWorldFilesReadLikeGpsbabelWhereTheRulesAgree) {
         ++seen;
         auto doc = NewDoc();
         EXPECT_EQ(ImportOziFile(*doc, entry.path().string()), s.result);
-        const int positions = doc->project.count == 0 ? 0 : doc->project.count - 1;
+        const int positions = doc->project.Count() == 0 ? 0 : doc->project.Count() - 1;
         EXPECT_EQ(positions, s.positions);
         if (!gpsbabel || s.why[0] || s.result != 1) continue;
         const bool track = entry.path().extension() == ".plt";

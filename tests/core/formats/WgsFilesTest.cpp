@@ -98,8 +98,8 @@ protected:
         CKuvoDoc doc(app_, ui_);
         doc.project.koorType = static_cast<KoordSystem>(kind);
         const int status = ImportWgsFile(doc, Write(name, bytes));
-        EXPECT_EQ(status, doc.project.count > 0 ? kReadOk : kReadWrongKind);
-        EXPECT_EQ(doc.lastRead.noPoints, doc.project.count == 0);
+        EXPECT_EQ(status, doc.project.Count() > 0 ? kReadOk : kReadWrongKind);
+        EXPECT_EQ(doc.lastRead.noPoints, doc.project.Count() == 0);
         return std::vector<oPunkt>(doc.project.Points().begin(), doc.project.Points().end());
     }
 
@@ -177,7 +177,7 @@ TEST_F(WgsFiles, PointsCarryTheFileDateAndTheImportDefaults) {
     doc.project.koorType = kGeographic;
     doc.settings.defPkt = 23;
     ASSERT_EQ(ImportWgsFile(doc, Write("p.llh", "P1 52 30.5 13 20.25 45.0\n")), 1);
-    ASSERT_EQ(doc.project.count, 1);
+    ASSERT_EQ(doc.project.Count(), 1);
     const oPunkt& p = doc.project.Points()[0];
     EXPECT_DOUBLE_EQ(p.time, fileDay_);
     EXPECT_EQ(p.type, 23);
@@ -209,7 +209,7 @@ TEST_F(WgsFiles, ProjectedProjectsGetTheProjectionOfTheProjectMeridian) {
         doc.project.koorType = static_cast<KoordSystem>(c.kind);
         doc.project.meridian = c.meridian;
         ASSERT_EQ(ImportWgsFile(doc, Write("p.llh", "Pt 52.5 13.25 40\n")), 1);
-        ASSERT_EQ(doc.project.count, 1);
+        ASSERT_EQ(doc.project.Count(), 1);
         CTrans t(0, c.meridian);
         double x, y, h;
         t.FromWgs84(static_cast<KoordSystem>(c.kind), c.meridian, 52.5, 13.25, 40, x, y, h);
@@ -227,7 +227,7 @@ TEST_F(WgsFiles, AnUnknownMeridianIsFixedByTheFirstPointForTheWholeFile) {
     // 10.4 degrees lies in the 9-degree strip, 13.4 in the 12-degree one.
     ASSERT_EQ(ImportWgsFile(doc, Write("p.llh", "A 52.5 10.4 40\nB 52.5 13.4 40\n")), 1);
     EXPECT_EQ(doc.project.meridian, 9);
-    ASSERT_EQ(doc.project.count, 2);
+    ASSERT_EQ(doc.project.Count(), 2);
     EXPECT_EQ(static_cast<int>(doc.project.Points()[1].x / 1000000), 3);  // still the 9-degree strip
 }
 
@@ -283,7 +283,7 @@ TEST_F(WgsFiles, ImportKindsGiveTheirTypes) {
         ASSERT_EQ(ReadWgsFile(doc, Write("l.txt", "8 52\n8.1 52\n999.999 999.999\n9 53\n9.1 53\n"), true, false,
                               kAutoMeridian),
                   1);
-        ASSERT_EQ(doc.project.count, 4);
+        ASSERT_EQ(doc.project.Count(), 4);
         for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(doc.project.Points()[i].type, c.types[i]) << c.answer;
     }
 }
@@ -386,7 +386,7 @@ TEST_F(WgsFiles, ATwoPointListWithoutVerticesAddsNoLabel) {
     // An empty file is reported, as by every reader.
     CKuvoDoc doc(app_, ui_);
     EXPECT_EQ(ImportWgsFile(doc, Write("leer_2pts.txt", "")), kReadWrongKind);
-    EXPECT_EQ(doc.project.count, 0);
+    EXPECT_EQ(doc.project.Count(), 0);
 }
 
 TEST_F(WgsFiles, OnlyANameEndingInLowerCase2ptsTxtMakesATwoPointList) {
@@ -404,7 +404,7 @@ TEST_F(WgsFiles, CancellingTheImportKindChangesNothing) {
     doc.project.AddPoint(Pt(8, 52, kTypeSingle));
     ui_.answers = {0};
     EXPECT_EQ(ReadWgsFile(doc, Write("l.txt", "8 52\n"), true, false, kAutoMeridian), 0);
-    EXPECT_EQ(doc.project.count, 1);
+    EXPECT_EQ(doc.project.Count(), 1);
     EXPECT_FALSE(doc.settings.Area);
 }
 
@@ -413,7 +413,7 @@ TEST_F(WgsFiles, ReferenceStationListsAreNotAsked) {
     doc.project.koorType = kGeographic;
     ASSERT_EQ(ReadWgsFile(doc, Write("stationen.ref", "Pt 52.5 13.25 40\n"), true, false, kAutoMeridian), 1);
     EXPECT_TRUE(ui_.questions.empty());
-    EXPECT_EQ(doc.project.count, 1);
+    EXPECT_EQ(doc.project.Count(), 1);
 }
 
 TEST_F(WgsFiles, AFileThatCannotBeOpenedIsReportedUnlessQuiet) {
@@ -445,7 +445,7 @@ TEST_F(WgsFiles, UtmPointsOfAnotherZoneAreReprojectedIntoTheProjectZone) {
         doc.project.koorType = kUtm;
         doc.project.meridian = c.meridian;
         ASSERT_EQ(ImportUtmFile(doc, Write("p.utm", "P1 33400000 5800000 50\n")), 1);
-        ASSERT_EQ(doc.project.count, 1);
+        ASSERT_EQ(doc.project.Count(), 1);
         const oPunkt& p = doc.project.Points()[0];
         EXPECT_EQ(p.name.str(), "P1");
         EXPECT_FLOAT_EQ(p.height, 50);
@@ -473,7 +473,7 @@ TEST_F(WgsFiles, UtmPointsInGeographicAndGaussKruegerProjects) {
         CKuvoDoc doc(app_, ui_);
         doc.project.koorType = kGeographic;
         ASSERT_EQ(ImportUtmFile(doc, Write("p.utm", "P1 32500000 5800000 50\n")), 1);
-        ASSERT_EQ(doc.project.count, 1);
+        ASSERT_EQ(doc.project.Count(), 1);
         EXPECT_NEAR(doc.project.Points()[0].x, 9.0, 1e-9);  // on the zone's meridian
         EXPECT_NEAR(doc.project.Points()[0].y, lat, 1e-9);
     }
@@ -501,7 +501,7 @@ TEST_F(WgsFiles, UtmLinesWithoutHeightOrOfTooFewFields) {
                                        "   P3   32500100 5800100   \n"
                                        "P4 32500200 5800200 12.5\n")),
               1);
-    ASSERT_EQ(doc.project.count, 2);
+    ASSERT_EQ(doc.project.Count(), 2);
     EXPECT_EQ(doc.project.Points()[0].name.str(), "P3");
     EXPECT_EQ(doc.project.Points()[0].height, 0);
     EXPECT_EQ(doc.project.Points()[0].type, kTypeSingle);
@@ -541,7 +541,7 @@ TEST_F(WgsFiles, CartesianPointsBecomeWgsPositions) {
                                                  " 0.01 0.01\n"
                                                  "P3 1 2\n")),
               1);
-    ASSERT_EQ(doc.project.count, 2);
+    ASSERT_EQ(doc.project.Count(), 2);
     const oPunkt& p = doc.project.Points()[0];
     EXPECT_NEAR(p.y, 52.5, 1e-9);
     EXPECT_NEAR(p.x, 13.25, 1e-9);
@@ -699,7 +699,7 @@ TEST_F(WgsExport, GaussKruegerPointsComeBackWhereTheyWere) {
     back.project.koorType = kGaussKrueger;
     back.project.meridian = 9;
     ASSERT_EQ(ImportWgsFile(back, Write("back.llh", text)), 1);
-    ASSERT_EQ(back.project.count, 2);
+    ASSERT_EQ(back.project.Count(), 2);
     EXPECT_NEAR(back.project.Points()[0].x, a.x, 0.002);
     EXPECT_NEAR(back.project.Points()[0].y, a.y, 0.002);
     EXPECT_NEAR(back.project.Points()[0].height, a.height, 0.002);
@@ -760,7 +760,7 @@ TEST_F(WgsFiles, ImportCommandAppendsAndRemembersTheFile) {
     CmdImportWgsFile(doc);
     EXPECT_EQ(ui_.filters, std::vector<std::string>{kWgsFilter});
     EXPECT_EQ(ui_.defaultNames, std::vector<std::string>{""});
-    ASSERT_EQ(doc.project.count, 3);
+    ASSERT_EQ(doc.project.Count(), 3);
     EXPECT_EQ(doc.project.Points()[1].type, kTypeNewArea);
     EXPECT_EQ(doc.project.Points()[2].type, kTypeAreaPoint);
     EXPECT_EQ(doc.history.Newest().Count(), 1);
@@ -783,7 +783,7 @@ TEST_F(WgsFiles, ImportCommandsThatEndEarlyChangeNothing) {
     ui_.files = {tmp_.File("fehlt.utm")};
     CmdImportUtmFile(doc);
     EXPECT_EQ(ui_.messages, std::vector<std::string>{kCannotOpen});
-    EXPECT_EQ(doc.project.count, 1);
+    EXPECT_EQ(doc.project.Count(), 1);
     EXPECT_FALSE(doc.IsModified());
     EXPECT_TRUE(doc.filePath.empty());
 }
@@ -802,7 +802,7 @@ TEST_F(WgsFiles, UtmAndCartesianCommands) {
     EXPECT_EQ(ui_.filters, (std::vector<std::string>{"Koordinatendatei (*.utm)|*.utm|Alle Dateien (*.*)|*.*|",
                                                      "Import Kartesisch (*.xyz)|*.xyz|GNNET (*.sol)|*.sol|Alle "
                                                      "Dateien (*.*)|*.*|"}));
-    ASSERT_EQ(doc.project.count, 2);
+    ASSERT_EQ(doc.project.Count(), 2);
     EXPECT_EQ(doc.project.diffStart, 1);
     EXPECT_EQ(doc.history.Newest().Count(), 1);
     EXPECT_EQ(static_cast<int>(doc.project.Points()[1].x / 1000000), 32);
@@ -857,7 +857,7 @@ TEST_F(WgsFiles, OpeningTheFilesAsDocuments) {
     for (const Case& c : cases) {
         CKuvoDoc doc(app_, ui_);
         EXPECT_TRUE(doc.OnOpenDocument(Write(c.name, c.bytes))) << c.name;
-        EXPECT_EQ(doc.project.count, 1) << c.name;
+        EXPECT_EQ(doc.project.Count(), 1) << c.name;
         EXPECT_EQ(doc.project.titel, "a") << c.name;
     }
     EXPECT_TRUE(ui_.questions.empty());
@@ -876,7 +876,7 @@ TEST_F(WgsFiles, ReloadReadsTheGrownFileAgain) {
     doc.fileTime = 0;
     Write("log.llh", "P1 52 30.5 13 20.25 45.0\nP2 52 30.6 13 20.25 45.0\n");
     EXPECT_TRUE(doc.ReloadDocument());
-    EXPECT_EQ(doc.project.count, 2);
+    EXPECT_EQ(doc.project.Count(), 2);
 }
 
 }  // namespace

@@ -116,13 +116,13 @@ CFlaeche MixedProject() {
     f.titel = "Feld & Weg";
     f.AddPoint(Pt(9.1, 50.1, kTypeSingle, "Brunnen <Nord>"));
     test::AddArea(f, {{9.0, 50.0}, {9.001, 50.0}, {9.001, 50.001}, {9.0, 50.001}});
-    f.Edit(f.count - 1)->time = ToJulian(1, 5, 2024, HoursOf(12, 34, 56));
+    f.Edit(f.Count() - 1)->time = ToJulian(1, 5, 2024, HoursOf(12, 34, 56));
     f.Edit(f.Points().size() - 4)->name = "Acker \"S\374d\"";
     test::AddHole(f, {{9.0002, 50.0002}, {9.0004, 50.0002}, {9.0004, 50.0004}});
     f.AddPoint(Pt(9.2, 50.2, kTypeNewLine, "Weg"));
     f.AddPoint(Pt(9.21, 50.2105, kTypeLine));
     test::AddArea(f, {{9.3, 50.3}, {9.301, 50.3}, {9.301, 50.301}});
-    f.Edit(f.count - 1)->height = kNoHeight;
+    f.Edit(f.Count() - 1)->height = kNoHeight;
     oPunkt cache = Pt(9.4, 50.4, 20);
     cache.code = "GC12345";
     cache.height = 0;

@@ -44,7 +44,7 @@ TEST(PointCommands, EditingTheCornersAroundAHoleKeepsTheFieldWhole) {
     f.Recompute(Remeasure::kExtentAndFigures);
     const double area = f.area;
     ASSERT_NEAR(area, 150 * 150 - 20 * 20, 1);
-    const int before = 3, after = f.count - 1;  // the last corner and its copy after the hole
+    const int before = 3, after = f.Count() - 1;  // the last corner and its copy after the hole
     ASSERT_EQ(f.Points()[before + 1].type, kTypeSubtraction);
     ASSERT_EQ(f.Points()[after - 1].type, kTypeSubtraction);
     for (int index : {before, after}) {
@@ -108,7 +108,7 @@ TEST_F(PointDelete, KeepsTheComparisonSetAndItsLinksOnTheirPoints) {
     doc.project.diffStart = 3;
     doc.project.Recompute(Remeasure::kExtentAndFigures);
     ASSERT_TRUE(DeletePoint(doc, 1));
-    EXPECT_EQ(doc.project.count, 5);
+    EXPECT_EQ(doc.project.Count(), 5);
     EXPECT_EQ(doc.project.diffStart, 2);
     EXPECT_EQ(doc.project.Points()[0].ref, 2);  // "a" still finds its partner
     EXPECT_EQ(doc.project.Points()[1].ref, 4);  // "c"

@@ -34,7 +34,7 @@ protected:
     // The new point, to change in one statement.
     CFlaeche::PointEdit Add(const char* name, int type, double x = 3500000, double y = 5800000, float height = 100) {
         Put(Make(name, type, x, y, height));
-        return doc_.project.Edit(doc_.project.count - 1);
+        return doc_.project.Edit(doc_.project.Count() - 1);
     }
     oPunkt At(int number) const { return doc_.project.Point(number - 1); }
     std::vector<std::string> TypeNames(const oPointFields& f) const {
@@ -397,7 +397,7 @@ TEST_F(PointEditor, DeletingShowsThePointNowAtTheNumberOrTheNewLast) {
         for (const char* n : {"A", "B", "C"}) Add(n, kTypeSingle);
         CPointEditor e(doc_, c.number);
         EXPECT_TRUE(e.Delete());
-        EXPECT_EQ(doc_.project.count, 2);
+        EXPECT_EQ(doc_.project.Count(), 2);
         EXPECT_EQ(e.Number(), c.shown) << c.number;
         EXPECT_EQ(e.Shown().name, c.name) << c.number;
         EXPECT_EQ(e.Shown().title, "Me\xDFpunkt " + std::to_string(c.shown) + " (2)");
@@ -411,7 +411,7 @@ TEST_F(PointEditor, DeletingTheOnlyPointLeavesNothingToShow) {
     Add("A", kTypeSingle);
     CPointEditor e(doc_, 1);
     EXPECT_FALSE(e.Delete());
-    EXPECT_EQ(doc_.project.count, 0);
+    EXPECT_EQ(doc_.project.Count(), 0);
     EXPECT_TRUE(e.Deleted());
     EXPECT_FALSE(e.StillShows(1));
     EXPECT_EQ(doc_.history.Newest().Count(), 1);
@@ -445,7 +445,7 @@ TEST_F(PointEditor, ProjectionSetsANewPointOffInMetres) {
         Add("A", kTypeSingle, 1000, 2000, 55)->ref = 0;
         CPointEditor e(doc_, 1);
         ASSERT_TRUE(e.Project(c.distance, c.direction, "A.1"));
-        ASSERT_EQ(doc_.project.count, 2);
+        ASSERT_EQ(doc_.project.Count(), 2);
         const oPunkt& p = At(2);
         EXPECT_NEAR(p.x, c.x, 1e-9) << c.direction;
         EXPECT_NEAR(p.y, c.y, 1e-9) << c.direction;

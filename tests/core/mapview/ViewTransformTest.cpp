@@ -100,7 +100,7 @@ TEST(ViewWindow, NewEmptyProjectShowsTheUnitWindowAndZeroPoints) {
         EXPECT_LE(v.winMinX, 1) << kind;
         EXPECT_GE(v.winMaxX, 2) << kind;
         EXPECT_DOUBLE_EQ((v.winMinX + v.winMaxX) / 2, 1.5) << kind;
-        EXPECT_EQ(UpdateTitle("Neu.prj", f.count, static_cast<KoordSystem>(kind), 9, "", v.scaleDenominator)
+        EXPECT_EQ(UpdateTitle("Neu.prj", f.Count(), static_cast<KoordSystem>(kind), 9, "", v.scaleDenominator)
                       .rfind("0 Punkte - Neu - ", 0),
                   0u);
     }

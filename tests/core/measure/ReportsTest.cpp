@@ -47,7 +47,7 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 void ExpectWholeProjectSelected(const CFlaeche& f) {
     EXPECT_EQ(f.selectedArea, 0);
     EXPECT_EQ(f.rangeFirst, 0);
-    EXPECT_EQ(f.rangeLast, f.count - 1);
+    EXPECT_EQ(f.rangeLast, f.Count() - 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -124,7 +124,7 @@ TEST(ComparisonLinks, PointsFindTheFirstPartnerByNameOrByCode) {
     CFlaeche f;
     for (const oPunkt& p : {Named("A"), Named("B"), Named("", "K1"), Named("C"), Named("a"), Named("", "K9")})
         f.AddPoint(p);
-    f.diffStart = f.count;  // 6
+    f.diffStart = f.Count();  // 6
     for (const oPunkt& p : {Named("B"), Named("A"), Named("A"), Named("X", "K1"), Named("K9"), Named("", "K1")})
         f.AddPoint(p);
     f.Edit(7)->ref = 3;  // the comparison set's own links stay

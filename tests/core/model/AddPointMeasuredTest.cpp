@@ -27,13 +27,13 @@ void AppendAndCompare(CFlaeche& f, const std::vector<oPunkt>& points) {
     for (std::size_t i = 0; i < points.size(); ++i) {
         SCOPED_TRACE("point " + std::to_string(i));
         CFlaeche full = f;
-        const int before = f.count;
+        const int before = f.Count();
         const int at = f.AddPointMeasured(points[i]);
         full.AddPoint(points[i]);
         full.Recompute(Remeasure::kFigures);
         ExpectSameFigures(f, full);
         EXPECT_EQ(f.Points()[static_cast<std::size_t>(at)].x, points[i].x);
-        EXPECT_EQ(f.count, before + 1);
+        EXPECT_EQ(f.Count(), before + 1);
     }
 }
 

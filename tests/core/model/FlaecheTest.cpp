@@ -69,7 +69,7 @@ TEST(Project, AddingWithAnAreaSelectedInsertsBeforeTheLastPointOfTheArea) {
     EXPECT_EQ(f.Points()[8].x, 3500200);  // the former last vertex follows
     EXPECT_EQ(f.rangeLast, 8);
     EXPECT_EQ(f.rangeCount, 5);
-    EXPECT_EQ(f.count, 10);
+    EXPECT_EQ(f.Count(), 10);
 }
 
 TEST(Project, SelectingAnAreaBeyondTheLastSelectsTheLast) {
@@ -125,7 +125,7 @@ TEST(Project, RemoveAndGetRefuseIndexesOutsideTheProject) {
     EXPECT_FALSE(f.RemovePoint(2));
     EXPECT_FALSE(f.RemovePoint(-1));
     EXPECT_TRUE(f.RemovePoint(0));
-    EXPECT_EQ(f.count, 1);
+    EXPECT_EQ(f.Count(), 1);
     EXPECT_EQ(f.singleCount, 0);
     EXPECT_EQ(f.GetPoint(0, p), 1);
     EXPECT_EQ(p.x, 2);
@@ -139,7 +139,7 @@ TEST(Project, ResetRestoresTheStartValues) {
     f.tolMode = 1;
     f.Recompute(Remeasure::kExtentAndFigures);
     f.Reset();
-    EXPECT_EQ(f.count, 0);
+    EXPECT_EQ(f.Count(), 0);
     EXPECT_TRUE(f.Points().empty());
     EXPECT_EQ(f.meridian, kAutoMeridian);
     EXPECT_EQ(f.titel, "");
@@ -172,7 +172,7 @@ TEST(Project, CopyKeepsPointsHeaderAndToleranceRule) {
 
     CFlaeche undo;
     undo.Copy(f);
-    EXPECT_EQ(undo.count, 5);
+    EXPECT_EQ(undo.Count(), 5);
     EXPECT_EQ(undo.singleCount, 1);
     EXPECT_EQ(undo.selectedArea, 0);
     EXPECT_EQ(undo.rangeLast, 4);
@@ -295,7 +295,7 @@ TEST(Project, RemovingManyPointsKeepsCountersComparisonStartAndLinks) {
     for (int i : gone) remove[static_cast<std::size_t>(i)] = 1;
     EXPECT_EQ(f.RemovePoints(remove), 3);
 
-    EXPECT_EQ(f.count, loop.count);
+    EXPECT_EQ(f.Count(), loop.Count());
     EXPECT_EQ(f.rangeCount, loop.rangeCount);
     EXPECT_EQ(f.rangeLast, loop.rangeLast);
     EXPECT_EQ(f.rangeLinePoints, loop.rangeLinePoints);

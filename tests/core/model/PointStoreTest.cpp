@@ -164,11 +164,11 @@ TEST(PointStore, TheProjectsCountersFollowEveryChange) {
     });
     EXPECT_EQ(f.singleCount, 0);
     f.Truncate(2);
-    EXPECT_EQ(f.count, 2);
-    EXPECT_EQ(static_cast<int>(f.Points().size()), f.count);
+    EXPECT_EQ(f.Count(), 2);
+    EXPECT_EQ(static_cast<int>(f.Points().size()), f.Count());
     EXPECT_EQ(f.rangeLast, 1);
     f.Truncate(0);
-    EXPECT_EQ(f.count, 0);
+    EXPECT_EQ(f.Count(), 0);
     EXPECT_EQ(f.rangeCount, 0);
 }
 

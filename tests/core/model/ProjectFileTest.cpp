@@ -298,7 +298,7 @@ TEST(ProjectFile, WritesAPointWithUnderscoreAsRecordOf56BytesAndReadsItWithABlan
 
     Loaded l = Load(path);
     ASSERT_EQ(l.result, 1);
-    ASSERT_EQ(l.project.count, 1);
+    ASSERT_EQ(l.project.Count(), 1);
     EXPECT_EQ(l.project.Points()[0].name, "Feld Nord 1");
     EXPECT_EQ(l.project.Points()[0].code, "AB");
 }
@@ -344,7 +344,7 @@ TEST(ProjectFile, KeepsTheProjectDataThroughSaveAndOpen) {
         EXPECT_EQ(l.project.regNr, c.regNr);
         EXPECT_EQ(l.project.soll, c.soll);
         EXPECT_EQ(l.project.tolMode, c.tolMode);
-        EXPECT_EQ(l.project.count, 1);
+        EXPECT_EQ(l.project.Count(), 1);
         EXPECT_EQ(l.warning, "");
     }
 }
@@ -382,7 +382,7 @@ TEST(ProjectFile, TheProjectDataStandBehindTheEndMarkWhereEveryReaderStops) {
     // Cut inside them, the points are whole and the note says what went.
     const Loaded cut = LoadBytes(dir, data.substr(0, data.size() - 40));
     ASSERT_EQ(cut.result, 1);
-    EXPECT_EQ(cut.project.count, 1);
+    EXPECT_EQ(cut.project.Count(), 1);
     EXPECT_EQ(cut.project.betrieb, "Hof Meier und S\xF6hne GbR, Nordhof");
     EXPECT_EQ(cut.project.soll, 0);
     EXPECT_EQ(cut.warning, "Datei unvollst\xE4ndig: Projektdaten abgeschnitten");
@@ -431,7 +431,7 @@ TEST(ProjectFile, KeepsEveryPointTypeNameTimeAndHeaderValueThroughSaveAndOpen) {
     EXPECT_EQ(g.datum, "24.12.2023");
     EXPECT_EQ(g.titel, "Gro\337er Schlag");
     EXPECT_FLOAT_EQ(g.version, 4.2f);
-    ASSERT_EQ(g.count, n);
+    ASSERT_EQ(g.Count(), n);
     for (int i = 0; i < n; ++i) {
         const oPunkt& a = f.Points()[static_cast<std::size_t>(i)];
         const oPunkt& b = g.Points()[static_cast<std::size_t>(i)];
@@ -486,7 +486,7 @@ TEST(ProjectFile, StoresCountersBeyondTheirByteAsTheLargestValue) {
     f.AddPoint(p);
     ASSERT_EQ(WriteProject(f, dir.File("a.prj"), 4.2f, oSettings{}), 1);
     Loaded l = Load(dir.File("a.prj"));
-    ASSERT_EQ(l.project.count, 1);
+    ASSERT_EQ(l.project.Count(), 1);
     EXPECT_EQ(l.project.Points()[0].epochs, 255);
     EXPECT_EQ(l.project.Points()[0].sats, 255);
     EXPECT_EQ(l.project.Points()[0].dop, 127.5f);
@@ -605,7 +605,7 @@ TEST(ProjectFile, ReadsAFileMarkedQrtLikeOneMarkedKuvo) {
     bytes.replace(0, 4, "QRT ");
     Loaded l = LoadBytes(dir, bytes);
     ASSERT_EQ(l.result, 1);
-    EXPECT_EQ(l.project.count, 1);
+    EXPECT_EQ(l.project.Count(), 1);
     EXPECT_EQ(l.project.titel, "Testfeld");
 }
 
@@ -622,7 +622,7 @@ TEST(ProjectFile, ReadsTheShortRecordsOfTheOldestFiles) {
     EXPECT_EQ(f.titel, "feld");  // the file name
     EXPECT_EQ(f.datum, "");
     EXPECT_EQ(f.soll, 12345.5);
-    ASSERT_EQ(f.count, 2);
+    ASSERT_EQ(f.Count(), 2);
     const oPunkt& a = f.Points()[0];
     EXPECT_EQ(a.code, "1");
     EXPECT_EQ(a.name, "");
@@ -705,7 +705,7 @@ TEST(ProjectFile, TheCountByteOfVersion3DecidesWhichTextRecordsFollow) {
         ASSERT_EQ(l.result, 1);
         EXPECT_EQ(l.project.regNr, c.regNr) << c.count;
         EXPECT_EQ(l.project.schlag, c.schlag) << c.count;
-        EXPECT_EQ(l.project.count, 4) << c.count;
+        EXPECT_EQ(l.project.Count(), 4) << c.count;
     }
 }
 
@@ -724,7 +724,7 @@ TEST(ProjectFile, ReadsAVersion24FileWithOnlyThreeHeaderRecords) {
     EXPECT_EQ(l.project.rechner, 32);  // the device byte is not read
     EXPECT_EQ(l.project.rechnerNr, 0);
     EXPECT_EQ(l.project.flur, "Flur 1          ");
-    ASSERT_EQ(l.project.count, 1);
+    ASSERT_EQ(l.project.Count(), 1);
     EXPECT_EQ(l.project.Points()[0].type, kTypeNewArea);
 }
 
@@ -739,7 +739,7 @@ TEST(ProjectFile, OldPointNamesAreConvertedAndRecordsWithoutANameStartSkipped) {
     s += Point32(std::string(8, '\0'), 4500004, 5800000, 1, 1, 0, 0);  // no name: kept
     Loaded l = LoadBytes(dir, s);
     ASSERT_EQ(l.result, 1);
-    ASSERT_EQ(l.project.count, 3);
+    ASSERT_EQ(l.project.Count(), 3);
     EXPECT_EQ(l.project.Points()[0].name, "Stra\337e");
     EXPECT_EQ(l.project.Points()[1].name, "B\xE4r");
     EXPECT_EQ(l.project.Points()[2].name, "");
@@ -790,7 +790,7 @@ TEST(ProjectFile, ShiftsTheTypesOfFilesBefore409) {
         file.Add(PointOfType(c.stored));
         Loaded l = LoadBytes(dir, file.Bytes());
         ASSERT_EQ(l.result, 1) << c.version;
-        ASSERT_EQ(l.project.count, 1) << c.version;
+        ASSERT_EQ(l.project.Count(), 1) << c.version;
         EXPECT_EQ(l.project.Points()[0].type, c.read) << c.version << " type " << c.stored;
     }
 }
@@ -805,7 +805,7 @@ TEST(ProjectFile, ACircleGetsNoHeightAndKeepsItsRadiusCode) {
         r.name = "";
         file.Add(r);
         Loaded l = LoadBytes(dir, file.Bytes());
-        ASSERT_EQ(l.project.count, 1);
+        ASSERT_EQ(l.project.Count(), 1);
         EXPECT_EQ(l.project.Points()[0].type, kTypeCircle) << version;
         EXPECT_EQ(l.project.Points()[0].height, -9999.999f) << version;
     }
@@ -815,7 +815,7 @@ TEST(ProjectFile, ACircleGetsNoHeightAndKeepsItsRadiusCode) {
     r.name = " ";
     file.Add(r);
     Loaded l = LoadBytes(dir, file.Bytes());
-    ASSERT_EQ(l.project.count, 1);
+    ASSERT_EQ(l.project.Count(), 1);
     EXPECT_EQ(l.project.Points()[0].code, "7.5");
     EXPECT_EQ(l.project.Points()[0].name, " ");
 }
@@ -857,7 +857,7 @@ TEST(ProjectFile, TrimsNamesCutsLongOnesAndMovesALoneCodeIntoTheName) {
     c.code = "0123456789AB", c.name = "  Grenzstein  ";
     file.Add(a).Add(b).Add(c);
     Loaded l = LoadBytes(dir, file.Bytes());
-    ASSERT_EQ(l.project.count, 3);
+    ASSERT_EQ(l.project.Count(), 3);
     EXPECT_EQ(l.project.Points()[0].name, std::string(80, 'n'));
     EXPECT_EQ(l.project.Points()[1].name, "P7");
     EXPECT_EQ(l.project.Points()[1].code, "");
@@ -895,7 +895,7 @@ TEST(ProjectFile, AnEmptyProjectKeepsItsMeridianUnknown) {
     file.meridian = "$MERIDIAN " + Number16(-999);
     Loaded l = LoadBytes(dir, file.Bytes());
     ASSERT_EQ(l.result, 1);
-    EXPECT_EQ(l.project.count, 0);
+    EXPECT_EQ(l.project.Count(), 0);
     EXPECT_EQ(l.project.meridian, kAutoMeridian);
 }
 
@@ -909,7 +909,7 @@ TEST(ProjectFile, RefusesAnUnknownCoordinateSystemWithoutChangingAnything) {
         oSettings display;
         Loaded l = LoadBytes(dir, file.Bytes(), display);
         EXPECT_EQ(l.result, -2) << kind;
-        EXPECT_EQ(l.project.count, 0);
+        EXPECT_EQ(l.project.Count(), 0);
         EXPECT_EQ(l.project.titel, "");
         EXPECT_EQ(l.display, display);
     }
@@ -980,7 +980,7 @@ TEST(ProjectFile, ReadsOnlyPartnerIndexesThatPointIntoTheComparisonSet) {
         file.Add(r);
     }
     Loaded l = LoadBytes(dir, file.Bytes());
-    ASSERT_EQ(l.project.count, 4);
+    ASSERT_EQ(l.project.Count(), 4);
     std::vector<int> read;
     for (const oPunkt& p : l.project.Points()) read.push_back(p.ref);
     EXPECT_EQ(read, (std::vector<int>{3, -1, -1, -1}));
@@ -998,7 +998,7 @@ TEST(ProjectFile, APointWithoutPartnerStaysWithoutOneInProjectsBeyond65535Points
     file.records.push_back(linked.Bytes());
     file.records.resize(65537, plain);
     Loaded l = LoadBytes(dir, file.Bytes());
-    ASSERT_EQ(l.project.count, 65537);
+    ASSERT_EQ(l.project.Count(), 65537);
     EXPECT_EQ(l.project.Points()[0].ref, -1);
     EXPECT_EQ(l.project.Points()[1].ref, 0);
 }
@@ -1022,7 +1022,7 @@ TEST(ProjectFile, ReplacesImpossibleTimesAndSkipsPointsWithoutPosition) {
     file.Add(noX).Add(noY).Add(noHeight);
     Loaded l = LoadBytes(dir, file.Bytes());
     ASSERT_EQ(l.result, 1);
-    ASSERT_EQ(l.project.count, 7);
+    ASSERT_EQ(l.project.Count(), 7);
     const double midnight = ParseDateTime("02.03.2024_00:00:00", kDayFirst);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(l.project.Points()[static_cast<std::size_t>(i)].time, midnight) << i;
     EXPECT_EQ(l.project.Points()[5].time, 2460000.5);
@@ -1054,7 +1054,7 @@ TEST(ProjectFile, SkipsPointsOffTheGlobeAndSaysHowManyWithoutPosition) {
         file.Add(at(c.good)).Add(at(c.off)).Add(at(std::numeric_limits<double>::quiet_NaN())).Add(at(c.good));
         Loaded l = LoadBytes(dir, file.Bytes());
         ASSERT_EQ(l.result, 1) << c.off;
-        EXPECT_EQ(l.project.count, 2) << c.off;
+        EXPECT_EQ(l.project.Count(), 2) << c.off;
         EXPECT_EQ(l.warning, "2 Punkte ohne g\xFCltige Koordinaten \374bergangen") << c.off;
         EXPECT_TRUE(std::isfinite(l.project.minX) && std::isfinite(l.project.maxX)) << c.off;
     }
@@ -1103,12 +1103,12 @@ TEST(ProjectFile, KeepsThePointsBeforeWhereAFileWasCut) {
     for (const Case& c : cases) {
         Loaded l = LoadBytes(dir, whole.substr(0, c.size));
         ASSERT_EQ(l.result, 1) << c.what;
-        EXPECT_EQ(l.project.count, c.points) << c.what;
+        EXPECT_EQ(l.project.Count(), c.points) << c.what;
         EXPECT_EQ(l.warning, "Datei unvollst\xE4ndig: nach " + std::to_string(c.points) + " Punkten abgebrochen")
             << c.what;
     }
     Loaded whole3 = LoadBytes(dir, whole);
-    EXPECT_EQ(whole3.project.count, 3);
+    EXPECT_EQ(whole3.project.Count(), 3);
     EXPECT_EQ(whole3.warning, "");
 }
 
@@ -1131,7 +1131,7 @@ TEST(ProjectFile, KeepsThePointsBeforeADamagedRecord) {
         file.records = {good, good, c.record, good};
         Loaded l = LoadBytes(dir, file.Bytes());
         ASSERT_EQ(l.result, 1) << c.what;
-        EXPECT_EQ(l.project.count, 2) << c.what;
+        EXPECT_EQ(l.project.Count(), 2) << c.what;
         EXPECT_EQ(l.warning, "Datei unvollst\xE4ndig: nach 2 Punkten abgebrochen") << c.what;
     }
 }
@@ -1145,7 +1145,7 @@ TEST(ProjectFile, AnAbsurdHeaderCountEndsReadingInsteadOfRunningAway) {
     ASSERT_EQ(bytes.substr(29, 3), " 99");
     Loaded l = LoadBytes(dir, bytes.erase(32, 1));  // keep the first record 32 bytes long
     ASSERT_EQ(l.result, 1);
-    EXPECT_EQ(l.project.count, 0);
+    EXPECT_EQ(l.project.Count(), 0);
     EXPECT_NE(l.warning, "");
 
     // Fewer header records than the nine: the rest keep their values.
@@ -1156,7 +1156,7 @@ TEST(ProjectFile, AnAbsurdHeaderCountEndsReadingInsteadOfRunningAway) {
     s.insert(s.size() - 1, PointOfType(1).Bytes());
     Loaded l3 = LoadBytes(dir, s, NonDefaultDisplay());
     ASSERT_EQ(l3.result, 1);
-    EXPECT_EQ(l3.project.count, 1);
+    EXPECT_EQ(l3.project.Count(), 1);
     EXPECT_EQ(l3.display, NonDefaultDisplay());
     EXPECT_EQ(l3.project.titel, "feld");
 }
@@ -1171,7 +1171,7 @@ TEST(ProjectFile, OldFilesCutShortKeepTheirWholeRecords) {
 
     std::string v2 = "KUVOV 2.00/Kuvo   " + Point18(4500000, 5800000, 0, 0) + Point18(4500001, 5800000, 0, 0);
     Loaded cut2 = LoadBytes(dir, v2.substr(0, v2.size() - 3));
-    EXPECT_EQ(cut2.project.count, 1);
+    EXPECT_EQ(cut2.project.Count(), 1);
     EXPECT_EQ(cut2.warning, "Datei unvollst\xE4ndig: nach 1 Punkten abgebrochen");
 }
 

@@ -63,7 +63,7 @@ TEST(Snapshot, GivesBackWhatACopyOfTheProjectGivesBack) {
     copied.Copy(f);
     CProjectSnapshot snapshot;
     snapshot.Take(f);
-    EXPECT_EQ(snapshot.Count(), f.count);
+    EXPECT_EQ(snapshot.Count(), f.Count());
     CFlaeche restored;
     restored.AddPoint(test::Pt(1, 2, kTypeSingle, "vorher"));
     snapshot.RestoreInto(restored);
@@ -73,7 +73,7 @@ TEST(Snapshot, GivesBackWhatACopyOfTheProjectGivesBack) {
     snapshot.Clear();
     EXPECT_EQ(snapshot.Count(), 0);
     snapshot.RestoreInto(restored);
-    EXPECT_EQ(restored.count, 0);
+    EXPECT_EQ(restored.Count(), 0);
 }
 
 // Every field of the header comes back from a copy, the undo copy and an

@@ -32,14 +32,14 @@ TEST(UndoHistory, StepsGoBackAndForwardInOrderUnderTheirNames) {
     for (int n = 6; n >= 1; --n) {
         EXPECT_EQ(history.UndoCommand(), "Befehl " + std::to_string(n));
         ASSERT_TRUE(history.Undo(f));
-        EXPECT_EQ(f.count, n - 1);
+        EXPECT_EQ(f.Count(), n - 1);
         EXPECT_EQ(history.RedoCommand(), "Befehl " + std::to_string(n));
     }
     EXPECT_FALSE(history.CanUndo());
     EXPECT_EQ(f.titel, "");
     for (int n = 1; n <= 6; ++n) {
         ASSERT_TRUE(history.Redo(f));
-        EXPECT_EQ(f.count, n);
+        EXPECT_EQ(f.Count(), n);
         EXPECT_EQ(f.titel, "nach " + std::to_string(n));
         EXPECT_EQ(f.Points().back().name.str(), std::to_string(n));
     }
@@ -50,9 +50,9 @@ TEST(UndoHistory, StepsGoBackAndForwardInOrderUnderTheirNames) {
     history.Undo(f);
     Command(history, f, 7);
     EXPECT_FALSE(history.CanRedo());
-    EXPECT_EQ(f.count, 5);
+    EXPECT_EQ(f.Count(), 5);
     history.Undo(f);
-    EXPECT_EQ(f.count, 4);
+    EXPECT_EQ(f.Count(), 4);
     EXPECT_EQ(history.UndoCommand(), "Befehl 4");
 }
 
@@ -70,7 +70,7 @@ TEST(UndoHistory, TheOldestStepsGoWhenTheBoundIsReached) {
     EXPECT_EQ(history.UndoSteps(), 3);
     EXPECT_LE(history.Bytes(), history.Limit());
     while (history.Undo(f)) {}
-    EXPECT_EQ(f.count, 1003);  // back to before command 4, no further
+    EXPECT_EQ(f.Count(), 1003);  // back to before command 4, no further
     EXPECT_EQ(history.RedoSteps(), 3);
 
     // Under a bound smaller than one step the newest step stays.
@@ -80,7 +80,7 @@ TEST(UndoHistory, TheOldestStepsGoWhenTheBoundIsReached) {
     EXPECT_EQ(history.UndoSteps(), 1);
     EXPECT_FALSE(history.CanRedo());
     ASSERT_TRUE(history.Undo(f));
-    EXPECT_EQ(f.count, 1003);
+    EXPECT_EQ(f.Count(), 1003);
 }
 
 // Every header field comes back through an undo and a redo: the project
@@ -192,7 +192,7 @@ TEST(UndoHistory, ARevertedOrDroppedStepLeavesNoRedo) {
     Command(history, f, 1);
     Command(history, f, 2);
     ASSERT_TRUE(history.Revert(f));  // the second command failed half way
-    EXPECT_EQ(f.count, 1);
+    EXPECT_EQ(f.Count(), 1);
     EXPECT_FALSE(history.CanRedo());
     history.Push(f, "nichts");
     history.DropNewest();

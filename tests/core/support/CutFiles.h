@@ -44,7 +44,7 @@ inline int ExpectCutSamplesNeverReadSilently(const std::string& kind, ReaderFn r
                 EXPECT_EQ(r.status, kReadOk);
                 EXPECT_EQ(r.message, "");
             } else if (r.status == kReadOk) {
-                EXPECT_EQ(r.message, CutMessage(f.count));
+                EXPECT_EQ(r.message, CutMessage(f.Count()));
                 EXPECT_GT(r.line, 0u);
             } else {
                 EXPECT_EQ(r.status, kReadWrongKind);

@@ -12,7 +12,7 @@ namespace kuvo::test {
 // Every figure the measuring functions leave in a project, bit for bit,
 // and where its points lie.
 inline void ExpectSameFigures(const CFlaeche& a, const CFlaeche& b) {
-    EXPECT_EQ(a.count, b.count);
+    EXPECT_EQ(a.Count(), b.Count());
     EXPECT_EQ(a.area, b.area);
     EXPECT_EQ(a.perimeter, b.perimeter);
     EXPECT_EQ(a.tolArea, b.tolArea);
