@@ -754,8 +754,8 @@ void CKuvoDoc::ThinLines(double d) {
                 if (prev >= w) prev = -1;
                 if (anchor >= w) anchor = -1;
                 if (prev >= 0)
-                    g += SegmentLength(project.Points()[static_cast<std::size_t>(prev)],
-                                       project.Points()[static_cast<std::size_t>(w)], geographic);
+                    g += SegmentLength(project.Points().Record(static_cast<std::size_t>(prev)),
+                                       project.Points().Record(static_cast<std::size_t>(w)), geographic);
                 prev = w;
                 if (anchor < 0) anchor = w;
                 if (g > d || w == project.rangeLast) {

@@ -262,8 +262,6 @@ private:
     void Widen(const oPunkt& p);
     bool WholeProjectIsRange() const { return rangeFirst == 0 && (Count() == rangeLast + 1 || Count() == 0); }
     int TypeAt(int i) const { return points_.Record(static_cast<std::size_t>(i)).type; }
-    // Counts the kinds and the selection from the points (after a cut).
-    void Recount();
 
     PointStore points_;
     Measured measured_;

@@ -32,8 +32,8 @@ bool IsLineType(int type) { return type == kTypeLine || type == kTypeNewLine; }
 
 // The colour a line or live point gets from its coded quantity; keeps
 // `colour` when no line coding is active.
-std::uint32_t LineCodeColour(int viewCode, const oPunkt& pt, const oPunkt* previousLinePoint, const CFlaeche& f,
-                             std::uint32_t colour) {
+std::uint32_t LineCodeColour(int viewCode, const PointRecord& pt, const PointRecord* previousLinePoint,
+                             const CFlaeche& f, std::uint32_t colour) {
     if (viewCode & kCodeFix) {
         int solution = pt.solution;
         // A segment shows its worse end.
@@ -422,14 +422,12 @@ void CMapRenderer::DrawLines(QPainter& p, CKuvoDoc& doc) {
     int lineNo = 0, startIdx = -1, curIdx = -1;
     bool startWasNewLine = false;
     QPoint cur, start;
-    oPunkt previousPoint;
-    const oPunkt* previous = nullptr;
+    const PointRecord* previous = nullptr;
     for (int i = 0; i < f.Count() && !abortPaint; ++i) {
-        if (!IsLineType(f.Points().Record(static_cast<std::size_t>(i)).type)) continue;
-        const oPunkt pt = f.Point(i);
+        const PointRecord& pt = f.Points().Record(static_cast<std::size_t>(i));
+        if (!IsLineType(pt.type)) continue;
         colour = LineCodeColour(vc, pt, previous, f, colour);
-        previousPoint = pt;
-        previous = &previousPoint;
+        previous = &pt;
         const QPoint q = ScreenAt(i);
         if (startIdx < 0 || pt.type == kTypeNewLine) {
             flush();
@@ -692,8 +690,8 @@ void CMapRenderer::DrawLabel(QPainter& p, QString text, int px, int py, bool fre
 void CMapRenderer::DrawSegmentLength(QPainter& p, const CKuvoDoc& doc, int i, int j) {
     const CFlaeche& f = doc.project;
     if (i < 0 || j < 0 || i >= f.Count() || j >= f.Count()) return;
-    const oPunkt& a = f.Points()[static_cast<std::size_t>(i)];
-    const oPunkt& b = f.Points()[static_cast<std::size_t>(j)];
+    const PointRecord& a = f.Points().Record(static_cast<std::size_t>(i));
+    const PointRecord& b = f.Points().Record(static_cast<std::size_t>(j));
     int ax, ay, bx, by;
     ScreenAt(i, ax, ay);
     ScreenAt(j, bx, by);
@@ -767,10 +765,10 @@ bool CMapRenderer::DrawLiveSegment(QImage& image, CKuvoDoc& doc, bool reset) {
     }
     const CFlaeche& f = doc.project;
     if (f.Count() < 1) return false;
-    const oPunkt& last = f.Points()[static_cast<std::size_t>(f.Count() - 1)];
+    const PointRecord& last = f.Points().Record(static_cast<std::size_t>(f.Count() - 1));
     const bool lastIsLine = IsLineType(last.type);
     if (f.Count() >= 2) {
-        const oPunkt& prev = f.Points()[static_cast<std::size_t>(f.Count() - 2)];
+        const PointRecord& prev = f.Points().Record(static_cast<std::size_t>(f.Count() - 2));
         if (lastIsLine && IsLineType(prev.type) && liveMarker.x() < 0) {
             QPoint q;
             tf.WorldToScreen(prev.x, prev.y, q.rx(), q.ry());
